@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace varnox::cli {
+
+enum class Command { Read, Write, Watch };
+
+struct CliOptions {
+    std::optional<int> port;
+    std::optional<std::filesystem::path> device;
+    std::optional<int> baud;
+    std::optional<std::filesystem::path> folder;
+    bool trace = false;
+    Command command = Command::Read;
+    std::vector<std::string> addresses;
+    std::string value;                  // write
+    std::optional<long long> count;     // watch: passes; none runs until interrupted
+    int intervalMs = 500;               // watch: pause between passes
+};
+
+struct UsageError {
+    std::string message;
+};
+
+std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::string>& args);
+
+extern const char* const usageText;
+
+}  // namespace varnox::cli

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "BoardFaults.h"
+#include "BoardMemory.h"
+#include "Cable.h"
+#include "Direction.h"
+#include "ModeHandler.h"
+
+namespace varnox::sim {
+
+// The controller board as the PC sees it over the serial line: one byte in, the board's
+// answer bytes out. Memory, cable and faults stay reachable so tests and a machine model can
+// change them between bytes.
+class Board {
+public:
+    static constexpr std::uint8_t attentionByte = 0xFF;
+    static constexpr std::uint8_t acknowledge = 0x55;
+    static constexpr std::uint8_t unknownMode = 0x00;
+    static constexpr std::uint16_t progIdAddress = 595;
+    static constexpr std::uint8_t progIdValue = 170;
+    static constexpr std::uint16_t calIdAddress = 95;
+    static constexpr std::uint8_t calIdValue = 85;
+
+    using LogCallback = std::function<void(Direction, std::uint8_t)>;
+
+    // Starts with memory read (1) and memory write (2) registered.
+    Board();
+
+    std::vector<std::uint8_t> receive(std::uint8_t byte);
+    // As receive(), appending to `answers` so a caller can reuse one buffer for every byte.
+    void receive(std::uint8_t byte, std::vector<std::uint8_t>& answers);
+
+    // Replaces any mode already registered under `modeByte`.
+    void registerMode(std::uint8_t modeByte, ModeFactory factory);
+
+    // A byte as the PC reads it: memory, except the cells wired to the cable ports.
+    std::uint8_t readByte(std::uint16_t address) const;
+    void writeByte(std::uint16_t address, std::uint8_t value) { m_memory.setByte(address, value); }
+
+    BoardMemory& memory() { return m_memory; }
+    const BoardMemory& memory() const { return m_memory; }
+    BoardFaults& faults() { return m_faults; }
+    const BoardFaults& faults() const { return m_faults; }
+    Cable cable() const { return m_cable; }
+    void setCable(Cable cable) { m_cable = cable; }
+
+    std::uint64_t bytesReceived() const { return m_bytesReceived; }
+    // Called for every byte in and every answer byte out; empty turns logging off.
+    void setLog(LogCallback log) { m_log = std::move(log); }
+
+private:
+    enum class State { AwaitingAttention, AwaitingMode, InMode };
+
+    bool isSilent() const;
+    void act(std::uint8_t byte, std::vector<std::uint8_t>& answers);
+    void attention(std::vector<std::uint8_t>& answers);
+    void selectMode(std::uint8_t modeByte, std::vector<std::uint8_t>& answers);
+    void corruptIfDue(std::vector<std::uint8_t>& answers, std::size_t first) const;
+    void logAnswers(const std::vector<std::uint8_t>& answers, std::size_t first) const;
+
+    BoardMemory m_memory;
+    BoardFaults m_faults;
+    Cable m_cable = Cable::Prog;
+    std::array<ModeFactory, 256> m_modes;
+    State m_state = State::AwaitingAttention;
+    std::unique_ptr<ModeHandler> m_handler;
+    std::uint64_t m_bytesReceived = 0;
+    LogCallback m_log;
+};
+
+}  // namespace varnox::sim

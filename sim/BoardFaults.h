@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "link/Clock.h"
+
+namespace varnox::sim {
+
+// Misbehaviour a test or a user can switch on to see how the PC side copes. Every field may
+// change while the board is running; it applies from the next byte on.
+struct BoardFaults {
+    // The board has hung: it hears bytes but neither acts on them nor answers.
+    bool silent = false;
+    // Hangs after answering (or ignoring) the first N bytes it receives.
+    std::optional<std::uint64_t> silentAfter;
+    // The answer to the N-th byte of the board's life (counted from 1) comes back with its
+    // lowest bit flipped, as line noise would leave it.
+    std::optional<std::uint64_t> wrongEchoOn;
+    // Answers attention with this byte instead of 0x55; anything but 0x55 means the board
+    // did not take the attention and keeps waiting for one.
+    std::optional<std::uint8_t> attentionReply;
+    // Extra time before each answer leaves the board, as a busy board takes.
+    link::Duration replyDelay{0};
+};
+
+}  // namespace varnox::sim

@@ -1,0 +1,70 @@
+// varnox-board: the simulated controller board on a pseudo-terminal.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "Board.h"
+#include "BoardOptions.h"
+#include "ByteLog.h"
+#include "ComPortLink.h"
+#include "PtyBoardServer.h"
+#include "StopSignals.h"
+
+using namespace varnox::sim;
+
+namespace {
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+std::FILE* openLog(const std::string& name) {
+    if (name == "-") return stderr;
+    return std::fopen(name.c_str(), "w");
+}
+
+int fail(const std::string& message) {
+    std::cerr << "varnox-board: " << message << '\n';
+    return exitFailure;
+}
+
+int run(const BoardOptions& options) {
+    Board board;
+    options.presets.applyTo(board.memory());
+    board.setCable(options.cable);
+    board.faults() = options.faults;
+
+    std::unique_ptr<ByteLog> log;
+    if (options.logFile) {
+        std::FILE* file = openLog(*options.logFile);
+        if (file == nullptr) return fail(*options.logFile + ": cannot be written");
+        log = std::make_unique<ByteLog>(file);
+    }
+
+    const StopSignals signals;
+    PtyBoardServer server(board, options.baud, log.get());
+    std::string error;
+    if (!server.open(error)) return fail(error);
+    std::unique_ptr<ComPortLink> link;
+    if (options.comPort) {
+        link = ComPortLink::create(options.folder, *options.comPort, server.devicePath(), error);
+        if (!link) return fail(error);
+    }
+    std::cout << "ready " << server.devicePath() << std::endl;
+    return server.serve(signals, error) ? 0 : fail(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = BoardOptions::parse({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::cerr << "varnox-board: " << error << '\n' << BoardOptions::usage << '\n';
+        return exitUsage;
+    }
+    if (options->help) {
+        std::cout << BoardOptions::usage << '\n';
+        return 0;
+    }
+    return run(*options);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace varnox::link {
+
+// Port number and speed as the comm settings file holds them.
+struct CommSettings {
+    int port = 1;
+    std::string speed = "9600";
+
+    bool operator==(const CommSettings&) const = default;
+};
+
+// A failure reading or writing the settings file, numbered as the user is shown it.
+struct SettingsFault {
+    int number = 0;
+    std::string description;
+};
+
+// Reads port and speed into `settings` ("1,9600" and the comm port window's "1, 9600 " read
+// alike). An empty or missing file gets `settings` written into it, creating the folder.
+// On a fault, `settings` keeps what was read before it. The values are not range-checked.
+std::optional<SettingsFault> loadCommSettings(const std::filesystem::path& file,
+                                              CommSettings& settings);
+
+// Port below 1 becomes 1, above 99 becomes 99; a speed other than 9600 or 19200 becomes 9600.
+CommSettings clampedCommSettings(const CommSettings& settings);
+
+// Writes "port,speed" and CR LF, creating the folder when it is missing.
+std::optional<SettingsFault> saveCommSettings(const std::filesystem::path& file,
+                                              const CommSettings& settings);
+
+}  // namespace varnox::link

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace varnox::link {
+
+// The whole number a text begins with, as the original environment read numbers: leading
+// blanks skipped, an optional sign, then digits as far as they go; no digits reads as 0.
+// Saturates instead of overflowing.
+std::int64_t leadingInteger(std::string_view text);
+
+// A whole decimal number filling the text apart from surrounding blanks (an empty field
+// is 0); nothing when the text is not such a number. Saturates like leadingInteger.
+std::optional<std::int64_t> wholeNumber(std::string_view text);
+
+std::string_view trimBlanks(std::string_view text);
+
+}  // namespace varnox::link

@@ -1,0 +1,50 @@
+#include "ProgramFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <system_error>
+
+namespace varnox::link {
+namespace {
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+std::filesystem::path childNoCase(const std::filesystem::path& parent, std::string_view name) {
+    std::error_code error;
+    const std::filesystem::path exact = parent / name;
+    if (std::filesystem::exists(std::filesystem::symlink_status(exact, error))) return exact;
+    for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end;
+         it.increment(error)) {
+        if (equalNoCase(it->path().filename().string(), name)) return it->path();
+    }
+    return exact;
+}
+
+std::filesystem::path supportFolder(const std::filesystem::path& programFolder) {
+    return childNoCase(programFolder, "Support");
+}
+
+std::filesystem::path serialDeviceForPort(const std::filesystem::path& programFolder, int port) {
+    const std::filesystem::path portsFolder = childNoCase(supportFolder(programFolder), "ports");
+    const std::filesystem::path link = childNoCase(portsFolder, "COM" + std::to_string(port));
+    std::error_code error;
+    if (std::filesystem::is_symlink(link, error)) {
+        const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+        if (!error) return target.is_absolute() ? target : portsFolder / target;
+    }
+#ifdef _WIN32
+    return "COM" + std::to_string(port);
+#else
+    return "/dev/ttyS" + std::to_string(port - 1);
+#endif
+}
+
+}  // namespace varnox::link

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "Clock.h"
+
+namespace varnox::link {
+
+// A run-time error of the port, as the user is shown it.
+struct PortError {
+    int number = 0;
+    std::string source;
+    std::string description;
+};
+
+struct ReadResult {
+    enum class Status { Byte, TimedOut, Failed };
+    Status status = Status::TimedOut;
+    std::uint8_t byte = 0;
+
+    static ReadResult received(std::uint8_t b) { return {Status::Byte, b}; }
+    static ReadResult timedOut() { return {Status::TimedOut, 0}; }
+    static ReadResult failed() { return {Status::Failed, 0}; }
+    bool hasByte() const { return status == Status::Byte; }
+};
+
+// The serial port as the link needs it. Port n and the settings text ("9600,n,8,1") are
+// applied before open; input is binary, one byte per read.
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    virtual std::optional<PortError> setPortNumber(int port) = 0;
+    virtual std::optional<PortError> setSettings(const std::string& settings) = 0;
+    virtual int portNumber() const = 0;
+    virtual std::string settings() const = 0;
+
+    // Opens the port; nothing on success.
+    virtual std::optional<PortError> open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    virtual void clearReceive() = 0;
+    virtual std::size_t bytesWaiting() = 0;
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+
+    // Waits for one byte for at most `timeout`, blocking on the port (a zero timeout only
+    // looks). Failed means the device itself is gone or broken, so waiting longer is useless.
+    virtual ReadResult readByte(Duration timeout) = 0;
+};
+
+}  // namespace varnox::link

@@ -1,0 +1,147 @@
+#include "QtSerialPort.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "link/ProgramFolder.h"
+
+namespace varnox::shell {
+namespace {
+
+link::PortError invalidSetting() { return {380, "QtSerialPort", "Invalid property value"}; }
+
+std::optional<QSerialPort::Parity> parityFrom(const QString& text) {
+    const QString p = text.trimmed().toLower();
+    if (p == "n") return QSerialPort::NoParity;
+    if (p == "e") return QSerialPort::EvenParity;
+    if (p == "o") return QSerialPort::OddParity;
+    if (p == "m") return QSerialPort::MarkParity;
+    if (p == "s") return QSerialPort::SpaceParity;
+    return std::nullopt;
+}
+
+std::optional<QSerialPort::StopBits> stopBitsFrom(const QString& text) {
+    const QString s = text.trimmed();
+    if (s == "1") return QSerialPort::OneStop;
+    if (s == "1.5") return QSerialPort::OneAndHalfStop;
+    if (s == "2") return QSerialPort::TwoStop;
+    return std::nullopt;
+}
+
+}  // namespace
+
+QtSerialPort::QtSerialPort(std::filesystem::path programFolder)
+    : m_programFolder(std::move(programFolder)) {}
+
+void QtSerialPort::setDeviceOverride(std::filesystem::path device) {
+    m_deviceOverride = std::move(device);
+}
+
+std::filesystem::path QtSerialPort::device() const {
+    if (!m_deviceOverride.empty()) return m_deviceOverride;
+    return link::serialDeviceForPort(m_programFolder, m_portNumber);
+}
+
+std::optional<link::PortError> QtSerialPort::setPortNumber(int port) {
+    if (port < 1 || port > 99) return invalidSetting();
+    m_portNumber = port;
+    return std::nullopt;
+}
+
+// "9600,n,8,1": speed, parity, data bits, stop bits.
+std::optional<link::PortError> QtSerialPort::setSettings(const std::string& settings) {
+    const QStringList fields = QString::fromStdString(settings).split(',');
+    if (fields.size() != 4) return invalidSetting();
+    bool speedOk = false;
+    bool bitsOk = false;
+    const int baud = fields[0].trimmed().toInt(&speedOk);
+    const int dataBits = fields[2].trimmed().toInt(&bitsOk);
+    const auto parity = parityFrom(fields[1]);
+    const auto stopBits = stopBitsFrom(fields[3]);
+    if (!speedOk || baud <= 0 || !bitsOk || dataBits < 5 || dataBits > 8 || !parity ||
+        !stopBits) {
+        return invalidSetting();
+    }
+    m_baud = baud;
+    m_dataBits = static_cast<QSerialPort::DataBits>(dataBits);
+    m_parity = *parity;
+    m_stopBits = *stopBits;
+    m_settings = settings;
+    return std::nullopt;
+}
+
+std::optional<link::PortError> QtSerialPort::open() {
+    if (m_port.isOpen()) m_port.close();
+    m_port.setPortName(QString::fromStdString(device().string()));
+    m_port.setBaudRate(m_baud);
+    m_port.setDataBits(m_dataBits);
+    m_port.setParity(m_parity);
+    m_port.setStopBits(m_stopBits);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) return openError();
+    return std::nullopt;
+}
+
+// Numbered as the technician's old comm control numbered them, with the device named.
+link::PortError QtSerialPort::openError() const {
+    const std::string source = "COM" + std::to_string(m_portNumber) + " (" + device().string() + ")";
+    const std::string detail = m_port.errorString().toStdString();
+    switch (m_port.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            return {8002, source, "Invalid port number: " + detail};
+        case QSerialPort::PermissionError:
+            return {8005, source, "Port already open or not accessible: " + detail};
+        default: return {8015, source, "Could not open the port: " + detail};
+    }
+}
+
+void QtSerialPort::close() {
+    if (m_port.isOpen()) m_port.close();
+}
+
+bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
+
+void QtSerialPort::clearReceive() {
+    if (m_port.isOpen()) m_port.clear(QSerialPort::Input);
+}
+
+std::size_t QtSerialPort::bytesWaiting() {
+    if (!m_port.isOpen()) return 0;
+    if (m_port.bytesAvailable() == 0 && !m_port.waitForReadyRead(0)) m_port.clearError();
+    return static_cast<std::size_t>(m_port.bytesAvailable());
+}
+
+bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    if (m_port.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    // Nothing leaves the port until its buffer is flushed; the link runs outside the event
+    // loop, so push the byte out now.
+    m_port.flush();
+    return m_port.bytesToWrite() == 0 || m_port.waitForBytesWritten(1000);
+}
+
+bool QtSerialPort::deviceLost() const {
+    return !m_port.isOpen() || m_port.error() == QSerialPort::ResourceError ||
+           m_port.error() == QSerialPort::ReadError;
+}
+
+link::ReadResult QtSerialPort::readByte(link::Duration timeout) {
+    if (!m_port.isOpen()) return link::ReadResult::failed();
+    if (m_port.bytesAvailable() == 0) {
+        const double ms = std::chrono::duration<double, std::milli>(timeout).count();
+        if (!m_port.waitForReadyRead(static_cast<int>(std::ceil(ms)))) {
+            // Anything but a plain time-out (a hang-up, a read error) means the device is
+            // gone; waiting on it again would return at once and spin.
+            const bool timedOut = m_port.error() == QSerialPort::TimeoutError;
+            if (timedOut) m_port.clearError();
+            return timedOut ? link::ReadResult::timedOut() : link::ReadResult::failed();
+        }
+    }
+    char byte = 0;
+    if (!m_port.getChar(&byte)) {
+        return deviceLost() ? link::ReadResult::failed() : link::ReadResult::timedOut();
+    }
+    return link::ReadResult::received(static_cast<std::uint8_t>(byte));
+}
+
+}  // namespace varnox::shell

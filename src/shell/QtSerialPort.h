@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSerialPort>
+#include <filesystem>
+
+#include "link/SerialPort.h"
+
+namespace varnox::shell {
+
+// The link's serial port on a real device through QSerialPort. Port n is the device that
+// <program folder>/Support/ports/COM<n> links to, else the platform's name for port n, so a
+// technician links COM3 to /dev/ttyUSB0 and the simulated board links its pseudo-terminal.
+// Waiting for a byte blocks on the device with a time-out.
+class QtSerialPort final : public link::SerialPort {
+public:
+    explicit QtSerialPort(std::filesystem::path programFolder);
+
+    // Uses this device whatever the port number says (the command-line --device option).
+    void setDeviceOverride(std::filesystem::path device);
+    std::filesystem::path device() const;
+
+    std::optional<link::PortError> setPortNumber(int port) override;
+    std::optional<link::PortError> setSettings(const std::string& settings) override;
+    int portNumber() const override { return m_portNumber; }
+    std::string settings() const override { return m_settings; }
+
+    std::optional<link::PortError> open() override;
+    void close() override;
+    bool isOpen() const override;
+
+    void clearReceive() override;
+    std::size_t bytesWaiting() override;
+    bool write(std::span<const std::uint8_t> bytes) override;
+    link::ReadResult readByte(link::Duration timeout) override;
+
+private:
+    link::PortError openError() const;
+    bool deviceLost() const;
+
+    std::filesystem::path m_programFolder;
+    std::filesystem::path m_deviceOverride;
+    int m_portNumber = 1;
+    std::string m_settings = "9600,n,8,1";
+    qint32 m_baud = 9600;
+    QSerialPort::Parity m_parity = QSerialPort::NoParity;
+    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+    QSerialPort m_port;
+};
+
+}  // namespace varnox::shell

@@ -1,0 +1,191 @@
+// The byte exchange, mode select, opening and closing of the link.
+#include "LinkFixture.h"
+
+namespace varnox::testing {
+namespace {
+
+using link::Answer;
+
+TEST_F(LinkFixture, OpeningProbesTheBoardWithTheAttentionByte) {
+    rs.OpenRSComm(port);
+
+    EXPECT_TRUE(rs.OnlineMode);
+    EXPECT_FALSE(rs.CommError);
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(sent(), (std::vector<std::uint8_t>{0xFF}));
+}
+
+TEST_F(LinkFixture, SilentBoardIsResynchronisedTwiceThenTheUserIsAsked) {
+    goOnline();
+    board.faults().silent = true;
+    const link::Duration start = clock.now();
+    prompter.answer(Answer::Cancel);
+
+    EXPECT_EQ(rs.RSRead("B34"), "0");
+
+    // The mode select's attention byte, then two resynchronisation bytes 1 s and 3 s later.
+    EXPECT_EQ(timesSent(0xFF, start), (std::vector<link::Duration>{0s, 1s, 3s}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].message, noReplyBox());
+    EXPECT_EQ(prompter.shown()[0].at - start, 5s);
+    EXPECT_TRUE(rs.CommError);
+    EXPECT_TRUE(rs.CommErrorAlert);
+    EXPECT_EQ(sent(), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
+
+    // Every later operation fails at once without touching the port.
+    port.clearWire();
+    board.faults().silent = false;
+    EXPECT_EQ(rs.RSRead("B34"), "0");
+    EXPECT_EQ(rs.RSWrite("B34", "1"), link::RSComm::WriteResult::Failed);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(prompter.shown().size(), 1u);
+}
+
+TEST_F(LinkFixture, RetryResumesTheWaitAndTheBoardsAnswerCompletesTheRead) {
+    board.memory().setCell("B34", 77);
+    goOnline();
+    board.faults().silent = true;
+    const link::Duration start = clock.now();
+    prompter.respond([this](const link::Message&) {
+        board.faults().silent = false;  // the cable is plugged back in
+        clock.advanceBy(10s);           // and the box stays open a while
+        return Answer::Retry;
+    });
+
+    EXPECT_EQ(rs.RSRead("B34"), "77");
+
+    // The box rose at 5 s and stayed open past the next time-out, so the next
+    // resynchronisation goes out as soon as the user chooses Retry.
+    EXPECT_EQ(timesSent(0xFF, start), (std::vector<link::Duration>{0s, 1s, 3s, 15s}));
+    EXPECT_FALSE(rs.CommError);
+    EXPECT_FALSE(rs.CommErrorAlert);
+    EXPECT_TRUE(rs.OnlineMode);
+}
+
+TEST_F(LinkFixture, SlowAnswerAfterTheFirstTimeOutStandsAsTheReply) {
+    goOnline();
+    board.faults().replyDelay = 1500ms;
+    const link::Duration start = clock.now();
+
+    rs.RSRead("B34");
+
+    // 0xFF went unanswered for 1 s, so it was sent again; the late 0x55 then arrived and the
+    // select went on without a box.
+    ASSERT_GE(timesSent(0xFF, start).size(), 2u);
+    EXPECT_EQ(timesSent(0xFF, start)[1], 1s);
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_FALSE(rs.CommError);
+}
+
+TEST_F(LinkFixture, BoardRefusingAttentionRaisesTheModeBoxAfterTwoSeconds) {
+    goOnline();
+    board.faults().attentionReply = 0x00;
+    const link::Duration start = clock.now();
+    prompter.answer(Answer::Retry);
+    prompter.answer(Answer::Cancel);
+
+    EXPECT_EQ(rs.RSRead("B34"), "0");
+
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.messages(), (std::vector<link::Message>{modeBox(), modeBox()}));
+    EXPECT_GT(prompter.shown()[0].at - start, 2s);
+    EXPECT_LT(prompter.shown()[0].at - start, 2s + 10ms);
+    EXPECT_GT(prompter.shown()[1].at - prompter.shown()[0].at, 2s);
+    // Cancel closes the port without a parting attention byte and leaves the link failed.
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_TRUE(rs.CommError);
+    EXPECT_EQ(port.wire().back().direction, sim::Direction::FromBoard);
+}
+
+TEST_F(LinkFixture, ClosingReleasesTheBoardUnlessTheLinkHasFailed) {
+    goOnline();
+    rs.CloseRSComm();
+    EXPECT_EQ(sent(), (std::vector<std::uint8_t>{0xFF}));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(rs.OnlineMode);
+
+    goOnline();
+    board.faults().silent = true;
+    prompter.answer(Answer::Cancel);
+    rs.RSRead("B1");
+    port.clearWire();
+    rs.CloseRSComm();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(LinkFixture, PortHeldByAnotherProgramShowsTheOpenBox) {
+    port.failNextOpen({8005, "COM1 (/dev/ttyS0)", "Port already open"});
+    prompter.answer(Answer::Ok);
+
+    rs.OpenRSComm(port);
+
+    EXPECT_EQ(prompter.messages(),
+              (std::vector<link::Message>{
+                  {"Error Number = 8005\r\nError Source = COM1 (/dev/ttyS0)\r\n\r\n"
+                   "Port already open",
+                   "Comm Port Error", link::Icon::Critical, link::Buttons::Ok}}));
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_TRUE(rs.CommError);
+    EXPECT_TRUE(rs.initFailed());
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(LinkFixture, FailedProbeLeavesThePortOpenAndTheLinkOffline) {
+    board.faults().silent = true;
+    prompter.answer(Answer::Cancel);
+
+    rs.OpenRSComm(port);
+
+    EXPECT_EQ(prompter.messages(), std::vector<link::Message>{noReplyBox()});
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_TRUE(rs.CommError);
+    EXPECT_FALSE(rs.OnlineMode);
+}
+
+TEST_F(LinkFixture, PulledOutDeviceIsReportedWithoutWaitingOutTheTimeOuts) {
+    goOnline();
+    port.unplug();
+    const link::Duration start = clock.now();
+    prompter.answer(Answer::Retry);
+    prompter.answer(Answer::Cancel);
+
+    EXPECT_EQ(rs.RSRead("B34"), "0");
+
+    EXPECT_EQ(prompter.messages(), (std::vector<link::Message>{noReplyBox(), noReplyBox()}));
+    EXPECT_EQ(prompter.shown()[0].at, start);
+    EXPECT_TRUE(rs.CommError);
+}
+
+// A timer can fire while one of the link's boxes is open; whatever it tries on the board
+// must be refused without a byte sent or a flag changed.
+TEST_F(LinkFixture, OperationStartedDuringABoxIsRefusedUntouched) {
+    board.memory().setCell("B1", 9);
+    goOnline();
+    board.faults().silent = true;
+    prompter.respond([this](const link::Message&) {
+        const auto wireBefore = port.wire().size();
+        const bool commError = rs.CommError;
+        const int mode = rs.plcMode();
+        EXPECT_TRUE(rs.Busy());
+        EXPECT_EQ(rs.RSRead("B1"), "0");
+        EXPECT_EQ(rs.RawRead("B1"), "");
+        EXPECT_EQ(rs.RSWrite("B1", "5"), link::RSComm::WriteResult::Failed);
+        rs.CloseRSComm();
+        rs.OpenRSComm(port);
+        EXPECT_EQ(port.wire().size(), wireBefore);
+        EXPECT_EQ(rs.CommError, commError);
+        EXPECT_EQ(rs.plcMode(), mode);
+        EXPECT_TRUE(port.isOpen());
+        board.faults().silent = false;
+        return Answer::Retry;
+    });
+
+    EXPECT_EQ(rs.RSRead("B1"), "9");
+    EXPECT_FALSE(rs.Busy());
+    EXPECT_EQ(prompter.shown().size(), 1u);
+}
+
+}  // namespace
+}  // namespace varnox::testing

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "../support/ScriptedPrompter.h"
+#include "../support/TempFolder.h"
+#include "link/RSComm.h"
+#include "sim/Board.h"
+#include "sim/InProcessBoardPort.h"
+
+namespace varnox::testing {
+
+using namespace std::chrono_literals;
+
+// The link over an in-process board on a fake clock, in a fresh program folder.
+class LinkFixture : public ::testing::Test {
+protected:
+    TempFolder folder;
+    link::ManualClock clock;
+    sim::Board board;
+    sim::InProcessBoardPort port{board, clock};
+    ScriptedPrompter prompter{&clock};
+    link::NoEventPump events;
+    link::RSComm rs{folder.path(), prompter, clock, events};
+
+    void goOnline() {
+        rs.OpenRSComm(port);
+        ASSERT_TRUE(rs.OnlineMode) << "the link did not come online";
+        port.clearWire();
+    }
+
+    std::vector<std::uint8_t> sent() const { return port.sentBytes(); }
+
+    // Times, relative to `origin`, at which each byte of `value` was sent.
+    std::vector<link::Duration> timesSent(std::uint8_t value, link::Duration origin) const {
+        std::vector<link::Duration> times;
+        for (const auto& event : port.wire()) {
+            if (event.direction == sim::Direction::ToBoard && event.byte == value) {
+                times.push_back(event.at - origin);
+            }
+        }
+        return times;
+    }
+};
+
+inline link::Message noReplyBox() {
+    return {"Cannot Communicate with Target Board.\rVerify RS-232 Cable is Connected Between\r"
+            "COMM Port and PROG Port.",
+            "WARNING - Communication Error!", link::Icon::Critical, link::Buttons::RetryCancel};
+}
+
+inline link::Message modeBox() {
+    return {"Cannot Set PLC Mode Within Target Board.", "WARNING - Communication Error!",
+            link::Icon::Critical, link::Buttons::RetryCancel};
+}
+
+inline link::Message entryAlert(const std::string& message) {
+    return {"Error:\r" + message, "ENTRY ALERT", link::Icon::Critical, link::Buttons::Ok};
+}
+
+}  // namespace varnox::testing

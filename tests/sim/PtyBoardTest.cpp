@@ -1,0 +1,170 @@
+// varnox-board as the PC program meets it: a serial device found through Support/ports.
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <csignal>
+#include <fstream>
+
+#include "../support/ChildProcess.h"
+#include "../support/TempFolder.h"
+
+namespace varnox::sim {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The client end of the board's device, made raw as a serial port program would, or left
+// as the board set it up.
+class ClientPort {
+public:
+    enum class Setup { MakeRaw, AsFound };
+
+    explicit ClientPort(const fs::path& device, Setup setup = Setup::MakeRaw)
+        : m_fd(open(device.c_str(), O_RDWR | O_NOCTTY)) {
+        termios raw{};
+        if (m_fd < 0 || setup == Setup::AsFound || tcgetattr(m_fd, &raw) != 0) return;
+        cfmakeraw(&raw);
+        tcsetattr(m_fd, TCSANOW, &raw);
+    }
+    ~ClientPort() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    ClientPort(const ClientPort&) = delete;
+    ClientPort& operator=(const ClientPort&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Sends one byte and waits up to 5 s for one back.
+    std::optional<std::uint8_t> exchange(std::uint8_t byte) {
+        if (write(m_fd, &byte, 1) != 1) return std::nullopt;
+        pollfd in{m_fd, POLLIN, 0};
+        std::uint8_t answer = 0;
+        if (poll(&in, 1, 5000) != 1 || read(m_fd, &answer, 1) != 1) return std::nullopt;
+        return answer;
+    }
+
+private:
+    int m_fd;
+};
+
+std::vector<std::string> boardCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), VARNOX_BOARD_EXE);
+    return args;
+}
+
+class SpawnedBoard : public ::testing::Test {
+protected:
+    testing::TempFolder folder;
+    std::unique_ptr<testing::ChildProcess> board;
+    fs::path device;
+
+    void start(const std::vector<std::string>& args) {
+        board = std::make_unique<testing::ChildProcess>(boardCommand(args));
+        const auto ready = board->readLine(10s);
+        ASSERT_TRUE(ready && ready->rfind("ready /", 0) == 0)
+            << "the board did not start: " << board->err();
+        device = ready->substr(6);
+    }
+};
+
+std::vector<std::string> readLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(SpawnedBoard, ServesThePresetWordThroughTheComLinkAndCleansUpOnSigterm) {
+    const fs::path log = folder.path() / "board.log";
+    ASSERT_NO_FATAL_FAILURE(start({"--com", "3", "--folder", folder.path().string(), "--set",
+                                   "W300=1234", "--log", log.string()}));
+    const fs::path link = folder.path() / "Support" / "ports" / "COM3";
+    ASSERT_TRUE(fs::is_symlink(link));
+    ASSERT_EQ(fs::read_symlink(link), device);
+
+    {
+        ClientPort port(fs::read_symlink(link));
+        ASSERT_TRUE(port.isOpen());
+        // Attention, read mode, then bytes 300 and 301 (0x012C, 0x012D).
+        const std::vector<std::pair<std::uint8_t, std::uint8_t>> exchanges{
+            {0xFF, 0x55}, {0x01, 0x55}, {0x01, 0x01}, {0x2C, 0xD2}, {0x01, 0x01}, {0x2D, 0x04}};
+        for (const auto& [sent, expected] : exchanges) {
+            EXPECT_EQ(port.exchange(sent), expected) << "sent " << +sent;
+        }
+    }
+
+    board->signal(SIGTERM);
+    EXPECT_EQ(board->finish(10s), 0) << board->err();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+
+    const auto lines = readLines(log);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_TRUE(lines[0].ends_with(" in ff")) << lines[0];
+    EXPECT_TRUE(lines[7].ends_with(" out d2")) << lines[7];
+    for (const auto& line : lines) {
+        const auto point = line.find('.');
+        ASSERT_NE(point, std::string::npos) << line;
+        EXPECT_EQ(line.find(' '), point + 7) << line;  // six decimals
+    }
+}
+
+TEST_F(SpawnedBoard, HandsOutARawDeviceThatOutlivesClientsAndPacesTheWireAtTheBaudRate) {
+    ASSERT_NO_FATAL_FAILURE(start({"--baud", "9600", "--cable", "cal"}));
+    {
+        // A terminal left cooked would echo the board's answers back to it and hold the
+        // client's input until a line end; the board hands out its device raw.
+        ClientPort port(device, ClientPort::Setup::AsFound);
+        EXPECT_EQ(port.exchange(0xFF), 0x55);
+        EXPECT_EQ(port.exchange(0x01), 0x55);
+    }
+    ClientPort port(device);
+    ASSERT_EQ(port.exchange(0xFF), 0x55);
+    ASSERT_EQ(port.exchange(0x01), 0x55);
+
+    // Each exchange costs a byte time in and one out: 20 bits at 9600 baud.
+    constexpr int exchanges = 48;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < exchanges / 2; ++i) {
+        ASSERT_EQ(port.exchange(0x00), 0x00);
+        ASSERT_EQ(port.exchange(95), 85);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, exchanges * 20 * 1s / 9600);
+
+    board->signal(SIGINT);
+    EXPECT_EQ(board->finish(10s), 0) << board->err();
+}
+
+struct RefusedStart {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class RefusedBoardStart : public SpawnedBoard,
+                          public ::testing::WithParamInterface<RefusedStart> {};
+
+TEST_P(RefusedBoardStart, ExitsWithStatusTwoAndTheUsageLine) {
+    std::vector<std::string> args = GetParam().args;
+    if (args.size() == 2 && args[0] == "--preset") {
+        args[1] = folder.write("p.txt", "W1=1\nW2=seven\n").string();
+    }
+    testing::ChildProcess process(boardCommand(args));
+    EXPECT_EQ(process.finish(10s), 2);
+    const std::string errors = process.err();
+    EXPECT_NE(errors.find(GetParam().message), std::string::npos) << errors;
+    EXPECT_NE(errors.find("usage: varnox-board [--com N --folder DIR]"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedBoardStart,
+    ::testing::Values(RefusedStart{{"--baud", "300"}, "bad value for --baud: '300'"},
+                      RefusedStart{{"--preset", ""}, "p.txt line 2: 'W2=seven'"}),
+    [](const auto& info) { return caseName(info.param.args[0]); });
+
+}  // namespace
+}  // namespace varnox::sim

@@ -1,0 +1,119 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace varnox::testing {
+namespace {
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const int spawned = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    m_outFd = outPipe[0];
+    m_errFd = errPipe[0];
+    if (spawned != 0) {
+        m_pid = -1;
+        throw std::runtime_error("cannot start " + argv.front());
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_pid > 0 && !m_status) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    closeFd(m_outFd);
+    closeFd(m_errFd);
+}
+
+// Reads whatever either pipe has; false at the deadline or when both pipes are at end.
+bool ChildProcess::pump(std::chrono::steady_clock::time_point deadline) {
+    pollfd fds[2] = {{m_outFd, POLLIN, 0}, {m_errFd, POLLIN, 0}};
+    if (m_outFd < 0 && m_errFd < 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[4096];
+    int* fdsOwned[2] = {&m_outFd, &m_errFd};
+    std::string* sinks[2] = {&m_out, &m_err};
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+            sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        } else {
+            closeFd(*fdsOwned[i]);
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto end = m_out.find('\n', m_lineStart);
+        if (end != std::string::npos) {
+            std::string line = m_out.substr(m_lineStart, end - m_lineStart);
+            m_lineStart = end + 1;
+            return line;
+        }
+        if (m_outFd < 0 || !pump(deadline)) return std::nullopt;
+    }
+}
+
+std::optional<int> ChildProcess::finish(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (m_outFd >= 0 || m_errFd >= 0) {
+        if (!pump(deadline) && std::chrono::steady_clock::now() >= deadline) {
+            ::kill(m_pid, SIGKILL);
+            break;
+        }
+    }
+    int raw = 0;
+    ::waitpid(m_pid, &raw, 0);
+    m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return std::chrono::steady_clock::now() < deadline ? m_status : std::nullopt;
+}
+
+void ChildProcess::signal(int number) {
+    if (m_pid > 0 && !m_status) ::kill(m_pid, number);
+}
+
+RunResult runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+    ChildProcess child(argv);
+    const auto status = child.finish(timeout);
+    return {status.value_or(-1), child.out(), child.err()};
+}
+
+}  // namespace varnox::testing

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnox::testing {
+
+// A program run by a test, its standard output and error read through pipes. Every wait
+// has a deadline, so a hung child fails the test instead of hanging it.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // The next line of standard output, without its line end; none at end or deadline.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // Reads both outputs to their end and waits for the exit; the exit status, or none when
+    // the deadline passed (the child is then killed).
+    std::optional<int> finish(std::chrono::milliseconds timeout);
+    void terminate() { signal(SIGTERM); }
+    void signal(int number);
+
+    const std::string& out() const { return m_out; }
+    const std::string& err() const { return m_err; }
+
+private:
+    bool pump(std::chrono::steady_clock::time_point deadline);
+
+    int m_pid = -1;
+    int m_outFd = -1;
+    int m_errFd = -1;
+    std::string m_out;
+    std::string m_err;
+    std::size_t m_lineStart = 0;
+    std::optional<int> m_status;
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to its end (killed after `timeout`, status -1).
+RunResult runProgram(const std::vector<std::string>& argv,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+}  // namespace varnox::testing

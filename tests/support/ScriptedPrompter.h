@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "link/Clock.h"
+#include "link/Prompter.h"
+
+namespace varnox::testing {
+
+// Records every box with the clock time it appeared at and answers from a script; a box
+// nobody expected fails the test and is answered Cancel (OK for an OK box).
+class ScriptedPrompter final : public link::Prompter {
+public:
+    using Responder = std::function<link::Answer(const link::Message&)>;
+
+    struct Shown {
+        link::Message message;
+        link::Duration at;
+    };
+
+    explicit ScriptedPrompter(const link::Clock* clock = nullptr) : m_clock(clock) {}
+
+    void answer(link::Answer answer) {
+        m_script.push_back([answer](const link::Message&) { return answer; });
+    }
+    void respond(Responder responder) { m_script.push_back(std::move(responder)); }
+
+    link::Answer ask(const link::Message& message) override {
+        m_shown.push_back({message, m_clock ? m_clock->now() : link::Duration{}});
+        if (m_script.empty()) {
+            ADD_FAILURE() << "unexpected box \"" << message.title << "\": " << message.text;
+            return message.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
+        }
+        Responder next = std::move(m_script.front());
+        m_script.pop_front();
+        return next(message);
+    }
+
+    const std::vector<Shown>& shown() const { return m_shown; }
+    std::vector<link::Message> messages() const {
+        std::vector<link::Message> result;
+        for (const auto& s : m_shown) result.push_back(s.message);
+        return result;
+    }
+    bool scriptDone() const { return m_script.empty(); }
+    void clear() {
+        m_shown.clear();
+        m_script.clear();
+    }
+
+private:
+    const link::Clock* m_clock;
+    std::deque<Responder> m_script;
+    std::vector<Shown> m_shown;
+};
+
+inline void PrintTo(const link::Message& m, std::ostream* os) {
+    *os << "{\"" << m.text << "\", \"" << m.title << "\", icon " << static_cast<int>(m.icon)
+        << ", buttons " << static_cast<int>(m.buttons) << "}";
+}
+
+}  // namespace varnox::testing
+
+namespace varnox::link {
+inline void PrintTo(const Message& m, std::ostream* os) { varnox::testing::PrintTo(m, os); }
+}  // namespace varnox::link
