@@ -83,11 +83,12 @@ int main(int argc, char** argv) {
     const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     const int rounds = 3;
     testing::TempFolder folder;
-    const std::string board = (std::filesystem::path(QCoreApplication::applicationDirPath()
-                                                         .toStdString()) / "varnox-board")
-                                  .string();
-    testing::ChildProcess child({board, "--com", "1", "--folder", folder.path().string(),
-                                 "--set", "W628=1234"});
+    const std::string board =
+        (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+         "varnox-board")
+            .string();
+    testing::ChildProcess child(
+        {board, "--com", "1", "--folder", folder.path().string(), "--set", "W628=1234"});
     const auto ready = child.readLine(std::chrono::seconds(10));
     if (!ready || ready->rfind("ready ", 0) != 0) {
         std::fprintf(stderr, "varnox-board did not start\n");

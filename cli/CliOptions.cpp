@@ -6,7 +6,8 @@ namespace varnox::cli {
 
 const char* const usageText =
     "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR] [--trace]\n"
-    "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval MS]\n";
+    "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
+    "MS]\n";
 
 namespace {
 

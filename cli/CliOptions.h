@@ -18,9 +18,9 @@ struct CliOptions {
     bool trace = false;
     Command command = Command::Read;
     std::vector<std::string> addresses;
-    std::string value;                  // write
-    std::optional<long long> count;     // watch: passes; none runs until interrupted
-    int intervalMs = 500;               // watch: pause between passes
+    std::string value;               // write
+    std::optional<long long> count;  // watch: passes; none runs until interrupted
+    int intervalMs = 500;            // watch: pause between passes
 };
 
 struct UsageError {

@@ -27,10 +27,14 @@ std::string withNewlines(const std::string& text) {
 
 const char* choicesPrompt(Buttons buttons) {
     switch (buttons) {
-        case Buttons::RetryCancel: return "[r]etry or [c]ancel? ";
-        case Buttons::YesNo: return "[y]es or [n]o? ";
-        case Buttons::YesNoCancel: return "[y]es, [n]o or [c]ancel? ";
-        case Buttons::Ok: break;
+        case Buttons::RetryCancel:
+            return "[r]etry or [c]ancel? ";
+        case Buttons::YesNo:
+            return "[y]es or [n]o? ";
+        case Buttons::YesNoCancel:
+            return "[y]es, [n]o or [c]ancel? ";
+        case Buttons::Ok:
+            break;
     }
     return "";
 }

@@ -30,9 +30,7 @@ public:
     void clearReceive() override { m_inner.clearReceive(); }
     std::size_t bytesWaiting() override { return m_inner.bytesWaiting(); }
     bool write(std::span<const std::uint8_t> bytes) override { return m_inner.write(bytes); }
-    link::ReadResult readByte(link::Duration timeout) override {
-        return m_inner.readByte(timeout);
-    }
+    link::ReadResult readByte(link::Duration timeout) override { return m_inner.readByte(timeout); }
 
 private:
     link::SerialPort& m_inner;

@@ -1,9 +1,9 @@
 // varnox-cli: reads, writes and watches board cells over the same link as the program.
+#include <poll.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <csignal>
 #include <iostream>
-#include <poll.h>
-#include <unistd.h>
 
 #include "CliOptions.h"
 #include "ConsolePrompter.h"
@@ -72,9 +72,12 @@ int runRead(link::RSComm& link, const cli::CliOptions& options) {
 
 int runWrite(link::RSComm& link, const cli::CliOptions& options) {
     switch (link.RSWrite(options.addresses.front(), options.value)) {
-        case link::RSComm::WriteResult::Written: return 0;
-        case link::RSComm::WriteResult::Refused: return exitRefused;
-        case link::RSComm::WriteResult::Failed: break;
+        case link::RSComm::WriteResult::Written:
+            return 0;
+        case link::RSComm::WriteResult::Refused:
+            return exitRefused;
+        case link::RSComm::WriteResult::Failed:
+            break;
     }
     return fail("cannot write " + options.addresses.front(), exitLinkFailure);
 }
@@ -95,9 +98,12 @@ int runWatch(link::RSComm& link, const cli::CliOptions& options) {
 
 int runCommand(link::RSComm& link, const cli::CliOptions& options) {
     switch (options.command) {
-        case cli::Command::Read: return runRead(link, options);
-        case cli::Command::Write: return runWrite(link, options);
-        case cli::Command::Watch: return runWatch(link, options);
+        case cli::Command::Read:
+            return runRead(link, options);
+        case cli::Command::Write:
+            return runWrite(link, options);
+        case cli::Command::Watch:
+            return runWatch(link, options);
     }
     return exitRefused;
 }

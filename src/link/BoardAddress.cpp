@@ -54,15 +54,22 @@ std::optional<BoardAddress> parseByKind(std::string_view text) {
     const std::int64_t number = leadingInteger(text.substr(1));
     BoardAddress address;
     switch (kind) {
-        case 'B': address.kind = CellKind::Byte; break;
-        case 'W': address.kind = CellKind::Word; break;
-        case 'D': address.kind = CellKind::DoubleWord; break;
+        case 'B':
+            address.kind = CellKind::Byte;
+            break;
+        case 'W':
+            address.kind = CellKind::Word;
+            break;
+        case 'D':
+            address.kind = CellKind::DoubleWord;
+            break;
         case 'F':
             // Flags are numbered from bit 0 of byte 32 upwards.
             if (number < 0 || number > (memoryTop - 32) * 8 + 7) return std::nullopt;
             return BoardAddress{CellKind::Byte, static_cast<int>(32 + number / 8),
                                 static_cast<int>(number % 8)};
-        default: return BoardAddress{CellKind::Byte, 32, std::nullopt};
+        default:
+            return BoardAddress{CellKind::Byte, 32, std::nullopt};
     }
     if (number < 0 || number + address.size() - 1 > memoryTop) return std::nullopt;
     address.byteNumber = static_cast<int>(number);

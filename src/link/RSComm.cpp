@@ -19,7 +19,9 @@ constexpr int timeoutsBeforeBox = 3;
 
 const std::string commErrorTitle = "WARNING - Communication Error!";
 
-std::string errorNumberText(int number) { return "Error Number = " + std::to_string(number); }
+std::string errorNumberText(int number) {
+    return "Error Number = " + std::to_string(number);
+}
 
 }  // namespace
 
@@ -67,9 +69,9 @@ int RSComm::awaitReplyByte(Duration sentAt) {
     for (;;) {
         const Duration remaining = deadline - m_clock.now();
         const ReadResult read =
-            m_portBroken ? ReadResult::failed()
-                         : m_port->readByte(remaining > Duration::zero() ? remaining
-                                                                         : Duration::zero());
+            m_portBroken
+                ? ReadResult::failed()
+                : m_port->readByte(remaining > Duration::zero() ? remaining : Duration::zero());
         if (read.hasByte()) {
             if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Received, read.byte);
             result = read.byte;
@@ -106,10 +108,11 @@ int RSComm::awaitReplyByte(Duration sentAt) {
 }
 
 Answer RSComm::askNoReply() {
-    return m_prompter.ask({"Cannot Communicate with Target Board.\r"
-                           "Verify RS-232 Cable is Connected Between\r"
-                           "COMM Port and PROG Port.",
-                           commErrorTitle, Icon::Critical, Buttons::RetryCancel});
+    return m_prompter.ask(
+        {"Cannot Communicate with Target Board.\r"
+         "Verify RS-232 Cable is Connected Between\r"
+         "COMM Port and PROG Port.",
+         commErrorTitle, Icon::Critical, Buttons::RetryCancel});
 }
 
 bool RSComm::SelectMode(int modeId, int modeByte) {
@@ -117,9 +120,9 @@ bool RSComm::SelectMode(int modeId, int modeByte) {
     Duration deadline = m_clock.now() + modeSelectDeadline;
     while (m_plcMode != modeId) {
         if (m_clock.now() > deadline) {
-            const Answer answer = m_prompter.ask({"Cannot Set PLC Mode Within Target Board.",
-                                                  commErrorTitle, Icon::Critical,
-                                                  Buttons::RetryCancel});
+            const Answer answer =
+                m_prompter.ask({"Cannot Set PLC Mode Within Target Board.", commErrorTitle,
+                                Icon::Critical, Buttons::RetryCancel});
             if (answer == Answer::Cancel) {
                 CommError = true;
                 OnlineMode = false;
@@ -140,8 +143,7 @@ bool RSComm::SelectMode(int modeId, int modeByte) {
 
 // ---- opening and closing --------------------------------------------------------------
 
-std::optional<SettingsFault> RSComm::configurePort(SerialPort& port,
-                                                   const CommSettings& settings) {
+std::optional<SettingsFault> RSComm::configurePort(SerialPort& port, const CommSettings& settings) {
     if (port.isOpen()) port.close();
     for (const auto& fault :
          {port.setPortNumber(settings.port), port.setSettings(settings.speed + ",n,8,1")}) {

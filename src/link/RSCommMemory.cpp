@@ -21,16 +21,22 @@ bool equalNoCase(std::string_view a, std::string_view b) {
     });
 }
 
-std::uint8_t highByte(int address) { return static_cast<std::uint8_t>(address / 256); }
-std::uint8_t lowByte(int address) { return static_cast<std::uint8_t>(address % 256); }
+std::uint8_t highByte(int address) {
+    return static_cast<std::uint8_t>(address / 256);
+}
+std::uint8_t lowByte(int address) {
+    return static_cast<std::uint8_t>(address % 256);
+}
 
 std::int64_t decodeCell(const BoardAddress& address, const std::uint8_t* data) {
     switch (address.kind) {
-        case CellKind::Word: return data[1] * 256 + data[0];
+        case CellKind::Word:
+            return data[1] * 256 + data[0];
         case CellKind::DoubleWord:
             // Two base-10000 words; a low word of 10000 or more is taken as it stands.
             return (data[3] * 256 + data[2]) * doubleWordBase + data[1] * 256 + data[0];
-        case CellKind::Byte: break;
+        case CellKind::Byte:
+            break;
     }
     if (address.bit) return (data[0] & address.mask()) != 0 ? 1 : 0;
     return data[0];
@@ -97,9 +103,12 @@ RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataV
         outcome = writeCell(Add, DataValue);
     }
     switch (outcome) {
-        case WriteOutcome::Done: return WriteResult::Written;
-        case WriteOutcome::Refused: return WriteResult::Refused;
-        default: return WriteResult::Failed;
+        case WriteOutcome::Done:
+            return WriteResult::Written;
+        case WriteOutcome::Refused:
+            return WriteResult::Refused;
+        default:
+            return WriteResult::Failed;
     }
 }
 
@@ -140,7 +149,8 @@ std::optional<std::basic_string<std::uint8_t>> RSComm::cellBytes(const BoardAddr
             if (value <= 65535) return Bytes{byte(value), byte(value >> 8)};
             entryAlert("Entry out of Range (0-65,535).");
             return std::nullopt;
-        case CellKind::DoubleWord: break;
+        case CellKind::DoubleWord:
+            break;
     }
     if (value > 655'359'999) {
         entryAlert("Entry out of Range (0-655,359,999).");

@@ -8,7 +8,9 @@
 namespace varnox::shell {
 namespace {
 
-link::PortError invalidSetting() { return {380, "QtSerialPort", "Invalid property value"}; }
+link::PortError invalidSetting() {
+    return {380, "QtSerialPort", "Invalid property value"};
+}
 
 std::optional<QSerialPort::Parity> parityFrom(const QString& text) {
     const QString p = text.trimmed().toLower();
@@ -58,8 +60,7 @@ std::optional<link::PortError> QtSerialPort::setSettings(const std::string& sett
     const int dataBits = fields[2].trimmed().toInt(&bitsOk);
     const auto parity = parityFrom(fields[1]);
     const auto stopBits = stopBitsFrom(fields[3]);
-    if (!speedOk || baud <= 0 || !bitsOk || dataBits < 5 || dataBits > 8 || !parity ||
-        !stopBits) {
+    if (!speedOk || baud <= 0 || !bitsOk || dataBits < 5 || dataBits > 8 || !parity || !stopBits) {
         return invalidSetting();
     }
     m_baud = baud;
@@ -84,14 +85,16 @@ std::optional<link::PortError> QtSerialPort::open() {
 
 // Numbered as the technician's old comm control numbered them, with the device named.
 link::PortError QtSerialPort::openError() const {
-    const std::string source = "COM" + std::to_string(m_portNumber) + " (" + device().string() + ")";
+    const std::string source =
+        "COM" + std::to_string(m_portNumber) + " (" + device().string() + ")";
     const std::string detail = m_port.errorString().toStdString();
     switch (m_port.error()) {
         case QSerialPort::DeviceNotFoundError:
             return {8002, source, "Invalid port number: " + detail};
         case QSerialPort::PermissionError:
             return {8005, source, "Port already open or not accessible: " + detail};
-        default: return {8015, source, "Could not open the port: " + detail};
+        default:
+            return {8015, source, "Could not open the port: " + detail};
     }
 }
 
@@ -99,7 +102,9 @@ void QtSerialPort::close() {
     if (m_port.isOpen()) m_port.close();
 }
 
-bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
+bool QtSerialPort::isOpen() const {
+    return m_port.isOpen();
+}
 
 void QtSerialPort::clearReceive() {
     if (m_port.isOpen()) m_port.clear(QSerialPort::Input);

@@ -46,8 +46,8 @@ TEST_F(CliEndToEnd, ReadsWritesAndWatchesTheBoard) {
 
     RunResult write = cli({"--port", "3", "write", "D1100", "123456789"});
     EXPECT_EQ(write.status, 0) << write.err;
-    RunResult watch = cli({"--port", "3", "watch", "D1100", "B34", "--count", "3",
-                           "--interval", "0"});
+    RunResult watch =
+        cli({"--port", "3", "watch", "D1100", "B34", "--count", "3", "--interval", "0"});
     EXPECT_EQ(watch.status, 0) << watch.err;
     EXPECT_EQ(watch.out, "123456789 200\n123456789 200\n123456789 200\n");
 }
@@ -85,8 +85,12 @@ TEST_F(CliEndToEnd, MissingPortIsALinkFailureWithTheOpenBox) {
 
 TEST_F(CliEndToEnd, BadArgumentsAndAddressesAreRefused) {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"read"}, {"frobnicate", "B1"}, {"read", "B70000"}, {"--baud", "4800", "read", "B1"},
-             {"write", "B1"}, {"--port", "1", "--device", "/dev/null", "read", "B1"}}) {
+             {"read"},
+             {"frobnicate", "B1"},
+             {"read", "B70000"},
+             {"--baud", "4800", "read", "B1"},
+             {"write", "B1"},
+             {"--port", "1", "--device", "/dev/null", "read", "B1"}}) {
         RunResult result = cli(args);
         EXPECT_EQ(result.status, 2) << args.front();
         EXPECT_NE(result.err.find("varnox-cli: "), std::string::npos);

@@ -44,9 +44,10 @@ protected:
 };
 
 inline link::Message noReplyBox() {
-    return {"Cannot Communicate with Target Board.\rVerify RS-232 Cable is Connected Between\r"
-            "COMM Port and PROG Port.",
-            "WARNING - Communication Error!", link::Icon::Critical, link::Buttons::RetryCancel};
+    return {
+        "Cannot Communicate with Target Board.\rVerify RS-232 Cable is Connected Between\r"
+        "COMM Port and PROG Port.",
+        "WARNING - Communication Error!", link::Icon::Critical, link::Buttons::RetryCancel};
 }
 
 inline link::Message modeBox() {

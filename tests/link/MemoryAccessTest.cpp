@@ -22,11 +22,11 @@ TEST_F(MemoryAccess, ReadsCostTwoExchangesPerByteAfterOneModeSelect) {
     EXPECT_EQ(rs.RSRead("D1100"), "123456789");
     EXPECT_EQ(rs.RSRead("b34"), "200");
 
-    EXPECT_EQ(sent(), (Bytes{0xFF, 0x01,                                  // read mode
-                             0x00, 0x22,                                  // B34
-                             0x02, 0x74, 0x02, 0x75,                      // W628
+    EXPECT_EQ(sent(), (Bytes{0xFF, 0x01,                                      // read mode
+                             0x00, 0x22,                                      // B34
+                             0x02, 0x74, 0x02, 0x75,                          // W628
                              0x04, 0x4C, 0x04, 0x4D, 0x04, 0x4E, 0x04, 0x4F,  // D1100
-                             0x00, 0x22}));                               // b34
+                             0x00, 0x22}));                                   // b34
     EXPECT_EQ(rs.plcMode(), 1);
 }
 
@@ -75,8 +75,8 @@ TEST_F(MemoryAccess, AddressesThisProgramNeverUsesAreRefusedWithNothingSent) {
 TEST_F(MemoryAccess, DoubleWordIsWrittenAsTwoBase10000Words) {
     EXPECT_EQ(rs.RSWrite("D1100", "123456789"), WriteResult::Written);
 
-    EXPECT_EQ(sent(), (Bytes{0xFF, 0x02,                     // write mode
-                             0x04, 0x4C, 0x85, 0x04, 0x4D, 0x1A,  // 6789 low word
+    EXPECT_EQ(sent(), (Bytes{0xFF, 0x02,                             // write mode
+                             0x04, 0x4C, 0x85, 0x04, 0x4D, 0x1A,     // 6789 low word
                              0x04, 0x4E, 0x39, 0x04, 0x4F, 0x30}));  // 12345 high word
     EXPECT_EQ(rs.RSRead("D1100"), "123456789");
     EXPECT_EQ(rs.plcMode(), 1);
@@ -119,12 +119,10 @@ TEST_P(WriteEntry, IsFilteredAndRangeChecked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, WriteEntry,
-    ::testing::Values(EntryCase{"B58", "90", 90, nullptr},
-                      EntryCase{"B58", "12.5", 125, nullptr},
+    ::testing::Values(EntryCase{"B58", "90", 90, nullptr}, EntryCase{"B58", "12.5", 125, nullptr},
                       EntryCase{"W58", "1,000", 1000, nullptr},
                       EntryCase{"B58", "50 %", 50, nullptr},
-                      EntryCase{"B58", "45\xC2\xB0", 45, nullptr},
-                      EntryCase{"B58", "", 0, nullptr},
+                      EntryCase{"B58", "45\xC2\xB0", 45, nullptr}, EntryCase{"B58", "", 0, nullptr},
                       EntryCase{"B58", "-1", 7, "Only Numerical Data Allowed."},
                       EntryCase{"B58", "1e3", 7, "Only Numerical Data Allowed."},
                       EntryCase{"B58", "256", 7, "Entry out of Range (0-255)."},
@@ -141,7 +139,7 @@ TEST_F(MemoryAccess, BitWriteReadsTheByteAndChangesOnlyThatBit) {
 
     rs.RSWrite("B36.0", "1");
     EXPECT_EQ(board.memory().byte(36), 0xF1);
-    EXPECT_EQ(sent(), (Bytes{0xFF, 0x01, 0x00, 0x24,          // read byte 36
+    EXPECT_EQ(sent(), (Bytes{0xFF, 0x01, 0x00, 0x24,           // read byte 36
                              0xFF, 0x02, 0x00, 0x24, 0xF1}));  // write it back
 
     rs.RSWrite("B36.4", "0");

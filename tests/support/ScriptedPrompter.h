@@ -66,5 +66,7 @@ inline void PrintTo(const link::Message& m, std::ostream* os) {
 }  // namespace varnox::testing
 
 namespace varnox::link {
-inline void PrintTo(const Message& m, std::ostream* os) { varnox::testing::PrintTo(m, os); }
+inline void PrintTo(const Message& m, std::ostream* os) {
+    varnox::testing::PrintTo(m, os);
+}
 }  // namespace varnox::link
