@@ -23,6 +23,12 @@ protected:
     link::NoEventPump events;
     link::RSComm rs{folder.path(), prompter, clock, events};
 
+    void TearDown() override {
+        EXPECT_TRUE(prompter.unexpected().empty())
+            << "boxes nobody expected:\n" << prompter.unexpectedText();
+        EXPECT_TRUE(prompter.scriptDone()) << "a scripted answer was never asked for";
+    }
+
     void goOnline() {
         rs.OpenRSComm(port);
         ASSERT_TRUE(rs.OnlineMode) << "the link did not come online";

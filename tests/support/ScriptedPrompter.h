@@ -1,9 +1,8 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "link/Clock.h"
@@ -11,8 +10,9 @@
 
 namespace varnox::testing {
 
-// Records every box with the clock time it appeared at and answers from a script; a box
-// nobody expected fails the test and is answered Cancel (OK for an OK box).
+// Records every box with the clock time it appeared at and answers from a script. A box
+// nobody scripted is answered Cancel (OK for an OK box) and kept in unexpected(), which the
+// test fixtures check after each test.
 class ScriptedPrompter final : public link::Prompter {
 public:
     using Responder = std::function<link::Answer(const link::Message&)>;
@@ -32,7 +32,7 @@ public:
     link::Answer ask(const link::Message& message) override {
         m_shown.push_back({message, m_clock ? m_clock->now() : link::Duration{}});
         if (m_script.empty()) {
-            ADD_FAILURE() << "unexpected box \"" << message.title << "\": " << message.text;
+            m_unexpected.push_back(message);
             return message.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
         }
         Responder next = std::move(m_script.front());
@@ -47,15 +47,24 @@ public:
         return result;
     }
     bool scriptDone() const { return m_script.empty(); }
+    const std::vector<link::Message>& unexpected() const { return m_unexpected; }
+    // "title: text" of each unexpected box, for a failure message.
+    std::string unexpectedText() const {
+        std::string text;
+        for (const auto& m : m_unexpected) text += m.title + ": " + m.text + "\n";
+        return text;
+    }
     void clear() {
         m_shown.clear();
         m_script.clear();
+        m_unexpected.clear();
     }
 
 private:
     const link::Clock* m_clock;
     std::deque<Responder> m_script;
     std::vector<Shown> m_shown;
+    std::vector<link::Message> m_unexpected;
 };
 
 inline void PrintTo(const link::Message& m, std::ostream* os) {

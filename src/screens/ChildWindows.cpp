@@ -1,0 +1,24 @@
+#include "ChildWindows.h"
+
+#include "PlaceholderScreen.h"
+
+namespace varnox::screens {
+
+QWidget* createChildWindow(int number, shell::ShellContext& /*context*/) {
+    switch (number) {
+        case shell::TimingChild:
+            return new PlaceholderScreen("frmTiming", "Machine Timing");
+        case shell::DF1Child:
+            return new PlaceholderScreen("frm6816DF1", "K6816DF1");
+        case shell::ShiftDataChild:
+            return new PlaceholderScreen("frmData", "Shift Data");
+        case shell::IOStatesChild:
+            return new PlaceholderScreen("frmDisplayIO", "I/O Status");
+        case shell::PMTChild:
+            return new PlaceholderScreen("frmSetup", "PMT");
+        default:
+            return new PlaceholderScreen("frmMain", "Main Display");
+    }
+}
+
+}  // namespace varnox::screens

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+
+class QTextBrowser;
+
+namespace varnox::shell {
+
+// The program's own help viewer: shows the contents page of the help file shipped in the
+// program folder's Help folder, with its links followed inside the viewer.
+class HelpViewer : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit HelpViewer(std::filesystem::path helpFile, QWidget* parent = nullptr);
+
+    // Opens (or raises) the viewer at the contents page; tells the user when the help file
+    // is missing.
+    void showContents();
+
+private:
+    std::filesystem::path m_helpFile;
+    QTextBrowser* m_browser = nullptr;
+};
+
+// <program folder>/Help/VARNOX.html, whatever the case of the Help folder.
+std::filesystem::path helpFilePath(const std::filesystem::path& programFolder);
+
+}  // namespace varnox::shell

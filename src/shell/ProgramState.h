@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "SetupRecord.h"
+
+namespace varnox::shell {
+
+// Child window numbers.
+enum ChildNumber : int {
+    MainDisplayChild = 0,
+    TimingChild = 1,
+    DF1Child = 2,
+    ShiftDataChild = 3,
+    IOStatesChild = 4,
+    PMTChild = 5,
+};
+
+// What the whole program shares: the set-up record's four copies, the mode flags, the
+// system message and the main window's public paths. Owned by the main window; windows
+// get a reference. Setters that others must react to emit a signal.
+class ProgramState : public QObject {
+    Q_OBJECT
+
+public:
+    SetupRecord CurrentSetup;
+    SetupRecord SavedSetup;
+    SetupRecord DefaultSetup;
+    SetupRecord OpenedSetup;
+
+    bool OfflineEditing = false;
+    int ActiveChild = MainDisplayChild;
+    QString SystemMessage;
+    bool SetupUntitled = true;
+    bool SetupReplaced = false;
+    int TransferRequest = 0;
+    bool TimingDownloaded = false;
+
+    QString gFileNamePath;
+    QString gFileNameTitle;
+    QString gFileNameCaption;
+    QString gUploadNOW;
+    QString gFileExportPath;
+    QString gProgramFilePath;
+
+    void setOfflineEditing(bool on);
+    void setSystemMessage(const QString& message);
+    // The file part of the main window's caption: "[title]" or "[unnamed]".
+    void setFileNameCaption(const QString& caption);
+    // The PMT window's "Reset MAINT Alarm" buttons follow the poll's offset alarms.
+    void setAlarmResetVisible(bool visible);
+    bool alarmResetVisible() const { return m_alarmResetVisible; }
+    // Announces that New or Open replaced the working record (SetupReplaced is then set).
+    void announceSetupReplaced();
+
+signals:
+    void offlineEditingChanged(bool on);
+    void systemMessageChanged(const QString& message);
+    void fileNameCaptionChanged(const QString& caption);
+    void alarmResetVisibleChanged(bool visible);
+    void setupReplaced();
+
+private:
+    bool m_alarmResetVisible = false;
+};
+
+}  // namespace varnox::shell

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include "link/EventPump.h"
+
+namespace varnox::shell {
+
+class QtEventPump final : public link::EventPump {
+public:
+    void letEventsRun() override { QCoreApplication::processEvents(); }
+};
+
+}  // namespace varnox::shell

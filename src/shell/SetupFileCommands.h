@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "ProgramState.h"
+#include "link/EventPump.h"
+#include "link/FileDialogs.h"
+#include "link/Prompter.h"
+
+namespace varnox::shell {
+
+// File > New, Open, Save and Save As on the working set-up record, the unsaved-changes
+// question that guards New, Open and Exit, and the file part of the main window's caption
+// (through ProgramState::setFileNameCaption).
+class SetupFileCommands {
+public:
+    SetupFileCommands(ProgramState& state, link::Prompter& prompter, link::FileDialogs& dialogs,
+                      link::EventPump& events, std::filesystem::path programFolder);
+
+    // Start-up: the Open dialog first lists the program folder's *.sdt files.
+    void initialise();
+
+    // "Save Changes to File?" when the working record differs from the saved one; nothing
+    // when it does not (no question asked).
+    std::optional<link::Answer> ConfirmSaveChanges();
+
+    void FileNew();
+    void FileOpen();
+    // Returns whether the record was written (false also when the user cancelled Save As).
+    bool FileSave();
+    bool FileSaveAs();
+    void ApplyOpenedSetup();
+
+private:
+    // Runs the save question; false when the user chose Cancel.
+    bool settleUnsavedChanges();
+    bool writeWorkingRecord();
+
+    ProgramState& m_state;
+    link::Prompter& m_prompter;
+    link::FileDialogs& m_dialogs;
+    link::EventPump& m_events;
+    std::filesystem::path m_programFolder;
+};
+
+}  // namespace varnox::shell

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "ProgramState.h"
+#include "link/EventPump.h"
+#include "link/FileDialogs.h"
+#include "link/Prompter.h"
+#include "link/RSComm.h"
+#include "link/SerialPort.h"
+
+namespace varnox::shell {
+
+// What the main window hands every window it opens: the program-wide state, the one link
+// and the serial port it opens, the platform's boxes and dialogs, and the mode switch.
+struct ShellContext {
+    ProgramState& state;
+    link::RSComm& link;
+    link::SerialPort& serialPort;
+    link::Prompter& prompter;
+    link::FileDialogs& dialogs;
+    link::EventPump& events;
+    std::filesystem::path programFolder;
+    // Opens or closes the link after OnlineMode changed, and updates the status bar and the
+    // View menu.
+    std::function<void()> applyOnlineMode;
+};
+
+}  // namespace varnox::shell

@@ -1,0 +1,7 @@
+#include "frmAbout.h"
+
+namespace varnox::shell {
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {}
+
+}  // namespace varnox::shell

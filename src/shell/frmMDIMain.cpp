@@ -1,0 +1,347 @@
+#include "frmMDIMain.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTime>
+
+#include "HelpViewer.h"
+#include "frmAbout.h"
+#include "frmSetupComm.h"
+
+namespace varnox::shell {
+namespace {
+
+enum Panel { StatusPanel = 0, ModePanel = 1, DatePanel = 2, TimePanel = 3 };
+
+constexpr int pollIntervalMs = 500;
+constexpr int clockIntervalMs = 1000;
+
+const char* const childMenuCaptions[5] = {"&1 Main Display", "&2 Machine Timing",
+                                          "&3 Serial Communications", "&4 Shift Data",
+                                          "&5 I/O States"};
+
+QString indexed(const QString& name, int index) {
+    return name + "(" + QString::number(index) + ")";
+}
+
+}  // namespace
+
+frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, QWidget* parent)
+    : QMainWindow(parent),
+      m_platform(platform),
+      m_childFactory(std::move(childFactory)),
+      m_link(std::make_unique<link::RSComm>(platform.programFolder, platform.prompter,
+                                            platform.clock, platform.events)),
+      m_context{
+          m_state,          *m_link,         platform.serialPort,    platform.prompter,
+          platform.dialogs, platform.events, platform.programFolder, [this] { ApplyOnlineMode(); }},
+      m_files(m_state, platform.prompter, platform.dialogs, platform.events,
+              platform.programFolder) {
+    setObjectName("frmMDIMain");
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName("mdiArea");
+    setCentralWidget(m_mdiArea);
+    buildMenus();
+    buildStatusBar();
+    connect(&m_state, &ProgramState::fileNameCaptionChanged, this, &frmMDIMain::updateCaption);
+
+    ShowChild(MainDisplayChild);
+    m_state.DefaultSetup = defaultSetupRecord();
+    m_state.CurrentSetup = m_state.DefaultSetup;
+    m_state.SavedSetup = m_state.DefaultSetup;
+    m_state.SetupUntitled = true;
+    m_files.initialise();
+    m_files.FileNew();
+    m_mainLoaded = true;
+
+    tmrBackgroungUpdate.setObjectName("tmrBackgroungUpdate");
+    tmrBackgroungUpdate.setInterval(pollIntervalMs);
+    connect(&tmrBackgroungUpdate, &QTimer::timeout, this, &frmMDIMain::pollTick);
+    tmrBackgroungUpdate.start();
+}
+
+frmMDIMain::~frmMDIMain() {
+    tmrBackgroungUpdate.stop();
+    delete m_child.data();
+}
+
+// ---- menus -----------------------------------------------------------------------------------
+
+QAction* frmMDIMain::addItem(QMenu* menu, const QString& name, const QString& caption,
+                             const QKeySequence& shortcut, std::function<void()> command) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [action, command = std::move(command)] {
+        // Check items change only as their command says, not by the click itself.
+        if (action->isCheckable()) action->setChecked(!action->isChecked());
+        if (command) command();
+    });
+    return action;
+}
+
+void frmMDIMain::notAvailableYet(const QString& caption) {
+    QString name = caption;
+    name.remove('&');
+    m_platform.prompter.ask(
+        {"\"" + name.toStdString() + "\" is not available in this version of VARNOX yet.", "VARNOX",
+         link::Icon::Information, link::Buttons::Ok});
+}
+
+void frmMDIMain::buildMenus() {
+    menuBar()->addMenu(buildFileMenu());
+    menuBar()->addMenu(buildEditMenu());
+    menuBar()->addMenu(buildViewMenu());
+    menuBar()->addMenu(buildWindowMenu());
+    QAction* pmt = menuBar()->addAction("&PMT");
+    pmt->setObjectName("mnuPMT");
+    connect(pmt, &QAction::triggered, this, [this] { ShowChild(PMTChild); });
+    buildHelpMenu();
+}
+
+QMenu* frmMDIMain::buildFileMenu() {
+    auto* menu = new QMenu("&File", this);
+    menu->setObjectName("mnuFile");
+    addItem(menu, "mnuFileNew", "&New...", QKeySequence("Ctrl+N"), [this] { m_files.FileNew(); });
+    addItem(menu, "mnuFileOpen", "&Open...", QKeySequence("Ctrl+O"),
+            [this] { m_files.FileOpen(); });
+    addItem(menu, "mnuFileSave", "&Save", QKeySequence("Ctrl+S"), [this] { m_files.FileSave(); });
+    addItem(menu, "mnuFileSaveAs", "Save &As...", {}, [this] { m_files.FileSaveAs(); });
+    menu->addSeparator();
+    addItem(menu, "mnuFileExport", "Export Shift Data...", QKeySequence("Ctrl+X"),
+            [this] { notAvailableYet("Export Shift Data..."); });
+    menu->addSeparator();
+    const QString ports[2] = {"R6830 PROG Port", "K6230 CAL Port"};
+    QMenu* upload = menu->addMenu("&Upload (save) Data");
+    upload->menuAction()->setObjectName("mnuFileUpload");
+    for (int i = 0; i < 2; ++i) {
+        addItem(upload, indexed("mnuFileUploadData", i), ports[i], {},
+                [this] { notAvailableYet("Upload (save) Data"); });
+    }
+    addItem(menu, "mnuFileDownloadProgram", "Download &Program", {},
+            [this] { notAvailableYet("Download Program"); });
+    QMenu* download = menu->addMenu("&Download Data");
+    download->menuAction()->setObjectName("mnuFileDownload");
+    for (int i = 0; i < 2; ++i) {
+        addItem(download, indexed("mnuFileDownloadData", i), ports[i], {},
+                [this] { notAvailableYet("Download Data"); });
+    }
+    menu->addSeparator();
+    addItem(menu, "mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P"),
+            [this] { notAvailableYet("Print Report..."); });
+    QAction* printSetup = addItem(menu, "mnuFilePrintSetup", "Print Set&up...", {}, {});
+    printSetup->setVisible(false);
+    printSetup->setEnabled(false);
+    menu->addSeparator();
+    addItem(menu, "mnuFileExit", "E&xit", {}, [this] { close(); });
+    return menu;
+}
+
+QMenu* frmMDIMain::buildEditMenu() {
+    auto* menu = new QMenu("&Edit", this);
+    menu->setObjectName("mnuEdit");
+    m_mnuEditOfflineEditing = addItem(menu, "mnuEditOfflineEditing", "Enable &Offline Editing",
+                                      QKeySequence(Qt::Key_F2), [this] { toggleOfflineEditing(); });
+    m_mnuEditOfflineEditing->setCheckable(true);
+    menu->addSeparator();
+    addItem(menu, "mnuEditCommPort", "Co&mm Port", QKeySequence("Ctrl+M"),
+            [this] { showCommPortWindow(); });
+    return menu;
+}
+
+QMenu* frmMDIMain::buildViewMenu() {
+    auto* menu = new QMenu("&View", this);
+    menu->setObjectName("mnuView");
+    addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
+            [this] { notAvailableYet("Target Board Interface"); });
+    menu->addSeparator();
+    m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
+                              [this] { setOnline(true); });
+    m_mnuViewOffline = addItem(menu, "mnuViewOffline", "O&ffline Data", QKeySequence(Qt::Key_F4),
+                               [this] { setOnline(false); });
+    m_mnuViewOnline->setCheckable(true);
+    m_mnuViewOffline->setCheckable(true);
+    m_mnuViewOffline->setChecked(true);
+    return menu;
+}
+
+QMenu* frmMDIMain::buildWindowMenu() {
+    auto* menu = new QMenu("&Window", this);
+    menu->setObjectName("mnuWindow");
+    for (int i = 0; i < 5; ++i) {
+        m_childMenus[i] = addItem(menu, indexed("mnuWindowForm", i), childMenuCaptions[i], {},
+                                  [this, i] { ShowChild(i); });
+        m_childMenus[i]->setCheckable(true);
+    }
+    return menu;
+}
+
+void frmMDIMain::buildHelpMenu() {
+    auto* menu = menuBar()->addMenu("&Help");
+    menu->setObjectName("mnuHelp");
+    addItem(menu, "mnuHelpHelpTopics", "&Help Topics", QKeySequence("Ctrl+H"),
+            [this] { showHelpTopics(); });
+    menu->addSeparator();
+    addItem(menu, "mnuHelpAbout", "&About VARNOX", {}, [this] { showAbout(); });
+}
+
+// ---- status bar ------------------------------------------------------------------------------
+
+void frmMDIMain::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("sbrMain");
+    const char* keys[4] = {"STATUS", "MODE", "DATE", "TIME"};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(keys[i]);
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
+        if (i == StatusPanel) {
+            bar->addWidget(m_panels[i], 1);
+        } else {
+            bar->addPermanentWidget(m_panels[i]);
+        }
+    }
+    m_panels[StatusPanel]->setText("System Message:");
+    m_panels[ModePanel]->setText("OFFLINE");
+    m_panels[ModePanel]->setToolTip("Double-click to switch between ONLINE and OFFLINE");
+    m_panels[ModePanel]->installEventFilter(this);
+    updateClockPanels();
+    connect(&m_clockTimer, &QTimer::timeout, this, &frmMDIMain::updateClockPanels);
+    m_clockTimer.start(clockIntervalMs);
+}
+
+void frmMDIMain::updateClockPanels() {
+    const QLocale locale;
+    m_panels[DatePanel]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    m_panels[TimePanel]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+bool frmMDIMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panels[ModePanel] && event->type() == QEvent::MouseButtonDblClick) {
+        setOnline(!m_link->OnlineMode);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMDIMain::updateCaption() {
+    setWindowTitle(BaseCaption + m_state.gFileNameCaption);
+}
+
+// ---- modes -----------------------------------------------------------------------------------
+
+void frmMDIMain::setOnline(bool online) {
+    m_link->OnlineMode = online;
+    ApplyOnlineMode();
+}
+
+void frmMDIMain::ApplyOnlineMode() {
+    if (m_link->OnlineMode) {
+        m_link->OpenRSComm(m_platform.serialPort);
+    } else {
+        m_link->CloseRSComm();
+    }
+    const bool online = m_link->OnlineMode;
+    m_panels[ModePanel]->setText(online ? "ONLINE" : "OFFLINE");
+    m_mnuViewOnline->setChecked(online);
+    m_mnuViewOffline->setChecked(!online);
+    if (m_link->CommError) m_link->OnlineMode = false;
+}
+
+void frmMDIMain::toggleOfflineEditing() {
+    const bool on = !m_mnuEditOfflineEditing->isChecked();
+    m_mnuEditOfflineEditing->setChecked(on);
+    m_state.setOfflineEditing(on);
+}
+
+// ---- child windows ---------------------------------------------------------------------------
+
+QWidget* frmMDIMain::childWindow() const {
+    return m_child ? m_child->widget() : nullptr;
+}
+
+void frmMDIMain::ShowChild(int number) {
+    if (m_mainLoaded && number == m_currentChild) return;
+    if (m_currentChild < PMTChild) m_childMenus[m_currentChild]->setChecked(false);
+    if (number < PMTChild) m_childMenus[number]->setChecked(true);
+    unloadChild();
+    QWidget* window = m_childFactory(number, m_context);
+    m_state.ActiveChild = number;
+    // Shown maximised without a frame or control box of its own.
+    m_child = m_mdiArea->addSubWindow(window, Qt::FramelessWindowHint);
+    m_child->setAttribute(Qt::WA_DeleteOnClose);
+    m_child->showMaximized();
+    m_currentChild = number;
+}
+
+// Closing runs the child's unload handler, which ends its refresh; the window itself goes
+// when control is back in the event loop, so a step of its own that led here never returns
+// into a deleted window.
+void frmMDIMain::unloadChild() {
+    if (!m_child) return;
+    QMdiSubWindow* old = m_child;
+    m_child = nullptr;
+    old->close();
+}
+
+// ---- other windows ---------------------------------------------------------------------------
+
+void frmMDIMain::showCommPortWindow() {
+    frmSetupComm window(m_context, this);
+    window.exec();
+}
+
+void frmMDIMain::showHelpTopics() {
+    if (!m_helpViewer) m_helpViewer = new HelpViewer(helpFilePath(m_platform.programFolder), this);
+    m_helpViewer->showContents();
+}
+
+void frmMDIMain::showAbout() {
+    auto* about = new frmAbout(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+// ---- background poll -------------------------------------------------------------------------
+
+void frmMDIMain::pollTick() {
+    // A tick that falls while a board operation waits in one of its boxes skips its turn.
+    if (m_link->Busy()) return;
+    const PollOutcome outcome = m_poll.tick(*m_link, m_state.ActiveChild == PMTChild);
+    if (outcome.ended) return;
+    m_state.setSystemMessage(QString::fromStdString(outcome.systemMessage));
+    if (outcome.alarmResetVisible) m_state.setAlarmResetVisible(*outcome.alarmResetVisible);
+    m_panels[StatusPanel]->setText(QString::fromStdString(outcome.statusLine));
+}
+
+// ---- shutdown --------------------------------------------------------------------------------
+
+bool frmMDIMain::shutdown() {
+    const auto answer = m_files.ConfirmSaveChanges();
+    if (answer == link::Answer::Cancel) return false;
+    if (answer == link::Answer::Yes) m_files.FileSave();
+    tmrBackgroungUpdate.stop();
+    m_link->CloseRSComm();
+    unloadChild();
+    m_platform.events.letEventsRun();
+    return true;
+}
+
+void frmMDIMain::closeEvent(QCloseEvent* event) {
+    if (!m_shutDown && !shutdown()) {
+        event->ignore();
+        return;
+    }
+    m_shutDown = true;
+    event->accept();
+    emit programEnded();
+}
+
+}  // namespace varnox::shell

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "AlarmPoll.h"
+#include "ProgramState.h"
+#include "SetupFileCommands.h"
+#include "ShellContext.h"
+#include "link/Clock.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace varnox::shell {
+
+class HelpViewer;
+
+// What the main window is given by the program (or a test): the platform's services and
+// the serial port control that the link opens.
+struct MainWindowPlatform {
+    std::filesystem::path programFolder;
+    link::Prompter& prompter;
+    link::FileDialogs& dialogs;
+    link::Clock& clock;
+    link::EventPump& events;
+    link::SerialPort& serialPort;
+};
+
+// Builds child window `number` (0-5) for the main window; the window's caption is its
+// windowTitle.
+using ChildFactory = std::function<QWidget*(int number, ShellContext& context)>;
+
+// The main window: a frame whose client area shows one machine screen at a time. It owns
+// the link, the program-wide state, the background poll and the child windows, runs
+// start-up and shutdown, and carries the menus.
+class frmMDIMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static inline const QString BaseCaption = QStringLiteral("VARNOX - ");
+    static inline const QString UntitledCaption = QStringLiteral("[unnamed]");
+
+    frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, QWidget* parent = nullptr);
+    ~frmMDIMain() override;
+
+    void ApplyOnlineMode();
+    void ShowChild(int number);
+
+    int CurrentChild() const { return m_currentChild; }
+    bool MainLoaded() const { return m_mainLoaded; }
+    QWidget* childWindow() const;
+    ProgramState& state() { return m_state; }
+    link::RSComm& link() { return *m_link; }
+    SetupFileCommands& files() { return m_files; }
+    ShellContext& context() { return m_context; }
+
+signals:
+    // Shutdown has run; the program ends (the about box and help viewer close too).
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    QMenu* buildFileMenu();
+    QMenu* buildEditMenu();
+    QMenu* buildViewMenu();
+    QMenu* buildWindowMenu();
+    void buildHelpMenu();
+    void buildStatusBar();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut, std::function<void()> command);
+    void notAvailableYet(const QString& caption);
+
+    void setOnline(bool online);
+    void toggleOfflineEditing();
+    void showCommPortWindow();
+    void showHelpTopics();
+    void showAbout();
+    void updateCaption();
+    void updateClockPanels();
+    void pollTick();
+    // Shutdown: false when the user chose Cancel at the save question.
+    bool shutdown();
+    void unloadChild();
+
+    MainWindowPlatform m_platform;
+    ChildFactory m_childFactory;
+    ProgramState m_state;
+    std::unique_ptr<link::RSComm> m_link;
+    ShellContext m_context;
+    SetupFileCommands m_files;
+    AlarmPoll m_poll;
+
+    QMdiArea* m_mdiArea = nullptr;
+    QPointer<QMdiSubWindow> m_child;
+    int m_currentChild = 0;
+    bool m_mainLoaded = false;
+    bool m_shutDown = false;
+
+    QTimer tmrBackgroungUpdate;
+    QTimer m_clockTimer;
+    std::array<QLabel*, 4> m_panels{};
+    std::array<QAction*, 5> m_childMenus{};
+    QAction* m_mnuViewOnline = nullptr;
+    QAction* m_mnuViewOffline = nullptr;
+    QAction* m_mnuEditOfflineEditing = nullptr;
+    QPointer<HelpViewer> m_helpViewer;
+};
+
+}  // namespace varnox::shell

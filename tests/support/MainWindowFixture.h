@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "ScriptedFileDialogs.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "screens/ChildWindows.h"
+#include "shell/frmMDIMain.h"
+#include "sim/Board.h"
+#include "sim/InProcessBoardPort.h"
+
+namespace varnox::testing {
+
+// The main window over an in-process board on a fake clock, in a fresh program folder, with
+// scripted boxes and file dialogs. Built fresh for each test.
+struct MainWindowFixture {
+    TempFolder folder;
+    link::ManualClock clock;
+    sim::Board board;
+    sim::InProcessBoardPort port{board, clock};
+    ScriptedPrompter prompter{&clock};
+    ScriptedFileDialogs dialogs;
+    link::NoEventPump events;
+    std::unique_ptr<shell::frmMDIMain> window;
+
+    explicit MainWindowFixture(shell::ChildFactory factory = &screens::createChildWindow) {
+        window = std::make_unique<shell::frmMDIMain>(
+            shell::MainWindowPlatform{folder.path(), prompter, dialogs, clock, events, port},
+            std::move(factory));
+    }
+
+    template <typename T = QObject>
+    T* find(const QString& name) const {
+        return window->findChild<T*>(name);
+    }
+};
+
+}  // namespace varnox::testing
