@@ -1,22 +1,63 @@
 #!/usr/bin/env bash
-# Builds VARNOX, starts the simulated board on COM1 of the program folder and reads a few of
-# its cells live with varnox-cli. Ctrl-C stops both.
+# Builds VARNOX and starts it with the simulated board serving COM1 of its program folder.
+# Lines typed here are commands for the running board ("set F18=1" raises the timing signal
+# alarm, "help" lists them all). Leaving VARNOX stops the board.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 build=build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOX_TESTS=OFF
-cmake --build "$build" -j "$(nproc)" --target varnox-board varnox-cli
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOX_TESTS=OFF -DVARNOX_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target varnox varnox-board varnox-cli
 bin="$build/bin"
 
-# Port 1 is where a fresh settings file points; the board links Support/ports/COM1 to itself.
-coproc BOARD { exec "$bin/varnox-board" --com 1 --folder "$bin" \
-  --set W628=1500 --set B34=4 --set D1100=123456789; }
-board=$BOARD_PID
-trap 'kill $board 2>/dev/null; wait $board 2>/dev/null' EXIT
-read -r -t 10 ready <&"${BOARD[0]}" || { echo "the simulated board did not start" >&2; exit 1; }
-echo "Simulated board: $ready"
+# Port 1 is where the board links itself; a program folder without settings points there.
+settings="$bin/Support/RSPort.cfg"
+if [ ! -s "$settings" ]; then
+  mkdir -p "$bin/Support"
+  printf '1,9600\r\n' > "$settings"
+fi
 
-echo "Reading W628 B34 D1100 F18 from the simulated board on COM1 (Ctrl-C to stop):"
-"$bin/varnox-cli" watch W628 B34 D1100 F18 --count "${VARNOX_DEMO_PASSES:-20}"
+coproc BOARD { exec "$bin/varnox-board" --com 1 --folder "$bin" --control \
+  --set W580=620 --set D1100=123456 --set D1104=789 --set W1000=1101 --set B1002=12 \
+  --set B1005=30 --set B1004=75; }
+board=$BOARD_PID
+board_out=${BOARD[0]}
+board_in=${BOARD[1]}
+gui=
+relay=
+cleanup() {
+  for pid in $gui $relay $board; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+read -r -t 10 ready <&"$board_out" || { echo "the simulated board did not start" >&2; exit 1; }
+echo "Simulated board: $ready, linked as COM1 in $bin/Support/ports"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  export QT_QPA_PLATFORM="vnc:size=1280x800"
+  echo "No display found: VARNOX shows its window over VNC; connect a viewer to localhost:5900."
+fi
+"$bin/varnox" &
+gui=$!
+
+cat <<'HELP'
+VARNOX is running. Press F3 (View > Online Data) to go ONLINE with the simulated board.
+Type board commands here, for example:
+  set F18=1     raise the timing signal alarm     set F18=0   clear it
+  set W628=5    bad pocket alarms 1 and 3          cable cal   move the cable to the CAL PORT
+  help          list every command
+HELP
+# The board's answers go straight to this terminal; typed lines go to the board until
+# VARNOX ends.
+cat <&"$board_out" &
+relay=$!
+while kill -0 "$gui" 2>/dev/null; do
+  if read -r -t 1 line; then
+    printf '%s\n' "$line" >&"$board_in"
+  elif [ $? -le 128 ]; then
+    wait "$gui" || true   # no more input: just wait for VARNOX to end
+    break
+  fi
+done

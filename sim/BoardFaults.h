@@ -8,20 +8,26 @@
 namespace varnox::sim {
 
 // Misbehaviour a test or a user can switch on to see how the PC side copes. Every field may
-// change while the board is running; it applies from the next byte on.
+// change while the board is running; it applies from the next byte on. Every field has an
+// initialiser, so BoardFaults{.silent = true} names only what differs.
 struct BoardFaults {
+    // The longest reply delay, in milliseconds, the board's options and commands accept.
+    static constexpr std::int64_t longestReplyDelayMs = 60'000;
+
     // The board has hung: it hears bytes but neither acts on them nor answers.
     bool silent = false;
     // Hangs after answering (or ignoring) the first N bytes it receives.
-    std::optional<std::uint64_t> silentAfter;
+    std::optional<std::uint64_t> silentAfter{};
     // The answer to the N-th byte of the board's life (counted from 1) comes back with its
     // lowest bit flipped, as line noise would leave it.
-    std::optional<std::uint64_t> wrongEchoOn;
+    std::optional<std::uint64_t> wrongEchoOn{};
     // Answers attention with this byte instead of 0x55; anything but 0x55 means the board
     // did not take the attention and keeps waiting for one.
-    std::optional<std::uint8_t> attentionReply;
+    std::optional<std::uint8_t> attentionReply{};
     // Extra time before each answer leaves the board, as a busy board takes.
     link::Duration replyDelay{0};
+
+    bool operator==(const BoardFaults&) const = default;
 };
 
 }  // namespace varnox::sim

@@ -92,10 +92,11 @@ const std::map<std::string, Option>& optionTable() {
         {"--attention-reply",
          number(0, 255,
                 [](Opts& o, std::int64_t v) { o.faults.attentionReply = std::uint8_t(v); })},
-        {"--reply-delay", number(0, 60'000,
+        {"--reply-delay", number(0, BoardFaults::longestReplyDelayMs,
                                  [](Opts& o, std::int64_t v) {
                                      o.faults.replyDelay = std::chrono::milliseconds(v);
                                  })},
+        {"--control", flag([](Opts& o) { o.control = true; })},
         {"--help", flag([](Opts& o) { o.help = true; })},
     };
     return table;

@@ -16,7 +16,7 @@ struct BoardOptions {
     static constexpr const char* usage =
         "usage: varnox-board [--com N --folder DIR] [--set ADDR=VALUE]... [--preset FILE] "
         "[--cable prog|cal] [--log FILE|-] [--baud 9600|19200] [--silent] [--silent-after N] "
-        "[--wrong-echo N] [--attention-reply BYTE] [--reply-delay MS]";
+        "[--wrong-echo N] [--attention-reply BYTE] [--reply-delay MS] [--control]";
 
     std::optional<int> comPort;
     std::filesystem::path folder;
@@ -25,6 +25,8 @@ struct BoardOptions {
     std::optional<std::string> logFile;  // "-" is standard error
     std::optional<int> baud;             // none: as fast as the pseudo-terminal goes
     BoardFaults faults;
+    // Commands from standard input change the board while it serves.
+    bool control = false;
     bool help = false;
 
     // The arguments after the program name; on failure `error` says which one is wrong.

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "ControlChannel.h"
+
 namespace varnox::sim {
 namespace {
 
@@ -82,25 +84,33 @@ bool PtyBoardServer::open(std::string& error) {
 }
 
 bool PtyBoardServer::serve(const StopSignals& signals, std::string& error) {
-    pollfd input{m_master, POLLIN, 0};
     while (!signals.stopRequested()) {
-        if (ppoll(&input, 1, nullptr, &signals.waitMask()) < 0) {
+        // A control channel whose input has ended polls as -1, which ppoll() passes over.
+        std::array<pollfd, 2> fds{
+            {{m_master, POLLIN, 0}, {m_control ? m_control->input() : -1, POLLIN, 0}}};
+        if (ppoll(fds.data(), fds.size(), nullptr, &signals.waitMask()) < 0) {
             if (errno == EINTR) continue;
             return failed(error, "ppoll");
         }
-        if ((input.revents & POLLIN) == 0) {
-            error = "the pseudo-terminal hung up or failed";
-            return false;
-        }
-        const ssize_t got = ::read(m_master, m_input.data(), m_input.size());
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got < 0) return failed(error, "read");
-        if (got == 0) {
-            error = "the pseudo-terminal closed";
-            return false;
-        }
-        handle(m_input.data(), static_cast<std::size_t>(got));
+        if (fds[1].revents != 0) m_control->readAvailable();
+        if (fds[0].revents != 0 && !readTerminal(fds[0].revents, error)) return false;
     }
+    return true;
+}
+
+bool PtyBoardServer::readTerminal(short events, std::string& error) {
+    if ((events & POLLIN) == 0) {
+        error = "the pseudo-terminal hung up or failed";
+        return false;
+    }
+    const ssize_t got = ::read(m_master, m_input.data(), m_input.size());
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (got < 0) return failed(error, "read");
+    if (got == 0) {
+        error = "the pseudo-terminal closed";
+        return false;
+    }
+    handle(m_input.data(), static_cast<std::size_t>(got));
     return true;
 }
 

@@ -12,6 +12,8 @@
 
 namespace varnox::sim {
 
+class ControlChannel;
+
 // Serves a Board on a pseudo-terminal, so the PC program opens the board like a serial port.
 // It keeps its own handle on the terminal side open, so clients may open and close the
 // device as often as they like without the board seeing a hang-up.
@@ -29,10 +31,15 @@ public:
     // The device clients open, e.g. /dev/pts/4.
     const std::string& devicePath() const { return m_devicePath; }
 
-    // Answers bytes until a stop signal arrives; false, with `error`, if the terminal fails.
+    // Commands to carry out between bytes while serving; none by default. Not owned.
+    void setControl(ControlChannel* control) { m_control = control; }
+
+    // Answers bytes, and commands, until a stop signal arrives; false, with `error`, if the
+    // terminal fails.
     bool serve(const StopSignals& signals, std::string& error);
 
 private:
+    bool readTerminal(short events, std::string& error);
     void handle(const std::uint8_t* bytes, std::size_t count);
     void handleFast(const std::uint8_t* bytes, std::size_t count);
     void handlePaced(std::uint8_t byte);
@@ -42,6 +49,7 @@ private:
     Board& m_board;
     link::Duration m_byteTime{0};
     ByteLog* m_log;
+    ControlChannel* m_control = nullptr;
     int m_master = -1;
     int m_slave = -1;
     std::string m_devicePath;

@@ -1,12 +1,15 @@
 // varnox-board: the simulated controller board on a pseudo-terminal.
+#include <unistd.h>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
 #include "Board.h"
+#include "BoardControl.h"
 #include "BoardOptions.h"
 #include "ByteLog.h"
 #include "ComPortLink.h"
+#include "ControlChannel.h"
 #include "PtyBoardServer.h"
 #include "StopSignals.h"
 
@@ -49,6 +52,11 @@ int run(const BoardOptions& options) {
         link = ComPortLink::create(options.folder, *options.comPort, server.devicePath(), error);
         if (!link) return fail(error);
     }
+    // Without --control standard input is left alone.
+    BoardControl control(board);
+    ControlChannel channel(control, STDIN_FILENO, STDOUT_FILENO);
+    if (options.control) server.setControl(&channel);
+    // Flushed before any answer, which goes to the descriptor itself.
     std::cout << "ready " << server.devicePath() << std::endl;
     return server.serve(signals, error) ? 0 : fail(error);
 }

@@ -55,20 +55,36 @@ std::optional<SettingsFault> parseSettings(const std::string& content, CommSetti
     return std::nullopt;
 }
 
+// Up to maxSettingsBytes of the file: the line is short, anything longer is not ours.
+std::optional<SettingsFault> readContent(const std::filesystem::path& file, std::string& content) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fileAccessError;
+    content.assign(maxSettingsBytes, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return fileAccessError;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SettingsFault> loadCommSettings(const std::filesystem::path& file,
                                               CommSettings& settings) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return saveCommSettings(file, settings);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fileAccessError;
-    std::string content(maxSettingsBytes, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return fileAccessError;
-    in.close();
+    std::string content;
+    if (auto fault = readContent(file, content)) return fault;
     if (content.empty()) return saveCommSettings(file, settings);
+    return parseSettings(content, settings);
+}
+
+std::optional<SettingsFault> readCommSettings(const std::filesystem::path& file,
+                                              CommSettings& settings) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    std::string content;
+    if (auto fault = readContent(file, content)) return fault;
+    if (content.empty()) return std::nullopt;
     return parseSettings(content, settings);
 }
 
@@ -81,7 +97,7 @@ CommSettings clampedCommSettings(const CommSettings& settings) {
 }
 
 std::optional<SettingsFault> saveCommSettings(const std::filesystem::path& file,
-                                              const CommSettings& settings) {
+                                              const CommSettings& settings, CommSettingsForm form) {
     std::error_code error;
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
@@ -89,7 +105,9 @@ std::optional<SettingsFault> saveCommSettings(const std::filesystem::path& file,
         if (error) return pathNotFound;
     }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << settings.port << ',' << settings.speed << "\r\n";
+    const std::string speed =
+        form == CommSettingsForm::CommPortWindow ? ' ' + settings.speed + ' ' : settings.speed;
+    out << settings.port << ',' << speed << "\r\n";
     out.close();
     if (!out) return fileAccessError;
     return std::nullopt;

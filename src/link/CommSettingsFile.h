@@ -26,11 +26,21 @@ struct SettingsFault {
 std::optional<SettingsFault> loadCommSettings(const std::filesystem::path& file,
                                               CommSettings& settings);
 
+// The same reading, writing nothing: a missing or empty file leaves `settings` as they are.
+std::optional<SettingsFault> readCommSettings(const std::filesystem::path& file,
+                                              CommSettings& settings);
+
 // Port below 1 becomes 1, above 99 becomes 99; a speed other than 9600 or 19200 becomes 9600.
 CommSettings clampedCommSettings(const CommSettings& settings);
 
-// Writes "port,speed" and CR LF, creating the folder when it is missing.
+// How the line is spelt: the link writes "1,9600"; the comm port window prints the speed as
+// a number, with a blank before and after it ("1, 9600 ").
+enum class CommSettingsForm { Link, CommPortWindow };
+
+// Writes port, comma, speed and CR LF in `form`, replacing the file and creating the folder
+// when it is missing.
 std::optional<SettingsFault> saveCommSettings(const std::filesystem::path& file,
-                                              const CommSettings& settings);
+                                              const CommSettings& settings,
+                                              CommSettingsForm form = CommSettingsForm::Link);
 
 }  // namespace varnox::link

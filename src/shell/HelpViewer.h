@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <filesystem>
 
+class QPushButton;
 class QTextBrowser;
 
 namespace varnox::shell {
@@ -20,8 +21,15 @@ public:
     void showContents();
 
 private:
+    void goToContents();
+    void showMissingFile();
+    void updateTitle();
+
     std::filesystem::path m_helpFile;
     QTextBrowser* m_browser = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_forward = nullptr;
+    QPushButton* m_contents = nullptr;
 };
 
 // <program folder>/Help/VARNOX.html, whatever the case of the Help folder.

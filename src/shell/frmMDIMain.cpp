@@ -60,14 +60,15 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
     m_files.FileNew();
     m_mainLoaded = true;
 
-    tmrBackgroungUpdate.setObjectName("tmrBackgroungUpdate");
-    tmrBackgroungUpdate.setInterval(pollIntervalMs);
-    connect(&tmrBackgroungUpdate, &QTimer::timeout, this, &frmMDIMain::pollTick);
-    tmrBackgroungUpdate.start();
+    tmrBackgroungUpdate = new QTimer(this);
+    tmrBackgroungUpdate->setObjectName("tmrBackgroungUpdate");
+    tmrBackgroungUpdate->setInterval(pollIntervalMs);
+    connect(tmrBackgroungUpdate, &QTimer::timeout, this, &frmMDIMain::pollTick);
+    tmrBackgroungUpdate->start();
 }
 
 frmMDIMain::~frmMDIMain() {
-    tmrBackgroungUpdate.stop();
+    tmrBackgroungUpdate->stop();
     delete m_child.data();
 }
 
@@ -326,8 +327,11 @@ void frmMDIMain::pollTick() {
 bool frmMDIMain::shutdown() {
     const auto answer = m_files.ConfirmSaveChanges();
     if (answer == link::Answer::Cancel) return false;
-    if (answer == link::Answer::Yes) m_files.FileSave();
-    tmrBackgroungUpdate.stop();
+    // A save that was asked for and failed keeps the program open with its changes.
+    if (answer == link::Answer::Yes && !m_files.FileSave() && m_files.lastSaveFailed()) {
+        return false;
+    }
+    tmrBackgroungUpdate->stop();
     m_link->CloseRSComm();
     unloadChild();
     m_platform.events.letEventsRun();

@@ -109,7 +109,7 @@ private:
     bool m_mainLoaded = false;
     bool m_shutDown = false;
 
-    QTimer tmrBackgroungUpdate;
+    QTimer* tmrBackgroungUpdate = nullptr;
     QTimer m_clockTimer;
     std::array<QLabel*, 4> m_panels{};
     std::array<QAction*, 5> m_childMenus{};

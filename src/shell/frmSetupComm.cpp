@@ -1,8 +1,261 @@
 #include "frmSetupComm.h"
 
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "NumberText.h"
+#include "UpDownArrows.h"
+#include "WindowPlacement.h"
+#include "link/Numbers.h"
+#include "link/ProgramFolder.h"
+
 namespace varnox::shell {
+namespace {
+
+const link::SettingsFault typeMismatch{13, "Type mismatch"};
+const link::SettingsFault fileAccessError{75, "Path/File access error"};
+
+constexpr int slowSpeed = 9600;
+constexpr int fastSpeed = 19200;
+
+// The development system's folders, each with its own copy of the port number.
+const char* const developmentFolders[] = {"TAV51", "TAV96", "PLS51"};
+
+// The development system counts its ports from 0.
+std::optional<link::SettingsFault> writeDevelopmentPort(const std::filesystem::path& file,
+                                                        int port) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << port - 1 << "\r\n";
+    out.close();
+    if (!out) return fileAccessError;
+    return std::nullopt;
+}
+
+}  // namespace
 
 frmSetupComm::frmSetupComm(ShellContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {}
+    : QDialog(parent), m_context(context) {
+    setObjectName("frmSetupComm");
+    setWindowTitle("Comm Port Settings");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    buildControls();
+    adjustSize();
+    CenterForm(this);
+    m_wasOnline = m_context.link.OnlineMode;
+    loadCurrentSettings();
+}
+
+void frmSetupComm::buildControls() {
+    cmdSave = new QPushButton("&Save", this);
+    cmdSave->setObjectName("cmdSave");
+    cmdSave->setDefault(true);
+    cmdCancel = new QPushButton("&Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+    // A click on either button leaves the focus in the port box, so Cancel closes without
+    // its check and Save runs the check once, itself.
+    cmdSave->setFocusPolicy(Qt::TabFocus);
+    cmdCancel->setFocusPolicy(Qt::TabFocus);
+    connect(cmdSave, &QPushButton::clicked, this, &frmSetupComm::save);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    auto* frames = new QVBoxLayout;
+    frames->addWidget(buildPortFrame());
+    frames->addWidget(buildSpeedFrame());
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(frames);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QGroupBox* frmSetupComm::buildPortFrame() {
+    fraCommPort = new QGroupBox("Comm Port", this);
+    fraCommPort->setObjectName("fraCommPort");
+    txtCommPort = new QLineEdit("1", fraCommPort);
+    txtCommPort->setObjectName("txtCommPort");
+    txtCommPort->setAlignment(Qt::AlignCenter);
+    txtCommPort->installEventFilter(this);
+    updCommPort = new UpDownArrows(fraCommPort);
+    updCommPort->setObjectName("updCommPort");
+    updCommPort->setRange(MinimumPort, MaximumPort);
+    updCommPort->setBuddy(txtCommPort);
+    lblPortDevice = new QLabel(fraCommPort);
+    lblPortDevice->setObjectName("lblPortDevice");
+    connect(txtCommPort, &QLineEdit::textChanged, this, &frmSetupComm::showPortDevice);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(txtCommPort);
+    row->addWidget(updCommPort);
+    auto* layout = new QVBoxLayout(fraCommPort);
+    layout->addLayout(row);
+    layout->addWidget(lblPortDevice);
+    return fraCommPort;
+}
+
+QGroupBox* frmSetupComm::buildSpeedFrame() {
+    fraPortSpeed = new QGroupBox("Port Speed", this);
+    fraPortSpeed->setObjectName("fraPortSpeed");
+    auto* layout = new QVBoxLayout(fraPortSpeed);
+    const int speeds[2] = {slowSpeed, fastSpeed};
+    for (int i = 0; i < 2; ++i) {
+        optPortSpeed[i] = new QRadioButton(QString::number(speeds[i]), fraPortSpeed);
+        optPortSpeed[i]->setObjectName(QString("optPortSpeed(%1)").arg(i));
+        layout->addWidget(optPortSpeed[i]);
+    }
+    optPortSpeed[0]->setChecked(true);
+    return fraPortSpeed;
+}
+
+// ---- load ----------------------------------------------------------------------------------
+
+// A missing or empty file shows the defaults; nothing is written here.
+void frmSetupComm::loadCurrentSettings() {
+    link::CommSettings settings;
+    std::optional<link::SettingsFault> fault =
+        link::readCommSettings(m_context.link.CommSettingsFile(), settings);
+    if (!fault && !link::wholeNumber(settings.speed)) fault = typeMismatch;
+    showSettings(settings);
+    if (fault) errorBox(*fault, "SetupComm CurrentSettings");
+}
+
+void frmSetupComm::showSettings(const link::CommSettings& settings) {
+    const int port = std::clamp(settings.port, MinimumPort, MaximumPort);
+    txtCommPort->setText(QString::number(port));
+    updCommPort->setValue(port);
+    const bool fast = link::leadingInteger(settings.speed) == fastSpeed;
+    optPortSpeed[fast ? 1 : 0]->setChecked(true);
+    showPortDevice();
+}
+
+// Port n is whatever <program folder>/Support/ports/COM<n> links to; show which device
+// that is, since the number alone says little on this platform.
+void frmSetupComm::showPortDevice() {
+    const std::optional<int> port = portBoxNumber();
+    if (!port) {
+        lblPortDevice->clear();
+        return;
+    }
+    const std::filesystem::path device = link::serialDeviceForPort(m_context.programFolder, *port);
+    lblPortDevice->setText(QString("COM%1 = %2").arg(*port).arg(QString::fromStdString(device)));
+}
+
+// ---- the port box ----------------------------------------------------------------------------
+
+// The box's whole number (halves to the even neighbour) when its text passes the check.
+std::optional<int> frmSetupComm::portBoxNumber() const {
+    const std::optional<double> value = numericValue(txtCommPort->text());
+    if (!value || *value < updCommPort->minimum() || *value > updCommPort->maximum()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(std::nearbyint(*value));
+}
+
+bool frmSetupComm::portBoxValid() {
+    if (portBoxNumber()) return true;
+    m_checking = true;
+    m_context.prompter.ask({"Only a Number Between " + std::to_string(updCommPort->minimum()) +
+                                " and " + std::to_string(updCommPort->maximum()) +
+                                " can be Entered",
+                            "Comm Port", link::Icon::Information, link::Buttons::Ok});
+    m_checking = false;
+    txtCommPort->setFocus(Qt::OtherFocusReason);
+    SelectAllText(txtCommPort);
+    return false;
+}
+
+bool frmSetupComm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtCommPort && event->type() == QEvent::FocusOut) {
+        // Another window coming to the front (the range box among them) is no leave.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool windowChange =
+            reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (!windowChange && !m_checking && !m_closing && isVisible()) portBoxValid();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSetupComm::done(int result) {
+    m_closing = true;
+    QDialog::done(result);
+}
+
+// ---- save ----------------------------------------------------------------------------------
+
+void frmSetupComm::save() {
+    if (!portBoxValid()) return;
+    m_context.link.CloseRSComm();
+    link::CommSettings settings;
+    settings.port = *portBoxNumber();
+    settings.speed = std::to_string(optPortSpeed[1]->isChecked() ? fastSpeed : slowSpeed);
+    if (const auto fault = writeSettingsFiles(settings)) {
+        errorBox(*fault, "SetupComm");
+        if (m_wasOnline) showLinkOffline();
+        return;
+    }
+    if (m_wasOnline) {
+        reopenLink();
+    } else {
+        accept();
+    }
+}
+
+// Each file is written whole and closed before the link reads it.
+std::optional<link::SettingsFault> frmSetupComm::writeSettingsFiles(
+    const link::CommSettings& settings) {
+    if (auto fault = link::saveCommSettings(m_context.link.CommSettingsFile(), settings,
+                                            link::CommSettingsForm::CommPortWindow)) {
+        return fault;
+    }
+    for (const char* name : developmentFolders) {
+        const std::filesystem::path folder = link::childNoCase(m_context.programFolder, name);
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) continue;
+        if (auto fault =
+                writeDevelopmentPort(link::childNoCase(folder, "TAVRIN.SFG"), settings.port)) {
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+// The link reports its own failure to open; the window then stays for another try.
+void frmSetupComm::reopenLink() {
+    m_context.link.OpenRSComm(m_context.serialPort);
+    if (m_context.link.OnlineMode) {
+        accept();
+        return;
+    }
+    showLinkOffline();
+}
+
+// The link was closed for the save and stays closed: the status bar and the View menu must
+// not go on saying ONLINE.
+void frmSetupComm::showLinkOffline() {
+    m_context.link.OnlineMode = false;
+    if (m_context.applyOnlineMode) m_context.applyOnlineMode();
+}
+
+void frmSetupComm::errorBox(const link::SettingsFault& fault, const std::string& title) {
+    m_context.prompter.ask(
+        {"Error Number = " + std::to_string(fault.number) + "\r\n\r\n" + fault.description, title,
+         link::Icon::Information, link::Buttons::Ok});
+}
 
 }  // namespace varnox::shell

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <string>
 
 #include "ShellContext.h"
+#include "link/CommSettingsFile.h"
 
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QPushButton;
@@ -19,17 +24,40 @@ class frmSetupComm : public QDialog {
     Q_OBJECT
 
 public:
+    static constexpr int MinimumPort = 1;
+    static constexpr int MaximumPort = 99;
+
     explicit frmSetupComm(ShellContext& context, QWidget* parent = nullptr);
 
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildControls();
+    QGroupBox* buildPortFrame();
+    QGroupBox* buildSpeedFrame();
     void loadCurrentSettings();
+    void showSettings(const link::CommSettings& settings);
+    void showPortDevice();
+    std::optional<int> portBoxNumber() const;
     bool portBoxValid();
     void save();
+    std::optional<link::SettingsFault> writeSettingsFiles(const link::CommSettings& settings);
+    void reopenLink();
+    void showLinkOffline();
+    void errorBox(const link::SettingsFault& fault, const std::string& title);
 
     ShellContext& m_context;
     bool m_wasOnline = false;
+    bool m_checking = false;
+    bool m_closing = false;
+    QGroupBox* fraCommPort = nullptr;
+    QGroupBox* fraPortSpeed = nullptr;
     QLineEdit* txtCommPort = nullptr;
     UpDownArrows* updCommPort = nullptr;
+    QLabel* lblPortDevice = nullptr;
     QRadioButton* optPortSpeed[2] = {nullptr, nullptr};
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -27,7 +27,7 @@ TEST(BoardOptions, EveryOptionLandsInItsField) {
                                               "10",       "--wrong-echo",
                                               "4",        "--attention-reply",
                                               "0x54",     "--reply-delay",
-                                              "250"},
+                                              "250",      "--control"},
                                              error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->comPort, 3);
@@ -40,6 +40,7 @@ TEST(BoardOptions, EveryOptionLandsInItsField) {
     EXPECT_EQ(options->faults.wrongEchoOn, 4u);
     EXPECT_EQ(options->faults.attentionReply, 0x54);
     EXPECT_EQ(options->faults.replyDelay, 250ms);
+    EXPECT_TRUE(options->control);
 
     // Presets apply in command-line order.
     BoardMemory memory;
@@ -58,6 +59,7 @@ TEST(BoardOptions, NoOptionsIsAFastProgCableBoardWithoutFaults) {
     EXPECT_EQ(options->logFile, std::nullopt);
     EXPECT_FALSE(options->faults.silent);
     EXPECT_FALSE(options->faults.attentionReply);
+    EXPECT_FALSE(options->control);
 }
 
 std::string argumentText(const std::vector<std::string>& args) {

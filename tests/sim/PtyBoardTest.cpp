@@ -49,6 +49,13 @@ public:
         return answer;
     }
 
+    // In read mode: the address high byte comes back as it went, the low byte brings the data.
+    std::optional<std::uint8_t> readByte(std::uint16_t address) {
+        const auto high = static_cast<std::uint8_t>(address >> 8);
+        if (exchange(high) != high) return std::nullopt;
+        return exchange(static_cast<std::uint8_t>(address & 0xFF));
+    }
+
 private:
     int m_fd;
 };
@@ -64,8 +71,9 @@ protected:
     std::unique_ptr<testing::ChildProcess> board;
     fs::path device;
 
-    void start(const std::vector<std::string>& args) {
-        board = std::make_unique<testing::ChildProcess>(boardCommand(args));
+    void start(const std::vector<std::string>& args,
+               testing::ChildProcess::Input input = testing::ChildProcess::Input::None) {
+        board = std::make_unique<testing::ChildProcess>(boardCommand(args), input);
         const auto ready = board->readLine(10s);
         ASSERT_TRUE(ready && ready->rfind("ready /", 0) == 0)
             << "the board did not start: " << board->err();
@@ -138,6 +146,38 @@ TEST_F(SpawnedBoard, HandsOutARawDeviceThatOutlivesClientsAndPacesTheWireAtTheBa
 
     board->signal(SIGINT);
     EXPECT_EQ(board->finish(10s), 0) << board->err();
+}
+
+TEST_F(SpawnedBoard, ControlCommandsOnStandardInputChangeTheBoardItsClientReads) {
+    ASSERT_NO_FATAL_FAILURE(start({"--control"}, testing::ChildProcess::Input::Pipe));
+    ClientPort port(device);
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_EQ(port.exchange(0xFF), 0x55);
+    ASSERT_EQ(port.exchange(0x01), 0x55);
+    EXPECT_EQ(port.readByte(300), 0x00);
+    EXPECT_EQ(port.readByte(95), 0x00);
+
+    // An answer that waited in a buffer would miss the deadline, as the board does not exit.
+    ASSERT_TRUE(board->writeInput("set W300=1234\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "ok");
+    // 1234 is 0x04D2, low byte first.
+    EXPECT_EQ(port.readByte(300), 0xD2);
+    EXPECT_EQ(port.readByte(301), 0x04);
+
+    ASSERT_TRUE(board->writeInput("cable cal\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "ok");
+    EXPECT_EQ(port.readByte(95), 85);
+    EXPECT_EQ(port.readByte(595), 0);
+
+    // The end of the commands answers the unfinished last line; the board serves on.
+    ASSERT_TRUE(board->writeInput("get W300", 5s));
+    board->closeInput();
+    EXPECT_EQ(board->readLine(5s), "1234");
+    EXPECT_EQ(port.readByte(301), 0x04);
+
+    board->signal(SIGTERM);
+    EXPECT_EQ(board->finish(10s), 0) << board->err();
+    EXPECT_EQ(board->err(), "");
 }
 
 struct RefusedStart {

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <stdexcept>
 
 extern char** environ;
@@ -21,15 +23,21 @@ void closeFd(int& fd) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, Input input) {
     int outPipe[2];
     int errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    int inPipe[2] = {-1, -1};
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
+        (input == Input::Pipe && ::pipe2(inPipe, O_CLOEXEC) != 0)) {
         throw std::runtime_error("pipe failed");
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input == Input::Pipe) {
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     std::vector<char*> args;
@@ -39,6 +47,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    if (input == Input::Pipe) {
+        ::close(inPipe[0]);
+        m_inFd = inPipe[1];
+        // A child that has gone makes write() fail with EPIPE instead of killing the test.
+        ::signal(SIGPIPE, SIG_IGN);
+        ::fcntl(m_inFd, F_SETFL, O_NONBLOCK);
+    }
     m_outFd = outPipe[0];
     m_errFd = errPipe[0];
     if (spawned != 0) {
@@ -54,6 +69,7 @@ ChildProcess::~ChildProcess() {
     }
     closeFd(m_outFd);
     closeFd(m_errFd);
+    closeFd(m_inFd);
 }
 
 // Reads whatever either pipe has; false at the deadline or when both pipes are at end.
@@ -104,6 +120,27 @@ std::optional<int> ChildProcess::finish(std::chrono::milliseconds timeout) {
     ::waitpid(m_pid, &raw, 0);
     m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return std::chrono::steady_clock::now() < deadline ? m_status : std::nullopt;
+}
+
+bool ChildProcess::writeInput(std::string_view text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!text.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd out{m_inFd, POLLOUT, 0};
+        if (m_inFd < 0 || left.count() <= 0 ||
+            ::poll(&out, 1, static_cast<int>(left.count())) != 1) {
+            return false;
+        }
+        const ssize_t written = ::write(m_inFd, text.data(), text.size());
+        if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
+        if (written > 0) text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void ChildProcess::closeInput() {
+    closeFd(m_inFd);
 }
 
 void ChildProcess::signal(int number) {

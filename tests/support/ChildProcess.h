@@ -4,15 +4,19 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnox::testing {
 
-// A program run by a test, its standard output and error read through pipes. Every wait
-// has a deadline, so a hung child fails the test instead of hanging it.
+// A program run by a test, its standard output and error read through pipes; its standard
+// input is /dev/null, or a pipe the test writes to. Every wait has a deadline, so a hung
+// child fails the test instead of hanging it.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    enum class Input { None, Pipe };
+
+    explicit ChildProcess(const std::vector<std::string>& argv, Input input = Input::None);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -22,6 +26,12 @@ public:
     // Reads both outputs to their end and waits for the exit; the exit status, or none when
     // the deadline passed (the child is then killed).
     std::optional<int> finish(std::chrono::milliseconds timeout);
+    // Writes to the child's standard input (Input::Pipe); false when the deadline passed
+    // first or the child no longer reads.
+    bool writeInput(std::string_view text, std::chrono::milliseconds timeout);
+    // The child reads end of file.
+    void closeInput();
+
     void terminate() { signal(SIGTERM); }
     void signal(int number);
 
@@ -34,6 +44,7 @@ private:
     int m_pid = -1;
     int m_outFd = -1;
     int m_errFd = -1;
+    int m_inFd = -1;
     std::string m_out;
     std::string m_err;
     std::size_t m_lineStart = 0;

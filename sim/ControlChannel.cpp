@@ -1,0 +1,48 @@
+#include "ControlChannel.h"
+
+#include <unistd.h>
+#include <cerrno>
+
+namespace varnox::sim {
+
+ControlChannel::ControlChannel(BoardControl& control, int input, int output)
+    : m_control(control), m_input(input), m_output(output) {}
+
+void ControlChannel::readAvailable() {
+    if (m_input < 0) return;
+    const ssize_t got = ::read(m_input, m_chunk.data(), m_chunk.size());
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+        // End of input, or input that cannot be read: no more commands, the board serves on.
+        m_input = -1;
+        if (const auto last = m_lines.finish()) answer(*last);
+        return;
+    }
+    for (const auto& line : m_lines.feed({m_chunk.data(), static_cast<std::size_t>(got)})) {
+        answer(line);
+    }
+}
+
+void ControlChannel::answer(const LineBuffer::Line& line) {
+    if (line.tooLong) {
+        write("error: line longer than " + std::to_string(longestLine) + " bytes\n");
+        return;
+    }
+    write(m_control.execute(line.text));
+}
+
+// Unbuffered, so a script sees each answer as soon as it is given; if nobody reads them any
+// more the answers are dropped.
+void ControlChannel::write(const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_output, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace varnox::sim

@@ -1,0 +1,47 @@
+#include "NumberText.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace varnox::shell {
+namespace {
+
+// Far beyond any range of the program, and still exact when stepped by 1.
+constexpr double wholeLimit = 1e12;
+
+}  // namespace
+
+std::optional<double> numericValue(const QString& text) {
+    QString trimmed = text.trimmed();
+    if (trimmed.startsWith('+')) trimmed.remove(0, 1);
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+long long roundHalfEven(double value) {
+    const double clamped = std::clamp(value, -wholeLimit, wholeLimit);
+    // The default rounding mode of the floating point unit rounds halves to even.
+    return static_cast<long long>(std::nearbyint(clamped));
+}
+
+std::optional<long long> wholeValue(const QString& text) {
+    const auto value = numericValue(text);
+    if (!value || std::abs(*value) > wholeLimit) return std::nullopt;
+    return roundHalfEven(*value);
+}
+
+QString groupedNumber(long long value, const QLocale& locale) {
+    QLocale grouping = locale;
+    grouping.setNumberOptions(grouping.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return grouping.toString(value);
+}
+
+QString generalDate(const QDateTime& when, const QLocale& locale) {
+    return locale.toString(when.date(), QLocale::ShortFormat) + " " +
+           locale.toString(when.time(), QLocale::LongFormat);
+}
+
+}  // namespace varnox::shell

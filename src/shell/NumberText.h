@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace varnox::shell {
+
+// Numbers and dates as the technicians' program has always read and written them.
+
+// The number a box holds: decimal, blanks around it and a leading sign allowed; nothing
+// when the text is not a number.
+std::optional<double> numericValue(const QString& text);
+
+// Rounded to the nearest whole number, halves to the even neighbour (12.5 is 12, 13.5 is 14).
+long long roundHalfEven(double value);
+
+// The box's number rounded to a whole one; nothing when it is not a number or lies far
+// outside any range the program uses.
+std::optional<long long> wholeValue(const QString& text);
+
+// A whole number with the regional thousands separator and no decimals (1,234,567).
+QString groupedNumber(long long value, const QLocale& locale = QLocale::system());
+
+// Date and time in the general date format: regional short date and long time.
+QString generalDate(const QDateTime& when, const QLocale& locale = QLocale::system());
+
+}  // namespace varnox::shell

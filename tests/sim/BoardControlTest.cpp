@@ -1,0 +1,216 @@
+// The commands a technician or a demo script types to change a running board.
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+
+#include <ostream>
+#include <sstream>
+
+#include "sim/BoardControl.h"
+
+namespace varnox::sim {
+
+// Readable failures for the fault table.
+void PrintTo(const BoardFaults& faults, std::ostream* out) {
+    *out << "{silent " << faults.silent << ", silentAfter " << faults.silentAfter.value_or(0)
+         << (faults.silentAfter ? "" : "(off)") << ", wrongEchoOn "
+         << faults.wrongEchoOn.value_or(0) << (faults.wrongEchoOn ? "" : "(off)")
+         << ", attentionReply " << +faults.attentionReply.value_or(0)
+         << (faults.attentionReply ? "" : "(off)") << ", replyDelay " << faults.replyDelay.count()
+         << "ns}";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class BoardControlTest : public ::testing::Test {
+protected:
+    Board board;
+    BoardControl control{board};
+};
+
+TEST_F(BoardControlTest, SetTakesThePresetSyntaxAndGetReadsTheCellsBackInOrder) {
+    EXPECT_EQ(control.execute("set W300=1234 D1100=123456789 F18=1 B7=0x2A B36.0=1"), "ok\n");
+    EXPECT_EQ(board.readByte(300), 0xD2);
+    EXPECT_EQ(board.readByte(301), 0x04);
+    EXPECT_EQ(board.memory().cell("D1100"), 123456789);
+    EXPECT_EQ(board.memory().byte(34), 0x04);
+    EXPECT_EQ(board.memory().byte(7), 0x2A);
+    EXPECT_EQ(board.memory().byte(36), 0x01);
+
+    EXPECT_EQ(control.execute("get D1100 W300 B7 F18 F19 B36"), "123456789 1234 42 1 0 1\n");
+}
+
+TEST_F(BoardControlTest, SetWithOneBadAssignmentChangesNoCell) {
+    EXPECT_EQ(control.execute("set W1=5 B2=256"),
+              "error: set: 'B2=256': the value does not fit the cell\n");
+    EXPECT_EQ(board.memory().cell("W1"), 0);
+}
+
+TEST_F(BoardControlTest, CableMovesTheIdentificationMarkBetweenThePorts) {
+    EXPECT_EQ(control.execute("  cable\tcal \r"), "ok\n");
+    EXPECT_EQ(board.readByte(Board::calIdAddress), Board::calIdValue);
+    EXPECT_EQ(board.readByte(Board::progIdAddress), 0);
+
+    EXPECT_EQ(control.execute("cable prog"), "ok\n");
+    EXPECT_EQ(board.readByte(Board::calIdAddress), 0);
+    EXPECT_EQ(board.readByte(Board::progIdAddress), Board::progIdValue);
+}
+
+TEST_F(BoardControlTest, EmptyAndBlankLinesGetNoAnswer) {
+    EXPECT_EQ(control.execute(""), "");
+    EXPECT_EQ(control.execute(" \t\r"), "");
+}
+
+TEST_F(BoardControlTest, HelpListsEveryCommandALineEachThenEnd) {
+    const std::vector<std::string> usages{"set ADDR=VALUE [ADDR=VALUE...]",
+                                          "get ADDR...",
+                                          "cable prog|cal",
+                                          "fault silent on|off",
+                                          "fault wrong-echo N|off",
+                                          "fault attention-reply BYTE|off",
+                                          "fault reply-delay MS",
+                                          "fault silent-after N|off",
+                                          "help"};
+    const auto lines = linesOf(control.execute("help"));
+    ASSERT_EQ(lines.size(), usages.size() + 1);
+    for (std::size_t i = 0; i < usages.size(); ++i) {
+        // The usage, blanks, then what the command does.
+        EXPECT_TRUE(lines[i].starts_with(usages[i] + "  ")) << lines[i];
+        EXPECT_NE(lines[i].find_first_not_of(' ', usages[i].size()), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(lines.back(), "end");
+}
+
+TEST_F(BoardControlTest, AddedCommandsAreFoundByTheirLongestNameAndListedByHelp) {
+    int starts = 0;
+    control.add({.name = "machine start",
+                 .help = "counts start rising",
+                 .mostArguments = 0,
+                 .handler = [&starts](BoardControl::Arguments) {
+                     ++starts;
+                     return std::string("ok");
+                 }});
+    control.add({.name = "machine",
+                 .arguments = "[NAME]",
+                 .help = "the machine's state",
+                 .mostArguments = 1,
+                 .handler = [](BoardControl::Arguments words) {
+                     return "idle " + std::to_string(words.size());
+                 }});
+
+    EXPECT_EQ(control.execute("machine start"), "ok\n");
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(control.execute("machine stop"), "idle 1\n");
+    EXPECT_EQ(control.execute("machine start now"), "error: usage: machine start\n");
+    EXPECT_EQ(starts, 1);
+
+    const auto lines = linesOf(control.execute("help"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[lines.size() - 3].starts_with("machine start  ")) << lines[lines.size() - 3];
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("machine [NAME]  ")) << lines[lines.size() - 2];
+}
+
+TEST_F(BoardControlTest, AddingAnExistingNameReplacesThatCommandInPlace) {
+    const auto before = linesOf(control.execute("help"));
+    control.add({.name = "get",
+                 .arguments = "ADDR",
+                 .help = "replaced",
+                 .handler = [](BoardControl::Arguments) { return std::string("42"); }});
+
+    EXPECT_EQ(control.execute("get W1"), "42\n");
+    const auto after = linesOf(control.execute("help"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after[1].starts_with("get ADDR  ")) << after[1];
+    EXPECT_TRUE(after[1].ends_with("replaced")) << after[1];
+}
+
+struct FaultCase {
+    std::vector<std::string> lines;
+    BoardFaults expected;
+};
+
+class FaultCommand : public BoardControlTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// The board has heard 10 bytes already; byte counts in fault commands run from now on.
+TEST_P(FaultCommand, SetsTheBoardsFaultAndNoOther) {
+    for (int i = 0; i < 10; ++i) board.receive(0x00);
+    for (const std::string& line : GetParam().lines) EXPECT_EQ(control.execute(line), "ok\n");
+    EXPECT_EQ(board.faults(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaultCommand,
+    ::testing::Values(FaultCase{{"fault silent on"}, {.silent = true}},
+                      FaultCase{{"fault silent on", "fault silent off"}, {}},
+                      FaultCase{{"fault silent-after 0"}, {.silentAfter = 10}},
+                      FaultCase{{"fault silent-after 5"}, {.silentAfter = 15}},
+                      FaultCase{{"fault silent-after 5", "fault silent-after off"}, {}},
+                      FaultCase{{"fault wrong-echo 1"}, {.wrongEchoOn = 11}},
+                      FaultCase{{"fault wrong-echo 3", "fault wrong-echo off"}, {}},
+                      FaultCase{{"fault attention-reply 0x54"}, {.attentionReply = 0x54}},
+                      FaultCase{{"fault attention-reply 0"}, {.attentionReply = 0}},
+                      FaultCase{{"fault attention-reply 255", "fault attention-reply off"}, {}},
+                      FaultCase{{"fault reply-delay 250"}, {.replyDelay = 250ms}},
+                      FaultCase{{"fault reply-delay 60000", "fault reply-delay 0"}, {}}),
+    [](const auto& info) {
+        std::string lines;
+        for (const auto& line : info.param.lines) lines += line + " ";
+        return caseName(lines);
+    });
+
+struct RefusedCase {
+    std::string line;
+    std::string answer;
+};
+
+class RefusedLine : public BoardControlTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedLine, IsAnsweredWithoutChangingTheBoard) {
+    EXPECT_EQ(control.execute(GetParam().line), GetParam().answer);
+    EXPECT_EQ(board.faults(), BoardFaults{});
+    EXPECT_EQ(board.cable(), Cable::Prog);
+    EXPECT_EQ(board.memory().cell("W1"), 0);
+}
+
+const std::string faultFamily =
+    "error: fault takes one of: silent, wrong-echo, attention-reply, reply-delay, silent-after\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedLine,
+    ::testing::Values(
+        RefusedCase{"frobnicate", "error: unknown command 'frobnicate' (try help)\n"},
+        RefusedCase{"SET W1=1", "error: unknown command 'SET' (try help)\n"},
+        RefusedCase{"fault", faultFamily}, RefusedCase{"fault loud on", faultFamily},
+        RefusedCase{"help me", "error: usage: help\n"},
+        RefusedCase{"set", "error: usage: set ADDR=VALUE [ADDR=VALUE...]\n"},
+        RefusedCase{"set W1", "error: set: 'W1': expected ADDR=VALUE\n"},
+        RefusedCase{"set W1 = 5", "error: set: 'W1': expected ADDR=VALUE\n"},
+        RefusedCase{"set W70000=1", "error: set: 'W70000=1': not a board address\n"},
+        RefusedCase{"set F8=2", "error: set: 'F8=2': the value does not fit the cell\n"},
+        RefusedCase{"get", "error: usage: get ADDR...\n"},
+        RefusedCase{"get W1 W65535", "error: get: 'W65535': not a board address\n"},
+        RefusedCase{"cable", "error: usage: cable prog|cal\n"},
+        RefusedCase{"cable cal prog", "error: usage: cable prog|cal\n"},
+        RefusedCase{"cable CAL", "error: bad value for cable: 'CAL'\n"},
+        RefusedCase{"fault silent", "error: usage: fault silent on|off\n"},
+        RefusedCase{"fault silent yes", "error: bad value for fault silent: 'yes'\n"},
+        RefusedCase{"fault wrong-echo 0", "error: bad value for fault wrong-echo: '0'\n"},
+        RefusedCase{"fault silent-after -1", "error: bad value for fault silent-after: '-1'\n"},
+        RefusedCase{"fault attention-reply 256",
+                    "error: bad value for fault attention-reply: '256'\n"},
+        RefusedCase{"fault reply-delay off", "error: bad value for fault reply-delay: 'off'\n"},
+        RefusedCase{"fault reply-delay 60001",
+                    "error: bad value for fault reply-delay: '60001'\n"}),
+    [](const auto& info) { return caseName(info.param.line); });
+
+}  // namespace
+}  // namespace varnox::sim
