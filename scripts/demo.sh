@@ -22,8 +22,9 @@ coproc BOARD { exec "$bin/varnox-board" --com 1 --folder "$bin" --control \
   --set W580=620 --set D1100=123456 --set D1104=789 --set W1000=1101 --set B1002=12 \
   --set B1005=30 --set B1004=75; }
 board=$BOARD_PID
-board_out=${BOARD[0]}
-board_in=${BOARD[1]}
+# Copies of the coprocess's pipes, which (unlike its own) background jobs inherit.
+exec {board_out}<&"${BOARD[0]}" {board_in}>&"${BOARD[1]}"
+
 gui=
 relay=
 cleanup() {
