@@ -30,6 +30,7 @@ std::vector<std::uint8_t> Board::receive(std::uint8_t byte) {
 }
 
 void Board::receive(std::uint8_t byte, std::vector<std::uint8_t>& answers) {
+    catchUp();
     ++m_bytesReceived;
     if (m_log) m_log(Direction::ToBoard, byte);
     if (isSilent()) return;
@@ -45,6 +46,11 @@ std::uint8_t Board::readByte(std::uint16_t address) const {
     if (address == progIdAddress) return m_cable == Cable::Prog ? progIdValue : 0;
     if (address == calIdAddress) return m_cable == Cable::Cal ? calIdValue : 0;
     return m_memory.byte(address);
+}
+
+void Board::writeByte(std::uint16_t address, std::uint8_t value) {
+    m_memory.setByte(address, value);
+    if (m_observer != nullptr) m_observer->written(address);
 }
 
 bool Board::isSilent() const {

@@ -8,6 +8,7 @@
 
 #include "BoardFaults.h"
 #include "BoardMemory.h"
+#include "BoardObserver.h"
 #include "Cable.h"
 #include "Direction.h"
 #include "ModeHandler.h"
@@ -41,7 +42,17 @@ public:
 
     // A byte as the PC reads it: memory, except the cells wired to the cable ports.
     std::uint8_t readByte(std::uint16_t address) const;
-    void writeByte(std::uint16_t address, std::uint8_t value) { m_memory.setByte(address, value); }
+    // A byte as the PC writes it: stored, and the observer hears of it at once.
+    void writeByte(std::uint16_t address, std::uint8_t value);
+
+    // At most one, not owned; nullptr detaches it.
+    void setObserver(BoardObserver* observer) { m_observer = observer; }
+    BoardObserver* observer() const { return m_observer; }
+    // Lets the observer bring memory up to the present; every byte in and every control
+    // command does this first.
+    void catchUp() {
+        if (m_observer != nullptr) m_observer->catchUp();
+    }
 
     BoardMemory& memory() { return m_memory; }
     const BoardMemory& memory() const { return m_memory; }
@@ -72,6 +83,7 @@ private:
     std::unique_ptr<ModeHandler> m_handler;
     std::uint64_t m_bytesReceived = 0;
     LogCallback m_log;
+    BoardObserver* m_observer = nullptr;
 };
 
 }  // namespace varnox::sim

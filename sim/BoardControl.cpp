@@ -181,6 +181,8 @@ void BoardControl::add(Command command) {
 std::string BoardControl::execute(const std::string& line) {
     const Words all = words(line);
     if (all.empty()) return {};
+    // A command sees, and changes, the board as it is now.
+    m_board.catchUp();
     const Command* command = find(all);
     if (command == nullptr) return unknown(all) + '\n';
     const Arguments arguments = Arguments(all).subspan(words(command->name).size());

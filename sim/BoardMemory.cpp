@@ -10,17 +10,20 @@ constexpr std::int64_t doubleWordTop = wordTop * doubleWordBase + (doubleWordBas
 }  // namespace
 
 bool BoardMemory::fits(const link::BoardAddress& address, std::int64_t value) {
-    if (value < 0) return false;
-    if (address.bit) return value <= 1;
+    return value >= 0 && value <= largest(address);
+}
+
+std::int64_t BoardMemory::largest(const link::BoardAddress& address) {
+    if (address.bit) return 1;
     switch (address.kind) {
         case link::CellKind::Byte:
-            return value <= 255;
+            return 255;
         case link::CellKind::Word:
-            return value <= wordTop;
+            return wordTop;
         case link::CellKind::DoubleWord:
-            return value <= doubleWordTop;
+            return doubleWordTop;
     }
-    return false;
+    return 0;
 }
 
 bool BoardMemory::setCell(std::string_view address, std::int64_t value) {

@@ -31,6 +31,8 @@ public:
 
     // Whether the value is one the cell can hold; a bit cell holds only 0 and 1.
     static bool fits(const link::BoardAddress& address, std::int64_t value);
+    // The largest value the cell holds; counters wrap past it to 0.
+    static std::int64_t largest(const link::BoardAddress& address);
 
 private:
     std::uint16_t word(int address) const;

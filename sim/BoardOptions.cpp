@@ -97,6 +97,9 @@ const std::map<std::string, Option>& optionTable() {
                                      o.faults.replyDelay = std::chrono::milliseconds(v);
                                  })},
         {"--control", flag([](Opts& o) { o.control = true; })},
+        {"--machine", flag([](Opts& o) { o.machine = true; })},
+        {"--machine-speed", number(1, Machine::fastestSpeed,
+                                   [](Opts& o, std::int64_t v) { o.machineSpeed = int(v); })},
         {"--help", flag([](Opts& o) { o.help = true; })},
     };
     return table;

@@ -7,6 +7,7 @@
 
 #include "BoardFaults.h"
 #include "Cable.h"
+#include "Machine.h"
 #include "Presets.h"
 
 namespace varnox::sim {
@@ -16,7 +17,8 @@ struct BoardOptions {
     static constexpr const char* usage =
         "usage: varnox-board [--com N --folder DIR] [--set ADDR=VALUE]... [--preset FILE] "
         "[--cable prog|cal] [--log FILE|-] [--baud 9600|19200] [--silent] [--silent-after N] "
-        "[--wrong-echo N] [--attention-reply BYTE] [--reply-delay MS] [--control]";
+        "[--wrong-echo N] [--attention-reply BYTE] [--reply-delay MS] [--control] [--machine] "
+        "[--machine-speed CPM]";
 
     std::optional<int> comPort;
     std::filesystem::path folder;
@@ -27,6 +29,9 @@ struct BoardOptions {
     BoardFaults faults;
     // Commands from standard input change the board while it serves.
     bool control = false;
+    // The machine runs from the start; either way "machine start" runs it later.
+    bool machine = false;
+    int machineSpeed = Machine::defaultSpeed;
     bool help = false;
 
     // The arguments after the program name; on failure `error` says which one is wrong.

@@ -10,6 +10,8 @@
 #include "ByteLog.h"
 #include "ComPortLink.h"
 #include "ControlChannel.h"
+#include "Machine.h"
+#include "MachineCommands.h"
 #include "PtyBoardServer.h"
 #include "StopSignals.h"
 
@@ -52,8 +54,15 @@ int run(const BoardOptions& options) {
         link = ComPortLink::create(options.folder, *options.comPort, server.devicePath(), error);
         if (!link) return fail(error);
     }
+    // Until it first starts, the machine leaves the board a plain memory board.
+    const varnox::link::SteadyClock clock;
+    Machine machine(board, clock);
+    machine.setSpeed(options.machineSpeed);
+    if (options.machine) machine.start();
     // Without --control standard input is left alone.
     BoardControl control(board);
+    addAlarmCommands(control, board);
+    addMachineCommands(control, machine, board);
     ControlChannel channel(control, STDIN_FILENO, STDOUT_FILENO);
     if (options.control) server.setControl(&channel);
     // Flushed before any answer, which goes to the descriptor itself.

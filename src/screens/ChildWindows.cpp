@@ -1,10 +1,11 @@
 #include "ChildWindows.h"
 
 #include "PlaceholderScreen.h"
+#include "frmMain.h"
 
 namespace varnox::screens {
 
-QWidget* createChildWindow(int number, shell::ShellContext& /*context*/) {
+QWidget* createChildWindow(int number, shell::ShellContext& context) {
     switch (number) {
         case shell::TimingChild:
             return new PlaceholderScreen("frmTiming", "Machine Timing");
@@ -17,7 +18,7 @@ QWidget* createChildWindow(int number, shell::ShellContext& /*context*/) {
         case shell::PMTChild:
             return new PlaceholderScreen("frmSetup", "PMT");
         default:
-            return new PlaceholderScreen("frmMain", "Main Display");
+            return new frmMain(context);
     }
 }
 

@@ -58,6 +58,7 @@ void UpDownArrows::setValue(int value) {
 }
 
 void UpDownArrows::step(int delta) {
+    emit pressed(delta);
     const long long current = boxNumber(m_buddy).value_or(m_value);
     m_value = static_cast<int>(std::clamp<long long>(current + delta, m_minimum, m_maximum));
     if (m_buddy != nullptr) m_buddy->setText(QString::number(m_value));

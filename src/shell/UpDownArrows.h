@@ -28,6 +28,9 @@ public:
     void stepDown() { step(-1); }
 
 signals:
+    // Each arrow press, before anything is stepped: +1 up, -1 down. Windows whose arrows
+    // step a value of their own (or send a pulse) act on this and leave the buddy unset.
+    void pressed(int delta);
     // After each arrow press, with the value now in the box.
     void changed(int value);
 

@@ -289,7 +289,8 @@ void frmMDIMain::unloadChild() {
     if (!m_child) return;
     QMdiSubWindow* old = m_child;
     m_child = nullptr;
-    old->close();
+    // A window whose refresh step is still under way goes once the step returns.
+    if (!old->close()) old->hide();
 }
 
 // ---- other windows ---------------------------------------------------------------------------

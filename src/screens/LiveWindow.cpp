@@ -1,0 +1,60 @@
+#include "LiveWindow.h"
+
+#include <QCloseEvent>
+
+#include "shell/EntryBox.h"
+
+namespace varnox::screens {
+
+LiveWindow::LiveWindow(shell::ShellContext& context, const QString& objectName,
+                       const QString& caption, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    // The focus sink: a button out of sight that takes the focus without an entry being
+    // checked. It must stay "visible" to be able to take the focus.
+    cmdDefault = new QPushButton("-", this);
+    cmdDefault->setObjectName("cmdDefault");
+    cmdDefault->setProperty(shell::focusSinkProperty, true);
+    cmdDefault->setFixedSize(0, 0);
+    cmdDefault->setFlat(true);
+    m_loop = new shell::ServiceLoop(
+        context.link, [this] { return serviceStep(); }, this);
+}
+
+void LiveWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_activated) return;
+    m_activated = true;
+    activate();
+    m_loop->start();
+}
+
+void LiveWindow::closeEvent(QCloseEvent* event) {
+    m_loop->stop();
+    unload();
+    if (!m_loop->inStep()) {
+        event->accept();
+        return;
+    }
+    // A step is still on the stack below an open message box: the window goes once the
+    // step has returned.
+    event->ignore();
+    connect(
+        m_loop, &shell::ServiceLoop::stepFinished, this,
+        [this] {
+            if (QWidget* frame = parentWidget()) {
+                frame->close();
+            } else {
+                close();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void LiveWindow::goOffline() {
+    m_context.link.OnlineMode = false;
+    m_context.applyOnlineMode();
+}
+
+}  // namespace varnox::screens

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+
+#include "shell/ServiceLoop.h"
+#include "shell/ShellContext.h"
+
+namespace varnox::screens {
+
+// A child window that shows the board live: its activation starts a refresh loop that runs
+// until the window is unloaded. Unloading while a step of the loop is under way (a message
+// box of that step is open) waits for the step to return before the window goes.
+class LiveWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    LiveWindow(shell::ShellContext& context, const QString& objectName, const QString& caption,
+               QWidget* parent = nullptr);
+
+    shell::ServiceLoop& loop() { return *m_loop; }
+    QPushButton* focusSink() const { return cmdDefault; }
+
+protected:
+    // Activation: put the controls into their online or offline state.
+    virtual void activate() = 0;
+    // One step of the refresh loop.
+    virtual shell::ServiceLoop::Pace serviceStep() = 0;
+    // Unload handler: forget edits in progress and the like.
+    virtual void unload() {}
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // The link failed: switch the whole program OFFLINE.
+    void goOffline();
+    // Whether the steps may go on: the loop runs and the window was not unloaded.
+    bool running() const { return m_loop->running(); }
+
+    shell::ShellContext& m_context;
+    QPushButton* cmdDefault = nullptr;
+
+private:
+    shell::ServiceLoop* m_loop = nullptr;
+    bool m_activated = false;
+};
+
+}  // namespace varnox::screens

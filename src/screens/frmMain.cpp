@@ -1,0 +1,289 @@
+#include "frmMain.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "link/Numbers.h"
+#include "shell/CablePort.h"
+#include "shell/NumberText.h"
+#include "shell/UpDownArrows.h"
+
+namespace varnox::screens {
+namespace {
+
+using Pace = shell::ServiceLoop::Pace;
+
+enum Box { CpmBox, GoodBox, RejectBox, GainBox, OffsetBox, AverageBox, ThresholdBox };
+
+// The board cell of each box and the set-up record's parameter shown for it offline.
+struct BoxSource {
+    const char* address;
+    int parameter;  // -1: the record holds no such value
+};
+constexpr BoxSource boxSources[frmMain::BoxCount] = {
+    {"W580", -1},  {"D1100", 12}, {"D1104", 13}, {"W1000", 40},
+    {"B1002", 41}, {"B1005", 43}, {"B1004", 44},
+};
+constexpr int offsetSignParameter = 42;
+
+QString indexed(const char* name, int index) {
+    return QString("%1(%2)").arg(name).arg(index);
+}
+
+QString signedText(long long sign, const QString& magnitude) {
+    return (sign <= 0 ? "+" : "-") + magnitude;
+}
+
+QLabel* valueBox(int index) {
+    auto* box = new QLabel("0");
+    box->setObjectName(indexed("lblDisplay", index));
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMinimumWidth(120);
+    box->setMinimumHeight(28);
+    box->setStyleSheet(
+        "QLabel { color: blue; font-size: 13pt; font-weight: bold; } "
+        "QLabel:disabled { color: gray; }");
+    return box;
+}
+
+}  // namespace
+
+frmMain::frmMain(shell::ShellContext& context, QWidget* parent)
+    : LiveWindow(context, "frmMain", "Main Display", parent) {
+    buildControls();
+}
+
+// ---- controls --------------------------------------------------------------------------------
+
+void frmMain::buildControls() {
+    auto* messages = new QGroupBox("Messages");
+    messages->setObjectName("fraMessageDisplay");
+    txtMessageDisplay = new QTextEdit;
+    txtMessageDisplay->setObjectName("txtMessageDisplay");
+    txtMessageDisplay->setReadOnly(true);
+    txtMessageDisplay->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessageDisplay->setStyleSheet(
+        "QTextEdit { background: yellow; color: black; font-size: 12pt; }");
+    txtMessageDisplay->setMinimumHeight(140);
+    (new QVBoxLayout(messages))->addWidget(txtMessageDisplay);
+
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(valueFrame(0, "Machine CPM", CpmBox));
+    counts->addWidget(valueFrame(1, "Good Cans", GoodBox));
+    counts->addWidget(valueFrame(2, "Rejects", RejectBox));
+
+    cmdCalibratePMT = new QPushButton("&Calibrate PMT");
+    cmdCalibratePMT->setObjectName("cmdCalibratePMT");
+    cmdAlarmReset = new QPushButton("&Alarm Reset");
+    cmdAlarmReset->setObjectName("cmdAlarmReset");
+    connect(cmdCalibratePMT, &QPushButton::clicked, this, &frmMain::calibratePmt);
+    connect(cmdAlarmReset, &QPushButton::clicked, this, &frmMain::alarmReset);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdCalibratePMT);
+    buttons->addWidget(cmdAlarmReset);
+    buttons->addWidget(cmdDefault);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(messages, 1);
+    layout->addLayout(counts);
+    layout->addWidget(pmtFrame());
+    layout->addLayout(buttons);
+}
+
+QGroupBox* frmMain::valueFrame(int frame, const QString& caption, int box) {
+    fraDisplay[frame] = new QGroupBox(caption);
+    fraDisplay[frame]->setObjectName(indexed("fraDisplay", frame));
+    lblDisplay[box] = valueBox(box);
+    (new QVBoxLayout(fraDisplay[frame]))->addWidget(lblDisplay[box]);
+    return fraDisplay[frame];
+}
+
+QGroupBox* frmMain::pmtFrame() {
+    fraDisplay[3] = new QGroupBox("PMT Data");
+    fraDisplay[3]->setObjectName(indexed("fraDisplay", 3));
+    auto* grid = new QGridLayout(fraDisplay[3]);
+    const char* descriptions[4] = {
+        "PMT Applied Gain (volts):", "PMT Input Offset Value:", "PMT Average (last 36 good cans):",
+        "PMT Input Reject Threshold:"};
+    for (int row = 0; row < 4; ++row) {
+        const int box = GainBox + row;
+        lblDescription[row] = new QLabel(descriptions[row]);
+        lblDescription[row]->setObjectName(indexed("lblDescription", row));
+        lblDisplay[box] = valueBox(box);
+        grid->addWidget(lblDescription[row], row, 0, Qt::AlignRight);
+        grid->addWidget(lblDisplay[box], row, 1);
+    }
+    // The arrows send one step pulse a press: the board moves the value itself.
+    for (const int box : {GainBox, ThresholdBox}) {
+        auto* arrows = new shell::UpDownArrows;
+        arrows->setObjectName(indexed("updSetup", box));
+        arrows->setRange(-1, 1);
+        arrows->setFixedSize(22, 34);
+        connect(arrows, &shell::UpDownArrows::pressed, this,
+                [this, box](int delta) { stepPressed(box, delta); });
+        m_steps[box == GainBox ? 0 : 1] = arrows;
+        grid->addWidget(arrows, box - GainBox, 2);
+    }
+    grid->setColumnStretch(3, 1);
+    return fraDisplay[3];
+}
+
+void frmMain::setControlsEnabled(bool enabled) {
+    for (QWidget* w : fraDisplay) w->setEnabled(enabled);
+    for (QWidget* w : lblDescription) w->setEnabled(enabled);
+    for (QWidget* w : lblDisplay) w->setEnabled(enabled);
+    for (QWidget* w : m_steps) w->setEnabled(enabled);
+    cmdAlarmReset->setEnabled(enabled);
+}
+
+// ---- activation and the refresh loop ---------------------------------------------------------
+
+void frmMain::activate() {
+    if (m_context.link.OnlineMode) {
+        onlineEnabling();
+    } else {
+        offlineDisabling();
+    }
+}
+
+Pace frmMain::serviceStep() {
+    return m_passBox < 0 ? cycleStart() : passStep();
+}
+
+Pace frmMain::cycleStart() {
+    if (m_context.link.CommError) {
+        goOffline();
+        m_portOk = false;
+    }
+    showSystemMessage();
+    if (m_context.link.CommErrorAlert) m_portOk = false;
+    if (m_context.link.OnlineMode) {
+        m_offlineShown = false;
+        if (!m_portOk) {
+            onlineEnabling();
+            return Pace::Continue;
+        }
+        m_passBox = 0;
+        return passStep();
+    }
+    if (!m_offlineShown) offlineDisabling();
+    m_portOk = false;
+    offlinePass();
+    return Pace::Rest;
+}
+
+Pace frmMain::passStep() {
+    if (!running() || !m_context.link.OnlineMode || !readBox(m_passBox)) {
+        m_passBox = -1;
+        return Pace::Continue;
+    }
+    if (++m_passBox == BoxCount) m_passBox = -1;
+    return Pace::Continue;
+}
+
+void frmMain::showSystemMessage() {
+    if (m_shownMessage == m_context.state.SystemMessage) return;
+    m_shownMessage = m_context.state.SystemMessage;
+    QString text = m_shownMessage;
+    text.replace("\r\n", "\n");
+    txtMessageDisplay->setPlainText(text);
+    txtMessageDisplay->selectAll();
+    txtMessageDisplay->setAlignment(Qt::AlignCenter);
+    txtMessageDisplay->moveCursor(QTextCursor::Start);
+}
+
+// The cable must be on the PROG PORT before anything is read.
+void frmMain::onlineEnabling() {
+    if (!shell::cableOnPort(m_context, shell::CablePort::Prog)) return;
+    m_portOk = true;
+    setControlsEnabled(true);
+    cmdDefault->setFocus();
+}
+
+void frmMain::offlineDisabling() {
+    m_offlineShown = true;
+    setControlsEnabled(false);
+    cmdCalibratePMT->setEnabled(false);
+    for (QLabel* box : lblDisplay) box->setText("-");
+    cmdDefault->setFocus();
+}
+
+bool frmMain::readBox(int box) {
+    link::RSComm& link = m_context.link;
+    const std::string value = link.RSRead(boxSources[box].address);
+    if (link.CommError || link.CommErrorAlert) return false;
+    const QString text = QString::fromStdString(value).trimmed();
+    switch (box) {
+        case GoodBox:
+        case RejectBox:
+            lblDisplay[box]->setText(shell::groupedNumber(link::leadingInteger(value)));
+            return true;
+        case OffsetBox: {
+            const std::string sign = link.RSRead("B1003");
+            if (link.CommError) return false;
+            lblDisplay[box]->setText(signedText(link::leadingInteger(sign), text));
+            return true;
+        }
+        case CpmBox: {
+            lblDisplay[box]->setText(text);
+            const std::string calibrationAllowed = link.RSRead("F42");
+            cmdCalibratePMT->setEnabled(link::leadingInteger(calibrationAllowed) > 0);
+            return !link.CommError;
+        }
+        default:
+            lblDisplay[box]->setText(text);
+            return true;
+    }
+}
+
+// The record holds no machine speed, so "Machine CPM" shows "-" offline.
+QString frmMain::offlineText(int box) const {
+    const int parameter = boxSources[box].parameter;
+    if (parameter < 0) return "-";
+    const auto& values = m_context.state.CurrentSetup.ParamValue;
+    const auto at = [&values](int p) { return p < int(values.size()) ? values[p] : 0; };
+    switch (box) {
+        case GoodBox:
+        case RejectBox:
+            return shell::groupedNumber(at(parameter));
+        case OffsetBox:
+            return signedText(at(offsetSignParameter), QString::number(at(parameter)));
+        default:
+            return QString::number(at(parameter));
+    }
+}
+
+void frmMain::offlinePass() {
+    for (int box = 0; box < BoxCount; ++box) {
+        const QString text = offlineText(box);
+        if (lblDisplay[box]->text() != text) lblDisplay[box]->setText(text);
+    }
+}
+
+// ---- commands --------------------------------------------------------------------------------
+
+void frmMain::alarmReset() {
+    link::RSComm& link = m_context.link;
+    if (!link.CommError) link.RSWrite("F18", "0");
+    if (!link.CommError) link.RSWrite("W628", "0");
+}
+
+void frmMain::calibratePmt() {
+    if (!m_context.link.CommError) m_context.link.RSWrite("F79", "1");
+}
+
+void frmMain::stepPressed(int box, int delta) {
+    cmdDefault->setFocus();
+    link::RSComm& link = m_context.link;
+    if (!link.OnlineMode || link.CommError || delta == 0) return;
+    const char* flag = box == GainBox ? (delta > 0 ? "F75" : "F76") : (delta > 0 ? "F77" : "F78");
+    link.RSWrite(flag, "1");
+}
+
+}  // namespace varnox::screens

@@ -1,0 +1,215 @@
+#include "EntryBox.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "NumberText.h"
+#include "UpDownArrows.h"
+#include "WindowPlacement.h"
+
+namespace varnox::shell {
+namespace {
+
+constexpr double maxVolts = 1200.0;
+constexpr double maxRawGain = 255.0;
+const QColor lockedText(Qt::blue);
+const QColor lockedBase(0xC0, 0xC0, 0xC0);
+
+bool leavesForAnotherControl(Qt::FocusReason reason) {
+    // A box, a menu or another window taking the focus is no end of the edit.
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
+}
+
+}  // namespace
+
+EntryBox::EntryBox(Settings settings, link::Prompter& prompter, QWidget* parent)
+    : QLineEdit(parent), m_settings(std::move(settings)), m_prompter(prompter) {
+    setAlignment(Qt::AlignCenter);
+    if (m_settings.readOnly) setLocked(true);
+    setText(textFor(0));
+}
+
+void EntryBox::setArrows(UpDownArrows* arrows) {
+    m_arrows = arrows;
+    if (arrows == nullptr) return;
+    arrows->setRange(m_settings.minimum, m_settings.maximum);
+    arrows->setVisible(!m_locked);
+    connect(arrows, &UpDownArrows::pressed, this, &EntryBox::stepByArrow);
+}
+
+QString EntryBox::textFor(long long value) const {
+    switch (m_settings.form) {
+        case EntryForm::SignedOffset:
+            return (value < 0 ? "-" : "+") + QString::number(std::llabs(value));
+        case EntryForm::GainVolts:
+            return QString::number(roundHalfEven(value * maxVolts / maxRawGain));
+        case EntryForm::Plain:
+            break;
+    }
+    return QString::number(value);
+}
+
+std::optional<long long> EntryBox::typedValue() const {
+    const auto number = numericValue(text());
+    if (!number) return std::nullopt;
+    if (m_settings.form == EntryForm::GainVolts) {
+        return roundHalfEven(*number * maxRawGain / maxVolts);
+    }
+    return wholeValue(text());
+}
+
+bool EntryBox::inRange(long long value) const {
+    return value >= m_settings.minimum && value <= m_settings.maximum;
+}
+
+void EntryBox::showValue(long long value) {
+    if (m_editing) return;
+    m_value = value;
+    const QString shown = textFor(value);
+    if (text() != shown) setText(shown);
+}
+
+void EntryBox::showOffset(long long magnitude, long long sign) {
+    if (m_editing) return;
+    m_value = sign > 0 ? -magnitude : magnitude;
+    const QString shown = (sign > 0 ? "-" : "+") + QString::number(magnitude);
+    if (text() != shown) setText(shown);
+}
+
+void EntryBox::endEditing() {
+    m_editing = false;
+    m_escapePending = false;
+}
+
+void EntryBox::setLocked(bool locked) {
+    m_locked = locked || m_settings.readOnly;
+    setReadOnly(m_locked);
+    setFocusPolicy(m_locked ? Qt::ClickFocus : Qt::StrongFocus);
+    QPalette colours = QApplication::palette(this);
+    if (m_locked) {
+        colours.setColor(QPalette::Text, lockedText);
+        colours.setColor(QPalette::Base, lockedBase);
+    }
+    setPalette(colours);
+    if (m_arrows) m_arrows->setVisible(!m_locked);
+}
+
+// ---- editing -----------------------------------------------------------------------------
+
+void EntryBox::beginEdit() {
+    SelectAllText(this);
+    // A locked entry only shows values; it must go on following the refresh.
+    if (m_locked) return;
+    m_editing = true;
+    m_escapePending = false;
+    m_savedText = text();
+    m_savedValue = m_value;
+}
+
+void EntryBox::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (!m_checking) beginEdit();
+}
+
+void EntryBox::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    beginEdit();
+}
+
+void EntryBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_escapePending = false;
+            focusNextChild();
+            return;
+        case Qt::Key_Escape:
+            escape();
+            return;
+        default:
+            m_escapePending = false;
+            QLineEdit::keyPressEvent(event);
+    }
+}
+
+// Restores the value from before the edit; the second Escape in a row gives up the focus.
+void EntryBox::escape() {
+    if (m_settings.form == EntryForm::Plain) {
+        setText(m_savedText);
+    } else {
+        m_value = m_savedValue;
+        setText(textFor(m_savedValue));
+    }
+    if (m_escapePending) {
+        endEditing();
+        moveFocusToSink();
+    } else {
+        m_escapePending = true;
+        SelectAllText(this);
+    }
+}
+
+void EntryBox::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (m_checking || !leavesForAnotherControl(event->reason())) return;
+    QWidget* next = QApplication::focusWidget();
+    if (next != nullptr && next->property(focusSinkProperty).toBool()) return;
+    // The focus goes back to an entry that refused its value: as if it had never left it.
+    if (const auto* refusing = qobject_cast<EntryBox*>(next); refusing && refusing->m_checking) {
+        endEditing();
+        return;
+    }
+    leave();
+}
+
+void EntryBox::leave() {
+    if (m_locked) return;
+    const auto typed = typedValue();
+    if (!typed || !inRange(*typed)) {
+        refuse();
+        return;
+    }
+    endEditing();
+    commitValue(*typed);
+}
+
+// The range message; the entry keeps the focus with its value from before the edit.
+void EntryBox::refuse() {
+    m_checking = true;
+    m_prompter.ask({"Only a Number Between " + std::to_string(m_settings.minimum) + " and " +
+                        std::to_string(m_settings.maximum) + " can be Entered",
+                    m_settings.rangeTitle.toStdString(), link::Icon::Information,
+                    link::Buttons::Ok});
+    escape();
+    if (isEnabled() && isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        SelectAllText(this);
+    }
+    m_checking = false;
+}
+
+void EntryBox::stepByArrow(int delta) {
+    if (m_locked) return;
+    const auto typed = typedValue();
+    const long long current = typed && inRange(*typed) ? *typed : m_value;
+    const long long stepped =
+        std::clamp<long long>(current + delta, m_settings.minimum, m_settings.maximum);
+    endEditing();
+    moveFocusToSink();
+    commitValue(stepped);
+}
+
+void EntryBox::commitValue(long long value) {
+    m_value = value;
+    setText(textFor(value));
+    if (m_commit) m_commit(value);
+}
+
+void EntryBox::moveFocusToSink() {
+    if (m_focusSink) m_focusSink->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace varnox::shell

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+#include "UpDownArrows.h"
+#include "link/Prompter.h"
+
+namespace varnox::shell {
+
+// How an entry shows its value and reads what is typed.
+enum class EntryForm {
+    Plain,         // the value as decimal text
+    SignedOffset,  // "+12" or "-12"; the value is the signed number
+    GainVolts,     // volts = raw x 1200 / 255; the value is the raw gain 0-255
+};
+
+// An editable value of a live window. Focus or a click selects the whole text and marks the
+// entry as being edited, so the window's refresh leaves it alone; typing is not filtered;
+// Enter moves on like Tab; Escape restores the value from before the edit, and a second
+// Escape moves the focus to the window's focus sink. Leaving the entry checks the value
+// against the range of its up-down arrows, refusing it with the range message, or commits
+// it. Each arrow press steps the value by exactly 1 within the range and commits it.
+class EntryBox : public QLineEdit {
+    Q_OBJECT
+
+public:
+    struct Settings {
+        EntryForm form = EntryForm::Plain;
+        int minimum = 0;  // range of the value (the raw gain for gain entries)
+        int maximum = 0;
+        QString rangeTitle;     // title of the range message
+        bool readOnly = false;  // shown only: no arrows, never checked or committed
+    };
+    using Commit = std::function<void(long long value)>;
+
+    EntryBox(Settings settings, link::Prompter& prompter, QWidget* parent = nullptr);
+
+    void setArrows(UpDownArrows* arrows);
+    UpDownArrows* arrows() const { return m_arrows; }
+    // The button that takes the focus without the entry being checked.
+    void setFocusSink(QWidget* sink) { m_focusSink = sink; }
+    void setCommit(Commit commit) { m_commit = std::move(commit); }
+
+    // The refresh's values; ignored while the user edits the entry.
+    void showValue(long long value);
+    // An offset shown from its magnitude and sign cell ("-" when the sign is above 0).
+    void showOffset(long long magnitude, long long sign);
+
+    long long value() const { return m_value; }
+    bool isEditing() const { return m_editing; }
+    // Forgets an edit in progress (the window was re-enabled or unloaded).
+    void endEditing();
+    // Locked entries are shown blue on light grey, out of the tab order, without arrows.
+    void setLocked(bool locked);
+    bool isLocked() const { return m_locked; }
+    const Settings& settings() const { return m_settings; }
+
+    // The typed text as a value of this entry's form, rounded; nothing when it is no number.
+    std::optional<long long> typedValue() const;
+    // The text this entry's form gives a value.
+    QString textFor(long long value) const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void beginEdit();
+    void escape();
+    void leave();
+    void refuse();
+    void stepByArrow(int delta);
+    void commitValue(long long value);
+    void moveFocusToSink();
+    bool inRange(long long value) const;
+
+    Settings m_settings;
+    link::Prompter& m_prompter;
+    QPointer<UpDownArrows> m_arrows;
+    QPointer<QWidget> m_focusSink;
+    Commit m_commit;
+    long long m_value = 0;
+    bool m_editing = false;
+    bool m_escapePending = false;
+    bool m_locked = false;
+    bool m_checking = false;
+    QString m_savedText;
+    long long m_savedValue = 0;
+};
+
+// The property a focus sink carries: taking the focus raises no check of the entry that
+// loses it.
+inline constexpr const char* focusSinkProperty = "varnoxFocusSink";
+
+}  // namespace varnox::shell
