@@ -19,15 +19,21 @@ LiveWindow::LiveWindow(shell::ShellContext& context, const QString& objectName,
     cmdDefault->setFixedSize(0, 0);
     cmdDefault->setFlat(true);
     m_loop = new shell::ServiceLoop(
-        context.link, [this] { return serviceStep(); }, this);
+        context.link, [this] { return firstOrNextStep(); }, this);
+}
+
+// The activation is the loop's first step, so that it runs once the window switch that
+// showed the window is complete, and a box it raises is like any other step's.
+shell::ServiceLoop::Pace LiveWindow::firstOrNextStep() {
+    if (m_activated) return serviceStep();
+    m_activated = true;
+    activate();
+    return shell::ServiceLoop::Pace::Continue;
 }
 
 void LiveWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_activated) return;
-    m_activated = true;
-    activate();
-    m_loop->start();
+    if (!m_activated && !m_loop->running()) m_loop->start();
 }
 
 void LiveWindow::closeEvent(QCloseEvent* event) {

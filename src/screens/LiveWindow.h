@@ -8,9 +8,10 @@
 
 namespace varnox::screens {
 
-// A child window that shows the board live: its activation starts a refresh loop that runs
-// until the window is unloaded. Unloading while a step of the loop is under way (a message
-// box of that step is open) waits for the step to return before the window goes.
+// A child window that shows the board live: once shown, its activation and then its
+// refresh loop run, step by step, until the window is unloaded. Unloading while a step of the loop
+// is under way (a message box of that step is open) waits for the step to return before the window
+// goes.
 class LiveWindow : public QWidget {
     Q_OBJECT
 
@@ -41,6 +42,8 @@ protected:
     QPushButton* cmdDefault = nullptr;
 
 private:
+    shell::ServiceLoop::Pace firstOrNextStep();
+
     shell::ServiceLoop* m_loop = nullptr;
     bool m_activated = false;
 };

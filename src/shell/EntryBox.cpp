@@ -156,7 +156,12 @@ void EntryBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (m_checking || !leavesForAnotherControl(event->reason())) return;
     QWidget* next = QApplication::focusWidget();
-    if (next != nullptr && next->property(focusSinkProperty).toBool()) return;
+    // The focus sink takes the focus without a check: the edit is given up, and the
+    // refresh shows the board's value again.
+    if (next != nullptr && next->property(focusSinkProperty).toBool()) {
+        endEditing();
+        return;
+    }
     // The focus goes back to an entry that refused its value: as if it had never left it.
     if (const auto* refusing = qobject_cast<EntryBox*>(next); refusing && refusing->m_checking) {
         endEditing();

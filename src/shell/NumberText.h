@@ -19,10 +19,11 @@ long long roundHalfEven(double value);
 // outside any range the program uses.
 std::optional<long long> wholeValue(const QString& text);
 
-// A whole number with the regional thousands separator and no decimals (1,234,567).
-QString groupedNumber(long long value, const QLocale& locale = QLocale::system());
+// A whole number with the regional thousands separator and no decimals (1,234,567). The
+// default locale is the system's unless a test sets another.
+QString groupedNumber(long long value, const QLocale& locale = QLocale());
 
 // Date and time in the general date format: regional short date and long time.
-QString generalDate(const QDateTime& when, const QLocale& locale = QLocale::system());
+QString generalDate(const QDateTime& when, const QLocale& locale = QLocale());
 
 }  // namespace varnox::shell

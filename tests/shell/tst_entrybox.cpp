@@ -1,0 +1,256 @@
+// The entry box every live window edits its values with.
+#include <QApplication>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "../support/ScriptedPrompter.h"
+#include "shell/EntryBox.h"
+#include "shell/UpDownArrows.h"
+
+using namespace varnox;
+using shell::EntryBox;
+using shell::EntryForm;
+
+namespace {
+
+// A window with three entries in tab order, a plain button after them and a focus sink;
+// every commit is recorded.
+struct EntryHost {
+    testing::ScriptedPrompter prompter;
+    QWidget window;
+    std::vector<EntryBox*> entries;
+    std::vector<shell::UpDownArrows*> arrows;
+    QPushButton* other = nullptr;
+    QPushButton* sink = nullptr;
+    std::vector<std::pair<int, long long>> commits;
+
+    explicit EntryHost(std::vector<EntryBox::Settings> settings) {
+        auto* layout = new QVBoxLayout(&window);
+        for (std::size_t i = 0; i < settings.size(); ++i) {
+            auto* entry = new EntryBox(settings[i], prompter);
+            entry->setObjectName(QString("txtSetup(%1)").arg(i));
+            auto* updown = new shell::UpDownArrows;
+            entry->setArrows(updown);
+            entry->setCommit([this, i](long long value) { commits.emplace_back(int(i), value); });
+            layout->addWidget(entry);
+            layout->addWidget(updown);
+            entries.push_back(entry);
+            arrows.push_back(updown);
+        }
+        other = new QPushButton("other");
+        sink = new QPushButton("-");
+        sink->setProperty(shell::focusSinkProperty, true);
+        layout->addWidget(other);
+        layout->addWidget(sink);
+        for (EntryBox* entry : entries) entry->setFocusSink(sink);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        // As the live windows do on activation, the focus starts in the sink.
+        sink->setFocus();
+    }
+
+    EntryBox* entry(int i) { return entries[std::size_t(i)]; }
+
+    void typeInto(int i, const QString& text) {
+        entry(i)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(entry(i), text);
+    }
+};
+
+EntryBox::Settings plain(int minimum, int maximum, bool readOnly = false) {
+    return {EntryForm::Plain, minimum, maximum, "Set-up", readOnly};
+}
+
+link::Message rangeBox(const std::string& low, const std::string& high,
+                       const std::string& title = "Set-up") {
+    return {"Only a Number Between " + low + " and " + high + " can be Entered", title,
+            link::Icon::Information, link::Buttons::Ok};
+}
+
+}  // namespace
+
+class tst_EntryBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void focusSelectsAllAndMarksTheEdit();
+    void enterMovesOnAndCommits();
+    void escapeRestoresThenSecondEscapeLeavesForTheSink();
+    void outOfRangeOrNonNumericIsRefusedAndTheFocusStays_data();
+    void outOfRangeOrNonNumericIsRefusedAndTheFocusStays();
+    void readOnlyEntryIsNeverEditedOrChecked();
+    void arrowsStepByOneWithinTheRangeAndCommit();
+    void offsetAndGainFormsShowAndReadTheirValues_data();
+    void offsetAndGainFormsShowAndReadTheirValues();
+    void losingTheFocusToAnotherWindowChecksNothing();
+};
+
+void tst_EntryBox::focusSelectsAllAndMarksTheEdit() {
+    EntryHost host({plain(0, 255), plain(0, 255)});
+    host.entry(0)->showValue(75);
+    host.entry(0)->setFocus(Qt::MouseFocusReason);
+    QVERIFY(host.entry(0)->isEditing());
+    QCOMPARE(host.entry(0)->selectedText(), QString("75"));
+    // The refresh leaves an entry being edited alone.
+    host.entry(0)->showValue(80);
+    QCOMPARE(host.entry(0)->text(), QString("75"));
+    host.entry(1)->showValue(9);
+    QCOMPARE(host.entry(1)->text(), QString("9"));
+}
+
+void tst_EntryBox::enterMovesOnAndCommits() {
+    EntryHost host({plain(0, 255), plain(0, 255)});
+    host.typeInto(0, "90");
+    QTest::keyClick(host.entry(0), Qt::Key_Return);
+    QVERIFY(host.entry(1)->hasFocus());
+    QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, 90}}));
+    QVERIFY(!host.entry(0)->isEditing());
+    QCOMPARE(host.entry(0)->value(), 90);
+    // Typed values round to the nearest whole number, halves to even.
+    host.typeInto(1, "12.5");
+    QTest::keyClick(host.entry(1), Qt::Key_Enter);
+    QCOMPARE(host.commits.back(), (std::pair<int, long long>{1, 12}));
+    QVERIFY(host.prompter.shown().empty());
+}
+
+void tst_EntryBox::escapeRestoresThenSecondEscapeLeavesForTheSink() {
+    EntryHost host({plain(0, 255), plain(0, 255)});
+    host.entry(0)->showValue(75);
+    host.typeInto(0, "12");
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QCOMPARE(host.entry(0)->text(), QString("75"));
+    QCOMPARE(host.entry(0)->selectedText(), QString("75"));
+    QVERIFY(host.entry(0)->hasFocus());
+    QVERIFY(host.entry(0)->isEditing());
+
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QVERIFY(host.sink->hasFocus());
+    QVERIFY(!host.entry(0)->isEditing());
+    QVERIFY(host.commits.empty());
+    QVERIFY(host.prompter.shown().empty());
+    host.entry(0)->showValue(76);  // the refresh takes over again
+    QCOMPARE(host.entry(0)->text(), QString("76"));
+
+    // A key between two Escapes starts the count again.
+    host.typeInto(0, "3");
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QTest::keyClick(host.entry(0), Qt::Key_4);
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QVERIFY(host.entry(0)->hasFocus());
+}
+
+void tst_EntryBox::outOfRangeOrNonNumericIsRefusedAndTheFocusStays_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("above") << "256";
+    QTest::newRow("below") << "-1";
+    QTest::newRow("words") << "abc";
+    QTest::newRow("empty") << "";
+}
+
+void tst_EntryBox::outOfRangeOrNonNumericIsRefusedAndTheFocusStays() {
+    QFETCH(QString, typed);
+    EntryHost host({plain(0, 255), plain(0, 255)});
+    host.entry(0)->showValue(75);
+    host.entry(1)->showValue(5);
+    host.prompter.answer(link::Answer::Ok);
+    host.typeInto(0, typed.isEmpty() ? "x" : typed);
+    if (typed.isEmpty()) QTest::keyClick(host.entry(0), Qt::Key_Backspace);
+
+    QTest::keyClick(host.entry(0), Qt::Key_Tab);
+
+    QCOMPARE(host.prompter.messages(), std::vector<link::Message>{rangeBox("0", "255")});
+    QVERIFY(host.entry(0)->hasFocus());
+    QCOMPARE(host.entry(0)->text(), QString("75"));
+    QCOMPARE(host.entry(0)->selectedText(), QString("75"));
+    // Neither the refused entry nor the one the focus passed through commits anything.
+    QVERIFY(host.commits.empty());
+    QVERIFY(host.prompter.unexpected().empty());
+}
+
+void tst_EntryBox::readOnlyEntryIsNeverEditedOrChecked() {
+    EntryHost host({plain(0, 0, true), plain(0, 255)});
+    QVERIFY(!host.arrows[0]->isVisible());
+    host.entry(0)->showValue(42);
+    QTest::mouseClick(host.entry(0), Qt::LeftButton);
+    QVERIFY(!host.entry(0)->isEditing());
+    host.entry(0)->showValue(43);
+    QCOMPARE(host.entry(0)->text(), QString("43"));
+    host.entry(1)->setFocus(Qt::MouseFocusReason);
+    QVERIFY(host.commits.empty());
+    QVERIFY(host.prompter.shown().empty());
+}
+
+void tst_EntryBox::arrowsStepByOneWithinTheRangeAndCommit() {
+    EntryHost host({plain(0, 20)});
+    host.entry(0)->showValue(19);
+    host.arrows[0]->stepUp();
+    QCOMPARE(host.entry(0)->text(), QString("20"));
+    QVERIFY(host.sink->hasFocus());
+    host.arrows[0]->stepUp();  // held at the top of the range
+    host.arrows[0]->stepDown();
+    QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, 20}, {0, 20}, {0, 19}}));
+    // A number typed but not yet entered is where the arrows start from.
+    host.typeInto(0, "5");
+    host.arrows[0]->stepUp();
+    QCOMPARE(host.commits.back().second, 6);
+    QVERIFY(!host.entry(0)->isEditing());
+}
+
+void tst_EntryBox::offsetAndGainFormsShowAndReadTheirValues_data() {
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qlonglong>("committed");  // -1000: refused
+    QTest::addColumn<QString>("shown");
+    const int offset = int(EntryForm::SignedOffset);
+    const int gain = int(EntryForm::GainVolts);
+    QTest::newRow("offset minus") << offset << "-12" << qlonglong(-12) << "-12";
+    QTest::newRow("offset plus sign") << offset << "+5" << qlonglong(5) << "+5";
+    QTest::newRow("offset bare") << offset << "250" << qlonglong(250) << "+250";
+    QTest::newRow("offset too low") << offset << "-251" << qlonglong(-1000) << "";
+    QTest::newRow("gain 1100 V") << gain << "1100" << qlonglong(234) << "1101";
+    QTest::newRow("gain 1200 V") << gain << "1200" << qlonglong(255) << "1200";
+    QTest::newRow("gain 400 V") << gain << "400" << qlonglong(-1000) << "";
+}
+
+void tst_EntryBox::offsetAndGainFormsShowAndReadTheirValues() {
+    QFETCH(int, form);
+    QFETCH(QString, typed);
+    QFETCH(qlonglong, committed);
+    QFETCH(QString, shown);
+    const bool isGain = EntryForm(form) == EntryForm::GainVolts;
+    EntryHost host({{EntryForm(form), isGain ? 106 : -250, isGain ? 255 : 250, "Set-up", false},
+                    plain(0, 255)});
+    if (committed == -1000) host.prompter.answer(link::Answer::Ok);
+    host.typeInto(0, typed);
+    QTest::keyClick(host.entry(0), Qt::Key_Return);
+    if (committed == -1000) {
+        QCOMPARE(
+            host.prompter.messages(),
+            std::vector<link::Message>{isGain ? rangeBox("106", "255") : rangeBox("-250", "250")});
+        QVERIFY(host.commits.empty());
+        return;
+    }
+    QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, committed}}));
+    QCOMPARE(host.entry(0)->text(), shown);
+}
+
+void tst_EntryBox::losingTheFocusToAnotherWindowChecksNothing() {
+    EntryHost host({plain(0, 255)});
+    host.typeInto(0, "abc");
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QTRY_VERIFY(!host.entry(0)->hasFocus());
+    QVERIFY(host.prompter.shown().empty());
+    QVERIFY(host.entry(0)->isEditing());
+    // Offsets show their sign from the sign cell, "-" for any value above 0.
+    EntryHost offsets({{EntryForm::SignedOffset, -250, 250, "Set-up", false}});
+    offsets.entry(0)->showOffset(0, 1);
+    QCOMPARE(offsets.entry(0)->text(), QString("-0"));
+    offsets.entry(0)->showOffset(7, 0);
+    QCOMPARE(offsets.entry(0)->text(), QString("+7"));
+}
+
+QTEST_MAIN(tst_EntryBox)
+#include "tst_entrybox.moc"

@@ -1,0 +1,229 @@
+// The main display: live values through the PROG PORT, the record offline, its commands.
+#include <QAction>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "../support/MainWindowFixture.h"
+#include "shell/UpDownArrows.h"
+
+using namespace varnox;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct MainDisplay : testing::MainWindowFixture {
+    MainDisplay() {
+        window->show();
+        QVERIFY2(QTest::qWaitForWindowExposed(window.get()), "main window not shown");
+    }
+    QLabel* box(int i) { return find<QLabel>(QString("lblDisplay(%1)").arg(i)); }
+    QString text(int i) { return box(i)->text(); }
+    void goOnline() { find<QAction>("mnuViewOnline")->trigger(); }
+    void goOffline() { find<QAction>("mnuViewOffline")->trigger(); }
+    void setBoard(const std::map<std::string, std::int64_t>& cells) {
+        for (const auto& [address, value] : cells) board.memory().setCell(address, value);
+    }
+};
+
+link::Message progPortBox() {
+    return {"Connect Cable to PROG PORT of R6830", "VARNOX", link::Icon::Warning,
+            link::Buttons::RetryCancel};
+}
+
+// The bytes written in write mode after the last mode select: (address, data) per byte.
+std::vector<std::pair<int, int>> writtenBytes(const Bytes& sent) {
+    std::vector<std::pair<int, int>> written;
+    bool writeMode = false;
+    for (std::size_t i = 0; i < sent.size();) {
+        if (sent[i] == 0xFF && i + 1 < sent.size()) {
+            writeMode = sent[i + 1] == 2;
+            i += 2;
+        } else if (writeMode && i + 2 < sent.size()) {
+            written.emplace_back(sent[i] * 256 + sent[i + 1], sent[i + 2]);
+            i += 3;
+        } else {
+            i += 2;  // a read: high and low byte
+        }
+    }
+    return written;
+}
+
+}  // namespace
+
+class tst_MainDisplay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void offlineShowsTheRecordGreyed();
+    void onlineShowsTheBoardLive();
+    void calibrationFollowsF42AndWritesF79();
+    void wrongCableAsksOnEveryCycleUntilCancelGoesOffline();
+    void alarmResetWritesF18BeforeW628();
+    void arrowsSendOnePulseOnlineAndNothingOffline();
+    void linkFailureSwitchesTheProgramOffline();
+    void switchingWindowsDuringPassesIsSafe();
+};
+
+void tst_MainDisplay::offlineShowsTheRecordGreyed() {
+    MainDisplay f;
+    auto& values = f.window->state().CurrentSetup.ParamValue;
+    values[12] = 1234567;
+    values[13] = 89;
+    values[40] = 1101;
+    values[41] = 25;
+    values[42] = 1;
+    values[43] = 30;
+    values[44] = 75;
+    QTRY_COMPARE(f.text(1), QString("1,234,567"));
+    QCOMPARE(f.text(0), QString("-"));
+    QCOMPARE(f.text(2), QString("89"));
+    QCOMPARE(f.text(3), QString("1101"));
+    QCOMPARE(f.text(4), QString("-25"));
+    QCOMPARE(f.text(5), QString("30"));
+    QCOMPARE(f.text(6), QString("75"));
+    values[42] = 0;
+    QTRY_COMPARE(f.text(4), QString("+25"));
+    for (int i = 0; i < 7; ++i) QVERIFY(!f.box(i)->isEnabled());
+    for (const char* name : {"cmdAlarmReset", "cmdCalibratePMT"}) {
+        QVERIFY(!f.find<QPushButton>(name)->isEnabled());
+    }
+    QVERIFY(!f.find<QWidget>("updSetup(3)")->isEnabled());
+    QVERIFY(!f.find<QWidget>("fraDisplay(3)")->isEnabled());
+    QVERIFY(f.port.wire().empty());  // offline: the board is left alone
+    QTRY_COMPARE(f.find<QTextEdit>("txtMessageDisplay")->toPlainText(),
+                 QString("Set-up Program is Currently OFFLINE"));
+}
+
+void tst_MainDisplay::onlineShowsTheBoardLive() {
+    MainDisplay f;
+    f.setBoard({{"W580", 620},
+                {"D1100", 123456789},
+                {"D1104", 4321},
+                {"W1000", 1101},
+                {"B1002", 25},
+                {"B1003", 1},
+                {"B1005", 31},
+                {"B1004", 75}});
+    f.goOnline();
+    QTRY_COMPARE(f.text(6), QString("75"));
+    QCOMPARE(f.text(0), QString("620"));
+    QCOMPARE(f.text(1), QString("123,456,789"));
+    QCOMPARE(f.text(2), QString("4,321"));
+    QCOMPARE(f.text(3), QString("1101"));
+    QCOMPARE(f.text(4), QString("-25"));
+    QCOMPARE(f.text(5), QString("31"));
+    QVERIFY(f.box(0)->isEnabled());
+    QVERIFY(f.find<QPushButton>("cmdAlarmReset")->isEnabled());
+    // The values follow the board.
+    f.setBoard({{"B1003", 0}, {"D1100", 5}});
+    QTRY_COMPARE(f.text(4), QString("+25"));
+    QTRY_COMPARE(f.text(1), QString("5"));
+    // The message box shows the poll's message.
+    f.window->state().setSystemMessage("***** SYSTEM ALARM *****\r\n Timing Signal Fail \r\n\r\n");
+    QTRY_VERIFY(f.find<QTextEdit>("txtMessageDisplay")->toPlainText().contains("Timing Signal"));
+    QVERIFY(f.prompter.unexpected().empty());
+}
+
+void tst_MainDisplay::calibrationFollowsF42AndWritesF79() {
+    MainDisplay f;
+    f.goOnline();
+    auto* calibrate = f.find<QPushButton>("cmdCalibratePMT");
+    QTRY_VERIFY(f.port.sentBytes().size() > 40);  // several passes
+    QVERIFY(!calibrate->isEnabled());
+    f.setBoard({{"F42", 1}});
+    QTRY_VERIFY(calibrate->isEnabled());
+    calibrate->click();
+    QCOMPARE(f.board.memory().cell("F79"), 1);
+}
+
+void tst_MainDisplay::wrongCableAsksOnEveryCycleUntilCancelGoesOffline() {
+    MainDisplay f;
+    f.board.setCable(sim::Cable::Cal);
+    f.prompter.answer(link::Answer::Retry);
+    f.prompter.answer(link::Answer::Retry);
+    f.prompter.answer(link::Answer::Cancel);
+    f.goOnline();
+    QTRY_COMPARE(f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    QCOMPARE(f.prompter.messages(),
+             (std::vector<link::Message>{progPortBox(), progPortBox(), progPortBox()}));
+    QVERIFY(!f.port.isOpen());
+    QVERIFY(!f.box(0)->isEnabled());
+}
+
+void tst_MainDisplay::alarmResetWritesF18BeforeW628() {
+    MainDisplay f;
+    f.setBoard({{"F18", 1}, {"W628", 0x0F0F}});
+    f.goOnline();
+    QTRY_VERIFY(f.find<QPushButton>("cmdAlarmReset")->isEnabled());
+    f.port.clearWire();
+    f.find<QPushButton>("cmdAlarmReset")->click();
+    // F18 is bit 2 of byte 34; W628 is bytes 628 and 629.
+    QCOMPARE(writtenBytes(f.port.sentBytes()),
+             (std::vector<std::pair<int, int>>{{34, 0}, {628, 0}, {629, 0}}));
+    QCOMPARE(f.board.memory().cell("F18"), 0);
+    QCOMPARE(f.board.memory().cell("W628"), 0);
+}
+
+void tst_MainDisplay::arrowsSendOnePulseOnlineAndNothingOffline() {
+    MainDisplay f;
+    auto* gain = f.find<shell::UpDownArrows>("updSetup(3)");
+    auto* threshold = f.find<shell::UpDownArrows>("updSetup(6)");
+    gain->stepUp();  // offline: disabled and silent
+    QVERIFY(f.port.wire().empty());
+    f.goOnline();
+    QTRY_VERIFY(gain->isEnabled());
+    const std::pair<shell::UpDownArrows*, int> presses[] = {
+        {gain, +1}, {gain, -1}, {threshold, +1}, {threshold, -1}};
+    const char* flags[] = {"F75", "F76", "F77", "F78"};
+    for (int i = 0; i < 4; ++i) {
+        presses[i].second > 0 ? presses[i].first->stepUp() : presses[i].first->stepDown();
+        QCOMPARE(f.board.memory().cell(flags[i]), 1);
+        QVERIFY(f.find<QWidget>("cmdDefault")->hasFocus());
+    }
+}
+
+void tst_MainDisplay::linkFailureSwitchesTheProgramOffline() {
+    MainDisplay f;
+    f.goOnline();
+    QTRY_VERIFY(f.box(0)->isEnabled());
+    f.board.faults().silent = true;
+    f.prompter.answer(link::Answer::Cancel);
+    QTRY_COMPARE(f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    QTRY_VERIFY(!f.box(0)->isEnabled());
+    QCOMPARE(f.prompter.shown().size(), std::size_t{1});
+}
+
+// Switch screens again and again while the main display's passes run, including from
+// inside the PROG PORT box of one of its steps; run under the sanitizers.
+void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
+    MainDisplay f;
+    f.goOnline();
+    for (int round = 0; round < 30; ++round) {
+        f.window->ShowChild(round % 2 == 0 ? shell::MainDisplayChild : shell::DF1Child);
+        const auto before = f.port.sentBytes().size();
+        QTRY_VERIFY(round % 2 == 1 || f.port.sentBytes().size() > before + 4);
+    }
+    // The PROG PORT box is open in a step of the main display when the user switches.
+    f.board.setCable(sim::Cable::Cal);
+    int boxes = 0;
+    for (int i = 1; i <= 5; ++i) {
+        f.prompter.respond([&](const link::Message&) {
+            ++boxes;
+            f.window->ShowChild(shell::DF1Child);
+            return link::Answer::Retry;
+        });
+        f.window->ShowChild(shell::MainDisplayChild);
+        QTRY_COMPARE(boxes, i);
+        QTRY_COMPARE(f.window->findChildren<QMdiSubWindow*>().size(), 1);
+        QCOMPARE(f.window->childWindow()->windowTitle(), QString("K6816DF1"));
+    }
+    QVERIFY(f.prompter.unexpected().empty());
+}
+
+QTEST_MAIN(tst_MainDisplay)
+#include "tst_maindisplay.moc"
