@@ -1,0 +1,139 @@
+// CPU use of the program over 10 s with the main display OFFLINE, and ONLINE against
+// varnox-board pacing its wire at 9600 baud; and the exchange rate the main display's loop
+// reaches against the wire limit (480 exchanges a second at 9600 baud). Prints figures; not
+// a test.
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+
+#include "../tests/support/ChildProcess.h"
+#include "../tests/support/TempFolder.h"
+#include "screens/ChildWindows.h"
+#include "shell/QtEventPump.h"
+#include "shell/QtSerialPort.h"
+#include "shell/frmMDIMain.h"
+
+namespace {
+
+using namespace varnox;
+using namespace std::chrono_literals;
+
+constexpr int measureMs = 10'000;
+constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600 baud
+// One pass of the main display: W580, D1100, D1104, W1000, B1002, B1003, B1005, B1004, F42.
+constexpr int exchangesPerPass = 2 * (2 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 1);
+constexpr int readsPerPass = 9;
+
+class AnswerCancel final : public link::Prompter {
+public:
+    link::Answer ask(const link::Message& m) override {
+        std::fprintf(stderr, "box: %s: %s\n", m.title.c_str(), m.text.c_str());
+        return m.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
+    }
+};
+
+class NoDialogs final : public link::FileDialogs {
+public:
+    std::optional<link::FileDialogResult> show(const link::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+class ExchangeCounter final : public link::TraceSink {
+public:
+    void traced(link::Duration, link::TraceDirection direction, std::uint8_t) override {
+        if (direction == link::TraceDirection::Received) ++received;
+    }
+    long long received = 0;
+};
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU used by this process while its event loop runs for `ms`, as a share of one core.
+double cpuShareOver(int ms) {
+    const double before = cpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (cpuSeconds() - before) / (ms / 1000.0);
+}
+
+struct Program {
+    AnswerCancel prompter;
+    NoDialogs dialogs;
+    link::SteadyClock clock;
+    shell::QtEventPump events;
+    shell::QtSerialPort serial;
+    shell::frmMDIMain window;
+
+    explicit Program(const std::filesystem::path& folder)
+        : serial(folder),
+          window({folder, prompter, dialogs, clock, events, serial},
+                 &screens::createChildWindow) {
+        window.resize(1024, 740);
+        window.show();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::TempFolder folder;
+
+    double offlineShare = 0;
+    {
+        Program program(folder.path());
+        cpuShareOver(1000);  // let start-up settle
+        offlineShare = cpuShareOver(measureMs);
+    }
+
+    const std::string board =
+        (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+         "varnox-board")
+            .string();
+    testing::ChildProcess child({board, "--com", "1", "--folder", folder.path().string(),
+                                 "--baud", "9600", "--set", "B595=170", "--set", "W580=600",
+                                 "--set", "D1100=123456", "--set", "F42=1"});
+    const auto ready = child.readLine(10s);
+    if (!ready || ready->rfind("ready ", 0) != 0) {
+        std::fprintf(stderr, "varnox-board did not start\n");
+        return 1;
+    }
+    double onlineShare = 0;
+    double exchangesPerSecond = 0;
+    {
+        Program program(folder.path());
+        ExchangeCounter counter;
+        program.window.link().setTraceSink(&counter);
+        program.window.findChild<QAction*>("mnuViewOnline")->trigger();
+        if (!program.window.link().OnlineMode) return 1;
+        cpuShareOver(1000);
+        const long long before = counter.received;
+        onlineShare = cpuShareOver(measureMs);
+        exchangesPerSecond = (counter.received - before) / (measureMs / 1000.0);
+        program.window.link().setTraceSink(nullptr);
+    }
+    child.terminate();
+    child.finish(5s);
+
+    std::printf("main display, %d s each, CPU as a share of one core:\n", measureMs / 1000);
+    std::printf("  OFFLINE:                         %6.2f %%\n", 100 * offlineShare);
+    std::printf("  ONLINE, board at 9600 baud:      %6.2f %%\n", 100 * onlineShare);
+    std::printf("ONLINE exchange rate:              %6.0f a second (wire limit %.0f, %.0f %%)\n",
+                exchangesPerSecond, wireLimit, 100 * exchangesPerSecond / wireLimit);
+    std::printf("  about %.0f board reads a second (%d reads, %d exchanges a pass)\n",
+                exchangesPerSecond / exchangesPerPass * readsPerPass, readsPerPass,
+                exchangesPerPass);
+    return 0;
+}
