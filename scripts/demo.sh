@@ -18,8 +18,8 @@ if [ ! -s "$settings" ]; then
   printf '1,9600\r\n' > "$settings"
 fi
 
-coproc BOARD { exec "$bin/varnox-board" --com 1 --folder "$bin" --control \
-  --set W580=620 --set D1100=123456 --set D1104=789 --set W1000=1101 --set B1002=12 \
+coproc BOARD { exec "$bin/varnox-board" --com 1 --folder "$bin" --control --machine \
+  --set D1100=123456 --set D1104=789 --set B53=234 --set W1000=1101 --set B1002=12 \
   --set B1005=30 --set B1004=75; }
 board=$BOARD_PID
 # Copies of the coprocess's pipes, which (unlike its own) background jobs inherit.
@@ -45,10 +45,13 @@ gui=$!
 
 cat <<'HELP'
 VARNOX is running. Press F3 (View > Online Data) to go ONLINE with the simulated board.
-Type board commands here, for example:
-  set F18=1     raise the timing signal alarm     set F18=0   clear it
-  set W628=5    bad pocket alarms 1 and 3          cable cal   move the cable to the CAL PORT
-  help          list every command
+The machine runs: counts grow and the PMT values move. Type board commands here, for example:
+  machine stop   stop the machine                  machine start   run it again
+  alarm timing   raise the timing signal alarm     set F18=0       clear it
+  set W628=5     bad pocket alarms 1 and 3         alarm clear     clear every alarm
+  alarm offset+  PMT offset alarm (PMT screen)     machine status  counts, gain, threshold
+  cable cal      move the cable to the CAL PORT, which the PMT screen needs (cable prog: back)
+  help           list every command
 HELP
 # The board's answers go straight to this terminal; typed lines go to the board until
 # VARNOX ends.

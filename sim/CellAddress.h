@@ -6,9 +6,9 @@
 
 namespace varnox::sim {
 
-// A cell the board's own code names, by its board address text; the text must be valid.
+// A cell the board's own code names by its board address text, which must be valid.
 inline link::BoardAddress cellAt(std::string_view text) {
-    return *link::parseBoardAddress(text);
+    return link::parseBoardAddress(text).value();
 }
 
 }  // namespace varnox::sim

@@ -15,19 +15,21 @@ TEST(BoardOptions, EveryOptionLandsInItsField) {
     testing::TempFolder folder;
     const auto preset = folder.write("p.txt", "W2=3\n");
     std::string error;
-    const auto options = BoardOptions::parse({"--com",    "3",
-                                              "--folder", "/opt/varnox",
-                                              "--set",    "W0=1",
-                                              "--preset", preset.string(),
-                                              "--set",    "W0=2",
-                                              "--cable",  "cal",
-                                              "--log",    "-",
-                                              "--baud",   "19200",
-                                              "--silent", "--silent-after",
-                                              "10",       "--wrong-echo",
-                                              "4",        "--attention-reply",
-                                              "0x54",     "--reply-delay",
-                                              "250",      "--control"},
+    const auto options = BoardOptions::parse({"--com",     "3",
+                                              "--folder",  "/opt/varnox",
+                                              "--set",     "W0=1",
+                                              "--preset",  preset.string(),
+                                              "--set",     "W0=2",
+                                              "--cable",   "cal",
+                                              "--log",     "-",
+                                              "--baud",    "19200",
+                                              "--silent",  "--silent-after",
+                                              "10",        "--wrong-echo",
+                                              "4",         "--attention-reply",
+                                              "0x54",      "--reply-delay",
+                                              "250",       "--control",
+                                              "--machine", "--machine-speed",
+                                              "900"},
                                              error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->comPort, 3);
@@ -41,6 +43,8 @@ TEST(BoardOptions, EveryOptionLandsInItsField) {
     EXPECT_EQ(options->faults.attentionReply, 0x54);
     EXPECT_EQ(options->faults.replyDelay, 250ms);
     EXPECT_TRUE(options->control);
+    EXPECT_TRUE(options->machine);
+    EXPECT_EQ(options->machineSpeed, 900);
 
     // Presets apply in command-line order.
     BoardMemory memory;
@@ -60,6 +64,8 @@ TEST(BoardOptions, NoOptionsIsAFastProgCableBoardWithoutFaults) {
     EXPECT_FALSE(options->faults.silent);
     EXPECT_FALSE(options->faults.attentionReply);
     EXPECT_FALSE(options->control);
+    EXPECT_FALSE(options->machine);
+    EXPECT_EQ(options->machineSpeed, 600);
 }
 
 std::string argumentText(const std::vector<std::string>& args) {
@@ -95,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"--wrong-echo", "0"}, "bad value for --wrong-echo: '0'"},
         BadArguments{{"--reply-delay", "-5"}, "bad value for --reply-delay: '-5'"},
         BadArguments{{"--silent-after"}, "missing value for --silent-after"},
+        BadArguments{{"--machine-speed", "0"}, "bad value for --machine-speed: '0'"},
+        BadArguments{{"--machine-speed", "3001"}, "bad value for --machine-speed: '3001'"},
         BadArguments{{"--set", "W1=x"}, "--set: 'W1=x': the value is not a whole number"}),
     [](const auto& info) { return caseName(argumentText(info.param.args)); });
 

@@ -180,6 +180,38 @@ TEST_F(SpawnedBoard, ControlCommandsOnStandardInputChangeTheBoardItsClientReads)
     EXPECT_EQ(board->err(), "");
 }
 
+TEST_F(SpawnedBoard, WithMachineItRunsFromTheStartAndObeysTheGainFlagAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(start({"--machine", "--machine-speed", "900", "--control"},
+                                  testing::ChildProcess::Input::Pipe));
+    ClientPort port(device);
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_EQ(port.exchange(0xFF), 0x55);
+    ASSERT_EQ(port.exchange(0x01), 0x55);
+    // W580 = 900 = 0x0384, and F42: the machine runs and may calibrate.
+    EXPECT_EQ(port.readByte(580), 0x84);
+    EXPECT_EQ(port.readByte(581), 0x03);
+    EXPECT_EQ(port.readByte(37), 0x04);
+
+    // F75 is bit 3 of byte 41; the raw gain and the applied volts move before the next read.
+    ASSERT_EQ(port.exchange(0xFF), 0x55);
+    ASSERT_EQ(port.exchange(0x02), 0x55);
+    for (const std::uint8_t byte : {0x00, 41, 0x08}) EXPECT_EQ(port.exchange(byte), byte);
+    ASSERT_EQ(port.exchange(0xFF), 0x55);
+    ASSERT_EQ(port.exchange(0x01), 0x55);
+    EXPECT_EQ(port.readByte(41), 0x00);
+    EXPECT_EQ(port.readByte(53), 1);
+    EXPECT_EQ(port.readByte(1000), 5);  // 1 x 1200 / 255 = 4.7 V
+
+    ASSERT_TRUE(board->writeInput("machine status\n", 5s));
+    const auto status = board->readLine(5s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->starts_with("running 900 cpm, good ")) << *status;
+    EXPECT_TRUE(status->ends_with(", gain 1, threshold 0")) << *status;
+
+    board->signal(SIGTERM);
+    EXPECT_EQ(board->finish(10s), 0) << board->err();
+}
+
 struct RefusedStart {
     std::vector<std::string> args;
     std::string message;
