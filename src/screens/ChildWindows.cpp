@@ -2,6 +2,7 @@
 
 #include "PlaceholderScreen.h"
 #include "frmMain.h"
+#include "frmSetup.h"
 
 namespace varnox::screens {
 
@@ -16,7 +17,7 @@ QWidget* createChildWindow(int number, shell::ShellContext& context) {
         case shell::IOStatesChild:
             return new PlaceholderScreen("frmDisplayIO", "I/O Status");
         case shell::PMTChild:
-            return new PlaceholderScreen("frmSetup", "PMT");
+            return new frmSetup(context);
         default:
             return new frmMain(context);
     }

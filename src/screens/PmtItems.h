@@ -1,0 +1,122 @@
+#pragma once
+
+#include <array>
+
+#include "shell/EntryBox.h"
+
+namespace varnox::screens {
+
+// What the PMT set-up window shows of each of its board cells.
+enum class PmtItemKind {
+    AutoOffset,  // chkEnableAutoOffset: a disable bit
+    AutoGain,    // chkEnableAutoGain: a disable bit
+    Offset,      // magnitude, with its sign in B57
+    Gain,        // raw gain, shown in volts
+    Entry,       // an entry showing the plain number
+    DataBox,     // a measured value, shown only
+};
+
+// One cell of the window: its control (txtSetup(n) or lblData(n); none for the check
+// boxes), board address and set-up record parameter.
+struct PmtItem {
+    PmtItemKind kind;
+    int control;
+    const char* address;
+    int parameter;
+};
+
+inline constexpr int PmtItemCount = 31;
+inline constexpr int PmtEntryCount = 11;
+inline constexpr int PmtDataBoxCount = 18;
+inline constexpr int PmtLabelCount = 29;
+
+// The tab strip's item ranges: the setting tab, then the data tab.
+inline constexpr int SetupTabFirstItem = 0;
+inline constexpr int SetupTabLastItem = 10;
+inline constexpr int DataTabFirstItem = 11;
+inline constexpr int DataTabLastItem = 30;
+
+// The offset's sign cell: above 0 means minus.
+inline constexpr const char* OffsetSignAddress = "B57";
+inline constexpr const char* OffsetMagnitudeAddress = "B56";
+inline constexpr int OffsetMagnitudeParameter = 46;
+inline constexpr int OffsetSignParameter = 47;
+
+// In the order the refresh reads them.
+inline constexpr std::array<PmtItem, PmtItemCount> pmtItems{{
+    {PmtItemKind::AutoOffset, -1, "B36.0", 45}, {PmtItemKind::Offset, 0, "B56", 46},
+    {PmtItemKind::Entry, 1, "B69", 48},         {PmtItemKind::Entry, 2, "B70", 49},
+    {PmtItemKind::AutoGain, -1, "B36.1", 50},   {PmtItemKind::Entry, 3, "B72", 51},
+    {PmtItemKind::Entry, 4, "B73", 52},         {PmtItemKind::Entry, 5, "B74", 53},
+    {PmtItemKind::Entry, 6, "B58", 54},         {PmtItemKind::Gain, 7, "B53", 55},
+    {PmtItemKind::Entry, 8, "B54", 56},         {PmtItemKind::Gain, 9, "B53", 55},
+    {PmtItemKind::DataBox, 0, "B55", 57},       {PmtItemKind::DataBox, 1, "B59", 58},
+    {PmtItemKind::DataBox, 2, "B62", 59},       {PmtItemKind::DataBox, 3, "B63", 60},
+    {PmtItemKind::DataBox, 4, "B64", 61},       {PmtItemKind::DataBox, 5, "B65", 62},
+    {PmtItemKind::DataBox, 6, "B67", 63},       {PmtItemKind::DataBox, 7, "B68", 64},
+    {PmtItemKind::DataBox, 8, "B66", 65},       {PmtItemKind::DataBox, 9, "B71", 66},
+    {PmtItemKind::DataBox, 10, "B80", 67},      {PmtItemKind::DataBox, 11, "B81", 68},
+    {PmtItemKind::DataBox, 12, "B82", 69},      {PmtItemKind::DataBox, 13, "B83", 70},
+    {PmtItemKind::DataBox, 14, "B84", 71},      {PmtItemKind::DataBox, 15, "B85", 72},
+    {PmtItemKind::DataBox, 16, "B86", 73},      {PmtItemKind::DataBox, 17, "B87", 74},
+    {PmtItemKind::Offset, 10, "B56", 46},
+}};
+
+// An entry txtSetup(n): its label lblDescription(label), its item, how it shows its value
+// and the range of its arrows.
+struct PmtEntry {
+    const char* caption;
+    int label;
+    int item;
+    shell::EntryForm form;
+    int minimum;
+    int maximum;
+    bool readOnly;
+};
+
+inline constexpr std::array<PmtEntry, PmtEntryCount> pmtEntries{{
+    {"PMT &Input Offset (-250 to 250):", 0, 1, shell::EntryForm::SignedOffset, -250, 250, false},
+    {"&Desired Good Can PMT Value (15-35):", 1, 2, shell::EntryForm::Plain, 15, 35, false},
+    {"Allowed &Good Can Error (0-20):", 2, 3, shell::EntryForm::Plain, 0, 20, false},
+    {"Calibrated Leaker PMT Value (Input Avg.):", 3, 5, shell::EntryForm::Plain, 0, 255, true},
+    {"Desired Calibrated &Leaker PMT Value (35-240):", 4, 6, shell::EntryForm::Plain, 35, 240,
+     false},
+    {"Calibrated Leaker &Reject Error (0-20):", 5, 7, shell::EntryForm::Plain, 0, 20, false},
+    {"Leaker Reject T&hreshold (0-255):", 6, 8, shell::EntryForm::Plain, 0, 255, false},
+    {"P&MT Gain (Voltage 0-1200V):", 7, 9, shell::EntryForm::GainVolts, 106, 255, false},
+    {"PMT Input &Sensitivity (0-7):", 8, 10, shell::EntryForm::Plain, 0, 7, false},
+    {"P&MT Gain (Voltage 0-1200V):", 9, 11, shell::EntryForm::GainVolts, 106, 255, false},
+    {"PMT &Input Offset (-250 to 250):", 18, 30, shell::EntryForm::SignedOffset, -250, 250, false},
+}};
+
+// A value box lblData(n) of the data tab: its label lblDescription(label).
+struct PmtDataBox {
+    const char* caption;
+    int label;
+};
+
+// Boxes 0-7 sit in "Good Can Data", 8-17 in "Rejected Can Data".
+inline constexpr int GoodCanBoxCount = 8;
+
+inline constexpr std::array<PmtDataBox, PmtDataBoxCount> pmtDataBoxes{{
+    {"PMT Input:", 10},
+    {"Average PMT Input:", 11},
+    {"PMT Deviation Up (avg):", 12},
+    {"PMT Deviation Down (avg):", 13},
+    {"Deviation Count Up (# cans):", 14},
+    {"Deviation Count Down (# cans):", 15},
+    {"Up Peak Max (PMT input):", 16},
+    {"Down Peak Min (PMT input):", 17},
+    {"Average Reject Value:", 19},
+    {"Number of Rejects (last 36 cans):", 20},
+    {"Last Reject Value:", 21},
+    {"2nd to Last Reject Value:", 22},
+    {"3rd to Last Reject Value:", 23},
+    {"4th to Last Reject Value:", 24},
+    {"5th to Last Reject Value:", 25},
+    {"6th to Last Reject Value:", 26},
+    {"7th to Last Reject Value:", 27},
+    {"8th to Last Reject Value:", 28},
+}};
+
+}  // namespace varnox::screens

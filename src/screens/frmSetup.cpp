@@ -1,0 +1,352 @@
+#include "frmSetup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTabBar>
+#include <cstdlib>
+#include <string>
+
+#include "link/Numbers.h"
+#include "shell/CablePort.h"
+#include "shell/EntryBox.h"
+
+namespace varnox::screens {
+namespace {
+
+using Pace = shell::ServiceLoop::Pace;
+
+// The automatic modes' disable bits and the cells they reset.
+constexpr int autoOffsetParameter = 45;
+constexpr int goodCanValueParameter = 48;
+constexpr int goodCanErrorParameter = 49;
+constexpr int autoGainParameter = 50;
+constexpr int leakerValueParameter = 52;
+constexpr int leakerErrorParameter = 53;
+constexpr int lowestGoodCanValue = 15;
+constexpr int leakerValueWhenManual = 200;
+
+// A refreshed check box shows the board's disable bit: checked while the mode is enabled.
+void showDisableBit(QCheckBox* box, long long bit) {
+    box->setCheckState(bit <= 0 ? Qt::Checked : Qt::Unchecked);
+}
+
+}  // namespace
+
+frmSetup::frmSetup(shell::ShellContext& context, QWidget* parent)
+    : LiveWindow(context, "frmSetup", "PMT", parent) {
+    m_form.setupUi(this, cmdDefault, context.prompter);
+    // Nothing is editable before the CAL PORT check or the offline state has decided.
+    m_form.setEditingControlsEnabled(false);
+    m_form.setDataControlsEnabled(false);
+    for (QPushButton* button : m_form.cmdAlarmReset) {
+        button->setEnabled(false);
+        button->hide();
+    }
+    m_form.fraSetup[1]->hide();
+    m_offlineEditingSeen = context.state.OfflineEditing;
+    connectControls();
+}
+
+void frmSetup::connectControls() {
+    connect(m_form.tbsSetup, &QTabBar::currentChanged, this, &frmSetup::tabClicked);
+    connect(m_form.chkEnableAutoOffset, &QCheckBox::stateChanged, this,
+            &frmSetup::autoOffsetChanged);
+    connect(m_form.chkEnableAutoGain, &QCheckBox::stateChanged, this, &frmSetup::autoGainChanged);
+    for (QPushButton* button : m_form.cmdAlarmReset) {
+        connect(button, &QPushButton::clicked, this, &frmSetup::alarmReset);
+    }
+    for (int entry = 0; entry < PmtEntryCount; ++entry) {
+        m_form.txtSetup[entry]->setCommit(
+            [this, entry](long long value) { commitEntry(entry, value); });
+    }
+
+    shell::ProgramState& state = m_context.state;
+    connect(&state, &shell::ProgramState::alarmResetVisibleChanged, this, [this](bool visible) {
+        for (QPushButton* button : m_form.cmdAlarmReset) button->setVisible(visible);
+    });
+    connect(&state, &shell::ProgramState::offlineEditingChanged, this,
+            &frmSetup::wakeForOfflineEditing);
+    // A record from a file brings its own automatic modes.
+    connect(&state, &shell::ProgramState::setupReplaced, this, [this] { m_checkBoxesSet = false; });
+}
+
+void frmSetup::endAllEditing() {
+    for (shell::EntryBox* box : m_form.txtSetup) box->endEditing();
+}
+
+// ---- activation and the refresh loop ---------------------------------------------------------
+
+void frmSetup::activate() {
+    showTab(0);
+    for (QPushButton* button : m_form.cmdAlarmReset) button->hide();
+    // The poll only announces changes: start it from the hidden buttons, so that its next
+    // reading of a standing alarm shows them again.
+    m_context.state.setAlarmResetVisible(false);
+    if (m_context.link.OnlineMode) {
+        onlineEnabling();
+    } else {
+        offlineState();
+    }
+    m_checkBoxesSet = false;
+}
+
+Pace frmSetup::serviceStep() {
+    return m_passItem < 0 ? cycleStart() : passStep();
+}
+
+Pace frmSetup::cycleStart() {
+    link::RSComm& link = m_context.link;
+    if (link.CommError) {
+        m_portOk = false;
+        goOffline();
+    }
+    if (link.CommErrorAlert) m_portOk = false;
+    if (link.OnlineMode) {
+        m_offlineShown = false;
+        if (!m_portOk) {
+            onlineEnabling();
+            return Pace::Continue;
+        }
+        m_passItem = m_firstItem;
+        return passStep();
+    }
+    if (!m_offlineShown) offlineState();
+    m_portOk = false;
+    offlinePass();
+    return Pace::Rest;
+}
+
+Pace frmSetup::passStep() {
+    bool goOn = running() && m_context.link.OnlineMode;
+    if (goOn && m_tabChanged) {
+        m_tabChanged = false;
+        goOn = false;
+    }
+    if (!goOn || !readItem(m_passItem) || ++m_passItem > m_lastItem) m_passItem = -1;
+    return Pace::Continue;
+}
+
+// The cable must be on the CAL PORT before anything is read.
+void frmSetup::onlineEnabling() {
+    if (!shell::cableOnPort(m_context, shell::CablePort::Cal)) return;
+    m_portOk = true;
+    m_checkBoxesSet = false;
+    endAllEditing();
+    m_form.setEditingControlsEnabled(true);
+    m_form.setDataControlsEnabled(true);
+    for (QPushButton* button : m_form.cmdAlarmReset) button->setEnabled(true);
+}
+
+void frmSetup::offlineState() {
+    m_offlineShown = true;
+    m_checkBoxesSet = false;
+    endAllEditing();
+    for (QPushButton* button : m_form.cmdAlarmReset) button->setEnabled(false);
+    const bool editing = m_context.state.OfflineEditing;
+    // An entry that is disabled under the user must not check or commit what it holds.
+    QWidget* focus = QApplication::focusWidget();
+    if (!editing && focus != nullptr && isAncestorOf(focus)) cmdDefault->setFocus();
+    m_form.setEditingControlsEnabled(editing);
+    m_form.setDataControlsEnabled(false);
+}
+
+bool frmSetup::readItem(int item) {
+    link::RSComm& link = m_context.link;
+    const PmtItem& cell = pmtItems[item];
+    const std::string value = link.RSRead(cell.address);
+    if (link.CommError || link.CommErrorAlert) return false;
+    long long sign = 0;
+    if (cell.kind == PmtItemKind::Offset) {
+        sign = link::leadingInteger(link.RSRead(OffsetSignAddress));
+        // A sign that failed to arrive would show a wrong offset.
+        if (link.CommError || link.CommErrorAlert) return false;
+    }
+    showItem(item, link::leadingInteger(value), sign);
+    return true;
+}
+
+void frmSetup::offlinePass() {
+    const bool editing = m_context.state.OfflineEditing;
+    if (editing != m_offlineEditingSeen) {
+        m_offlineEditingSeen = editing;
+        m_offlineShown = false;
+    }
+    const long long sign = parameter(OffsetSignParameter);
+    for (int item = 0; item < PmtItemCount; ++item) {
+        showItem(item, parameter(pmtItems[item].parameter), sign);
+    }
+}
+
+void frmSetup::showItem(int item, long long value, long long sign) {
+    const PmtItem& cell = pmtItems[item];
+    switch (cell.kind) {
+        case PmtItemKind::AutoOffset:
+            if (!m_checkBoxesSet) showDisableBit(m_form.chkEnableAutoOffset, value);
+            return;
+        case PmtItemKind::AutoGain:
+            if (m_checkBoxesSet) return;
+            showDisableBit(m_form.chkEnableAutoGain, value);
+            m_checkBoxesSet = true;
+            return;
+        case PmtItemKind::Offset:
+            m_form.txtSetup[cell.control]->showOffset(value, sign);
+            return;
+        case PmtItemKind::Gain:
+        case PmtItemKind::Entry:
+            m_form.txtSetup[cell.control]->showValue(value);
+            return;
+        case PmtItemKind::DataBox: {
+            const QString text = QString::number(value);
+            QLabel* box = m_form.lblData[cell.control];
+            if (box->text() != text) box->setText(text);
+            return;
+        }
+    }
+}
+
+void frmSetup::unload() {
+    endAllEditing();
+}
+
+// Offline the loop rests between passes; a change of the flag should not wait for it.
+void frmSetup::wakeForOfflineEditing() {
+    if (running() && !m_context.link.OnlineMode) loop().start();
+}
+
+// ---- tabs ------------------------------------------------------------------------------------
+
+void frmSetup::showTab(int tab) {
+    m_form.fraSetup[0]->hide();
+    m_form.fraSetup[1]->hide();
+    m_form.fraSetup[tab]->show();
+    m_firstItem = tab == 0 ? SetupTabFirstItem : DataTabFirstItem;
+    m_lastItem = tab == 0 ? SetupTabLastItem : DataTabLastItem;
+}
+
+void frmSetup::tabClicked(int tab) {
+    if (tab < 0) return;
+    showTab(tab);
+    m_tabChanged = true;
+    m_checkBoxesSet = false;
+}
+
+// ---- automatic modes -------------------------------------------------------------------------
+
+void frmSetup::autoOffsetChanged(int state) {
+    if (state == Qt::PartiallyChecked) return;
+    // Grey only until the first value: from then on a click toggles between the two states.
+    m_form.chkEnableAutoOffset->setTristate(false);
+    const bool checked = state == Qt::Checked;
+    // The board sets the offset itself while the mode is on.
+    setEntryLocked(0, checked);
+    setEntryLocked(10, checked);
+    setEntryLocked(1, !checked);
+    setEntryLocked(2, !checked);
+    // The refresh set the box: nothing to store.
+    if (!m_checkBoxesSet || !mayEdit()) return;
+    const int disableBit = checked ? 0 : 1;
+    if (m_context.link.OnlineMode) writeAutoOffset(checked, disableBit);
+    setParameter(autoOffsetParameter, disableBit);
+    if (!checked) {
+        setParameter(goodCanValueParameter, 0);
+        setParameter(goodCanErrorParameter, 0);
+    } else if (parameter(goodCanValueParameter) < lowestGoodCanValue) {
+        setParameter(goodCanValueParameter, lowestGoodCanValue);
+    }
+}
+
+void frmSetup::writeAutoOffset(bool checked, int disableBit) {
+    link::RSComm& link = m_context.link;
+    if (!link.CommError) write("B36.0", disableBit);
+    if (!checked) {
+        if (!link.CommError) write("B69", 0);
+        if (!link.CommError) write("B70", 0);
+        return;
+    }
+    if (link.CommError) return;
+    setParameter(goodCanValueParameter, link::leadingInteger(link.RSRead("B69")));
+    if (parameter(goodCanValueParameter) < lowestGoodCanValue && !link.CommError) {
+        write("B69", lowestGoodCanValue);
+    }
+}
+
+void frmSetup::autoGainChanged(int state) {
+    if (state == Qt::PartiallyChecked) return;
+    m_form.chkEnableAutoGain->setTristate(false);
+    const bool checked = state == Qt::Checked;
+    setEntryLocked(4, !checked);
+    setEntryLocked(5, !checked);
+    if (!m_checkBoxesSet || !mayEdit()) return;
+    const int disableBit = checked ? 0 : 1;
+    if (m_context.link.OnlineMode) writeAutoGain(checked, disableBit);
+    setParameter(autoGainParameter, disableBit);
+    if (!checked) {
+        setParameter(leakerValueParameter, leakerValueWhenManual);
+        setParameter(leakerErrorParameter, 0);
+    }
+}
+
+void frmSetup::writeAutoGain(bool checked, int disableBit) {
+    link::RSComm& link = m_context.link;
+    if (!link.CommError) write("B36.1", disableBit);
+    if (checked) return;
+    if (!link.CommError) write("B73", leakerValueWhenManual);
+    if (!link.CommError) write("B74", 0);
+}
+
+void frmSetup::setEntryLocked(int entry, bool locked) {
+    // A locked entry follows the refresh again, whatever was being typed into it.
+    if (locked) m_form.txtSetup[entry]->endEditing();
+    m_form.txtSetup[entry]->setLocked(locked);
+}
+
+// ---- commits and commands --------------------------------------------------------------------
+
+void frmSetup::commitEntry(int entry, long long value) {
+    if (!mayEdit()) return;
+    const PmtItem& cell = pmtItems[pmtEntries[entry].item];
+    if (cell.kind == PmtItemKind::Offset) {
+        setParameter(OffsetMagnitudeParameter, std::llabs(value));
+        setParameter(OffsetSignParameter, value < 0 ? 1 : 0);
+    } else {
+        setParameter(cell.parameter, value);
+    }
+    if (!writeWanted()) return;
+    if (cell.kind == PmtItemKind::Offset) {
+        write(OffsetMagnitudeAddress, parameter(OffsetMagnitudeParameter));
+        if (!m_context.link.CommError) {
+            write(OffsetSignAddress, parameter(OffsetSignParameter));
+        }
+        return;
+    }
+    write(cell.address, parameter(cell.parameter));
+}
+
+void frmSetup::alarmReset() {
+    if (writeWanted()) write("B36.6", 1);
+}
+
+// Offline the record is edited only while offline editing is enabled.
+bool frmSetup::mayEdit() const {
+    return m_context.link.OnlineMode || m_context.state.OfflineEditing;
+}
+
+bool frmSetup::writeWanted() const {
+    return m_context.link.OnlineMode && !m_context.link.CommError;
+}
+
+void frmSetup::write(const char* address, long long value) {
+    m_context.link.RSWrite(address, std::to_string(value));
+}
+
+long long frmSetup::parameter(int number) const {
+    const auto& values = m_context.state.CurrentSetup.ParamValue;
+    return number < int(values.size()) ? values[number] : 0;
+}
+
+void frmSetup::setParameter(int number, long long value) {
+    auto& values = m_context.state.CurrentSetup.ParamValue;
+    if (number < int(values.size())) values[number] = static_cast<std::int32_t>(value);
+}
+
+}  // namespace varnox::screens
