@@ -264,10 +264,11 @@ void frmSetup::writeAutoOffset(bool checked, int disableBit) {
         return;
     }
     if (link.CommError) return;
-    setParameter(goodCanValueParameter, link::leadingInteger(link.RSRead("B69")));
-    if (parameter(goodCanValueParameter) < lowestGoodCanValue && !link.CommError) {
-        write("B69", lowestGoodCanValue);
-    }
+    const std::string goodCanValue = link.RSRead("B69");
+    // A failed read gives "0": the record keeps what it holds rather than take that.
+    if (link.CommError || link.CommErrorAlert) return;
+    setParameter(goodCanValueParameter, link::leadingInteger(goodCanValue));
+    if (parameter(goodCanValueParameter) < lowestGoodCanValue) write("B69", lowestGoodCanValue);
 }
 
 void frmSetup::autoGainChanged(int state) {

@@ -213,6 +213,7 @@ private slots:
     void automaticOffsetModeWritesInOrderAndSwapsTheLocks();
     void automaticGainModeWritesInOrderAndLocksTheLeakerEntries();
     void failedWriteSkipsTheRestButTheRecordKeepsTheChange();
+    void failedReadOfTheGoodCanValueKeepsTheRecordsValue();
     void offlineEditingFlagEnablesTheEditingControlsAtTheNextCycle();
     void offlineEditsChangeOnlyTheRecord();
     void wrongCableAsksForTheCalPortUntilCancelled();
@@ -498,6 +499,37 @@ void tst_PmtSetup::failedWriteSkipsTheRestButTheRecordKeepsTheChange() {
     // The next cycle takes the program OFFLINE.
     QTRY_COMPARE(f->control<QLabel>("MODE")->text(), QString("OFFLINE"));
     QTRY_VERIFY(!f->entry(6)->isEnabled());
+}
+
+// The board hangs right after it stores a byte at the watched address.
+struct HangAfterWriteTo : sim::BoardObserver {
+    sim::Board& board;
+    std::uint16_t address;
+    HangAfterWriteTo(sim::Board& b, std::uint16_t a) : board(b), address(a) {}
+    void catchUp() override {}
+    void written(std::uint16_t written) override {
+        if (written == address) board.faults().silentAfter = board.bytesReceived();
+    }
+};
+
+void tst_PmtSetup::failedReadOfTheGoodCanValueKeepsTheRecordsValue() {
+    f->setCell("B36.0", 1);  // automatic offset off
+    QVERIFY(f->goOnline());
+    QCOMPARE(f->autoOffset()->checkState(), Qt::Unchecked);
+    f->setParam(48, 25);
+    HangAfterWriteTo hang(f->board, 36);
+    f->board.setObserver(&hang);
+    f->prompter.answer(link::Answer::Cancel);  // "Cannot Communicate with Target Board."
+
+    f->mark();
+    f->autoOffset()->click();
+
+    f->board.setObserver(nullptr);
+    QCOMPARE(f->cell("B36.0"), 0);
+    QVERIFY(f->window->link().CommError);
+    QCOMPARE(f->param(45), 0);
+    QCOMPARE(f->param(48), 25);
+    QVERIFY(f->writes() == QStringList{"W36=0"});
 }
 
 void tst_PmtSetup::offlineEditingFlagEnablesTheEditingControlsAtTheNextCycle() {
