@@ -8,25 +8,12 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "ScreenControls.h"
 #include "shell/EntryBox.h"
 #include "shell/UpDownArrows.h"
 
 namespace varnox::screens {
 namespace {
-
-QString indexed(const char* name, int index) {
-    return QString("%1(%2)").arg(name).arg(index);
-}
-
-QLabel* dataBox(int index) {
-    auto* box = new QLabel("0");
-    box->setObjectName(indexed("lblData", index));
-    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    box->setAlignment(Qt::AlignCenter);
-    box->setMinimumWidth(70);
-    box->setStyleSheet("QLabel { color: blue; } QLabel:disabled { color: gray; }");
-    return box;
-}
 
 // Grey until the window has a value for it.
 QCheckBox* autoModeBox(const QString& name, const QString& caption) {
@@ -118,7 +105,7 @@ QGroupBox* PmtSetupForm::dataFrame(int frame, const QString& caption, int firstB
         const int label = pmtDataBoxes[box].label;
         lblDescription[label] = new QLabel(pmtDataBoxes[box].caption);
         lblDescription[label]->setObjectName(indexed("lblDescription", label));
-        lblData[box] = dataBox(box);
+        lblData[box] = valueBox(indexed("lblData", box), 70);
         grid->addWidget(lblDescription[label], box - firstBox, 0, Qt::AlignRight);
         grid->addWidget(lblData[box], box - firstBox, 1);
     }

@@ -6,8 +6,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ScreenControls.h"
 #include "link/Numbers.h"
-#include "shell/CablePort.h"
 #include "shell/NumberText.h"
 #include "shell/UpDownArrows.h"
 
@@ -29,31 +29,21 @@ constexpr BoxSource boxSources[frmMain::BoxCount] = {
 };
 constexpr int offsetSignParameter = 42;
 
-QString indexed(const char* name, int index) {
-    return QString("%1(%2)").arg(name).arg(index);
-}
-
 QString signedText(long long sign, const QString& magnitude) {
     return (sign <= 0 ? "+" : "-") + magnitude;
 }
 
-QLabel* valueBox(int index) {
-    auto* box = new QLabel("0");
-    box->setObjectName(indexed("lblDisplay", index));
-    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    box->setAlignment(Qt::AlignCenter);
-    box->setMinimumWidth(120);
-    box->setMinimumHeight(28);
-    box->setStyleSheet(
-        "QLabel { color: blue; font-size: 13pt; font-weight: bold; } "
-        "QLabel:disabled { color: gray; }");
-    return box;
+QLabel* displayBox(int box) {
+    QLabel* label =
+        valueBox(indexed("lblDisplay", box), 120, "font-size: 13pt; font-weight: bold;");
+    label->setMinimumHeight(28);
+    return label;
 }
 
 }  // namespace
 
 frmMain::frmMain(shell::ShellContext& context, QWidget* parent)
-    : LiveWindow(context, "frmMain", "Main Display", parent) {
+    : BoardWindow(context, "frmMain", "Main Display", shell::CablePort::Prog, parent) {
     buildControls();
 }
 
@@ -99,7 +89,7 @@ void frmMain::buildControls() {
 QGroupBox* frmMain::valueFrame(int frame, const QString& caption, int box) {
     fraDisplay[frame] = new QGroupBox(caption);
     fraDisplay[frame]->setObjectName(indexed("fraDisplay", frame));
-    lblDisplay[box] = valueBox(box);
+    lblDisplay[box] = displayBox(box);
     (new QVBoxLayout(fraDisplay[frame]))->addWidget(lblDisplay[box]);
     return fraDisplay[frame];
 }
@@ -115,7 +105,7 @@ QGroupBox* frmMain::pmtFrame() {
         const int box = GainBox + row;
         lblDescription[row] = new QLabel(descriptions[row]);
         lblDescription[row]->setObjectName(indexed("lblDescription", row));
-        lblDisplay[box] = valueBox(box);
+        lblDisplay[box] = displayBox(box);
         grid->addWidget(lblDescription[row], row, 0, Qt::AlignRight);
         grid->addWidget(lblDisplay[box], row, 1);
     }
@@ -144,49 +134,6 @@ void frmMain::setControlsEnabled(bool enabled) {
 
 // ---- activation and the refresh loop ---------------------------------------------------------
 
-void frmMain::activate() {
-    if (m_context.link.OnlineMode) {
-        onlineEnabling();
-    } else {
-        offlineDisabling();
-    }
-}
-
-Pace frmMain::serviceStep() {
-    return m_passBox < 0 ? cycleStart() : passStep();
-}
-
-Pace frmMain::cycleStart() {
-    if (m_context.link.CommError) {
-        goOffline();
-        m_portOk = false;
-    }
-    showSystemMessage();
-    if (m_context.link.CommErrorAlert) m_portOk = false;
-    if (m_context.link.OnlineMode) {
-        m_offlineShown = false;
-        if (!m_portOk) {
-            onlineEnabling();
-            return Pace::Continue;
-        }
-        m_passBox = 0;
-        return passStep();
-    }
-    if (!m_offlineShown) offlineDisabling();
-    m_portOk = false;
-    offlinePass();
-    return Pace::Rest;
-}
-
-Pace frmMain::passStep() {
-    if (!running() || !m_context.link.OnlineMode || !readBox(m_passBox)) {
-        m_passBox = -1;
-        return Pace::Continue;
-    }
-    if (++m_passBox == BoxCount) m_passBox = -1;
-    return Pace::Continue;
-}
-
 void frmMain::showSystemMessage() {
     if (m_shownMessage == m_context.state.SystemMessage) return;
     m_shownMessage = m_context.state.SystemMessage;
@@ -198,23 +145,19 @@ void frmMain::showSystemMessage() {
     txtMessageDisplay->moveCursor(QTextCursor::Start);
 }
 
-// The cable must be on the PROG PORT before anything is read.
-void frmMain::onlineEnabling() {
-    if (!shell::cableOnPort(m_context, shell::CablePort::Prog)) return;
-    m_portOk = true;
+void frmMain::enableOnline() {
     setControlsEnabled(true);
     cmdDefault->setFocus();
 }
 
-void frmMain::offlineDisabling() {
-    m_offlineShown = true;
+void frmMain::showOffline() {
     setControlsEnabled(false);
     cmdCalibratePMT->setEnabled(false);
     for (QLabel* box : lblDisplay) box->setText("-");
     cmdDefault->setFocus();
 }
 
-bool frmMain::readBox(int box) {
+bool frmMain::readPassItem(int box) {
     link::RSComm& link = m_context.link;
     const std::string value = link.RSRead(boxSources[box].address);
     if (link.CommError || link.CommErrorAlert) return false;
@@ -244,18 +187,16 @@ bool frmMain::readBox(int box) {
 
 // The record holds no machine speed, so "Machine CPM" shows "-" offline.
 QString frmMain::offlineText(int box) const {
-    const int parameter = boxSources[box].parameter;
-    if (parameter < 0) return "-";
-    const auto& values = m_context.state.CurrentSetup.ParamValue;
-    const auto at = [&values](int p) { return p < int(values.size()) ? values[p] : 0; };
+    const int source = boxSources[box].parameter;
+    if (source < 0) return "-";
     switch (box) {
         case GoodBox:
         case RejectBox:
-            return shell::groupedNumber(at(parameter));
+            return shell::groupedNumber(parameter(source));
         case OffsetBox:
-            return signedText(at(offsetSignParameter), QString::number(at(parameter)));
+            return signedText(parameter(offsetSignParameter), QString::number(parameter(source)));
         default:
-            return QString::number(at(parameter));
+            return QString::number(parameter(source));
     }
 }
 

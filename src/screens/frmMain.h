@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <array>
 
-#include "LiveWindow.h"
+#include "BoardWindow.h"
 
 class QGroupBox;
 class QTextEdit;
@@ -18,7 +18,7 @@ namespace varnox::screens {
 // while ONLINE (cable on the PROG PORT) and from the set-up record, greyed, while OFFLINE;
 // the system message of the background poll; alarm reset, PMT calibration and the gain and
 // reject threshold steps.
-class frmMain : public LiveWindow {
+class frmMain : public BoardWindow {
     Q_OBJECT
 
 public:
@@ -27,32 +27,25 @@ public:
     explicit frmMain(shell::ShellContext& context, QWidget* parent = nullptr);
 
 protected:
-    void activate() override;
-    shell::ServiceLoop::Pace serviceStep() override;
+    void enableOnline() override;
+    void showOffline() override;
+    void offlinePass() override;
+    int firstPassItem() const override { return 0; }
+    int lastPassItem() const override { return BoxCount - 1; }
+    bool readPassItem(int box) override;
+    void cycleStarting() override { showSystemMessage(); }
 
 private:
     void buildControls();
     QGroupBox* valueFrame(int frame, const QString& caption, int box);
     QGroupBox* pmtFrame();
-
-    shell::ServiceLoop::Pace cycleStart();
-    shell::ServiceLoop::Pace passStep();
-    void onlineEnabling();
-    void offlineDisabling();
-    void offlinePass();
     void setControlsEnabled(bool enabled);
     void showSystemMessage();
-    // Reads the box's cell and shows it; false when the pass must stop.
-    bool readBox(int box);
     QString offlineText(int box) const;
 
     void alarmReset();
     void calibratePmt();
     void stepPressed(int box, int delta);
-
-    bool m_portOk = false;
-    bool m_offlineShown = false;
-    int m_passBox = -1;  // the next box of the online pass; -1 at the start of a cycle
 
     QTextEdit* txtMessageDisplay = nullptr;
     std::array<QGroupBox*, 4> fraDisplay{};

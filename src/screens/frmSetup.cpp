@@ -7,13 +7,10 @@
 #include <string>
 
 #include "link/Numbers.h"
-#include "shell/CablePort.h"
 #include "shell/EntryBox.h"
 
 namespace varnox::screens {
 namespace {
-
-using Pace = shell::ServiceLoop::Pace;
 
 // The automatic modes' disable bits and the cells they reset.
 constexpr int autoOffsetParameter = 45;
@@ -33,7 +30,7 @@ void showDisableBit(QCheckBox* box, long long bit) {
 }  // namespace
 
 frmSetup::frmSetup(shell::ShellContext& context, QWidget* parent)
-    : LiveWindow(context, "frmSetup", "PMT", parent) {
+    : BoardWindow(context, "frmSetup", "PMT", shell::CablePort::Cal, parent) {
     m_form.setupUi(this, cmdDefault, context.prompter);
     // Nothing is editable before the CAL PORT check or the offline state has decided.
     m_form.setEditingControlsEnabled(false);
@@ -82,54 +79,18 @@ void frmSetup::activate() {
     // The poll only announces changes: start it from the hidden buttons, so that its next
     // reading of a standing alarm shows them again.
     m_context.state.setAlarmResetVisible(false);
-    if (m_context.link.OnlineMode) {
-        onlineEnabling();
-    } else {
-        offlineState();
-    }
+    BoardWindow::activate();
     m_checkBoxesSet = false;
 }
 
-Pace frmSetup::serviceStep() {
-    return m_passItem < 0 ? cycleStart() : passStep();
+// A click on the other tab ends the pass: the next one reads that tab's items.
+bool frmSetup::passMayGoOn() {
+    if (!m_tabChanged) return true;
+    m_tabChanged = false;
+    return false;
 }
 
-Pace frmSetup::cycleStart() {
-    link::RSComm& link = m_context.link;
-    if (link.CommError) {
-        m_portOk = false;
-        goOffline();
-    }
-    if (link.CommErrorAlert) m_portOk = false;
-    if (link.OnlineMode) {
-        m_offlineShown = false;
-        if (!m_portOk) {
-            onlineEnabling();
-            return Pace::Continue;
-        }
-        m_passItem = m_firstItem;
-        return passStep();
-    }
-    if (!m_offlineShown) offlineState();
-    m_portOk = false;
-    offlinePass();
-    return Pace::Rest;
-}
-
-Pace frmSetup::passStep() {
-    bool goOn = running() && m_context.link.OnlineMode;
-    if (goOn && m_tabChanged) {
-        m_tabChanged = false;
-        goOn = false;
-    }
-    if (!goOn || !readItem(m_passItem) || ++m_passItem > m_lastItem) m_passItem = -1;
-    return Pace::Continue;
-}
-
-// The cable must be on the CAL PORT before anything is read.
-void frmSetup::onlineEnabling() {
-    if (!shell::cableOnPort(m_context, shell::CablePort::Cal)) return;
-    m_portOk = true;
+void frmSetup::enableOnline() {
     m_checkBoxesSet = false;
     endAllEditing();
     m_form.setEditingControlsEnabled(true);
@@ -137,8 +98,7 @@ void frmSetup::onlineEnabling() {
     for (QPushButton* button : m_form.cmdAlarmReset) button->setEnabled(true);
 }
 
-void frmSetup::offlineState() {
-    m_offlineShown = true;
+void frmSetup::showOffline() {
     m_checkBoxesSet = false;
     endAllEditing();
     for (QPushButton* button : m_form.cmdAlarmReset) button->setEnabled(false);
@@ -150,7 +110,7 @@ void frmSetup::offlineState() {
     m_form.setDataControlsEnabled(false);
 }
 
-bool frmSetup::readItem(int item) {
+bool frmSetup::readPassItem(int item) {
     link::RSComm& link = m_context.link;
     const PmtItem& cell = pmtItems[item];
     const std::string value = link.RSRead(cell.address);
@@ -169,7 +129,7 @@ void frmSetup::offlinePass() {
     const bool editing = m_context.state.OfflineEditing;
     if (editing != m_offlineEditingSeen) {
         m_offlineEditingSeen = editing;
-        m_offlineShown = false;
+        reshowOfflineState();
     }
     const long long sign = parameter(OffsetSignParameter);
     for (int item = 0; item < PmtItemCount; ++item) {
@@ -338,16 +298,6 @@ bool frmSetup::writeWanted() const {
 
 void frmSetup::write(const char* address, long long value) {
     m_context.link.RSWrite(address, std::to_string(value));
-}
-
-long long frmSetup::parameter(int number) const {
-    const auto& values = m_context.state.CurrentSetup.ParamValue;
-    return number < int(values.size()) ? values[number] : 0;
-}
-
-void frmSetup::setParameter(int number, long long value) {
-    auto& values = m_context.state.CurrentSetup.ParamValue;
-    if (number < int(values.size())) values[number] = static_cast<std::int32_t>(value);
 }
 
 }  // namespace varnox::screens

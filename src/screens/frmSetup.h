@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LiveWindow.h"
+#include "BoardWindow.h"
 #include "PmtSetupForm.h"
 
 namespace varnox::screens {
@@ -9,7 +9,7 @@ namespace varnox::screens {
 // sensitivity, the two automatic modes) and the live PMT data, through the CAL PORT. Online
 // each change goes into the set-up record and to the board at once; offline only into the
 // record, and only while offline editing is enabled.
-class frmSetup : public LiveWindow {
+class frmSetup : public BoardWindow {
     Q_OBJECT
 
 public:
@@ -17,19 +17,17 @@ public:
 
 protected:
     void activate() override;
-    shell::ServiceLoop::Pace serviceStep() override;
     void unload() override;
+    void enableOnline() override;
+    void showOffline() override;
+    void offlinePass() override;
+    int firstPassItem() const override { return m_firstItem; }
+    int lastPassItem() const override { return m_lastItem; }
+    bool readPassItem(int item) override;
+    bool passMayGoOn() override;
 
 private:
     void connectControls();
-
-    shell::ServiceLoop::Pace cycleStart();
-    shell::ServiceLoop::Pace passStep();
-    void onlineEnabling();
-    void offlineState();
-    void offlinePass();
-    // Reads the item's cell and shows it; false when the pass must stop.
-    bool readItem(int item);
     void showItem(int item, long long value, long long sign);
     void endAllEditing();
 
@@ -45,19 +43,14 @@ private:
     void wakeForOfflineEditing();
 
     bool mayEdit() const;
-    long long parameter(int number) const;
-    void setParameter(int number, long long value);
     bool writeWanted() const;
     void write(const char* address, long long value);
 
-    bool m_portOk = false;
-    bool m_offlineShown = false;
     bool m_tabChanged = false;
     bool m_checkBoxesSet = false;
     bool m_offlineEditingSeen = false;
     int m_firstItem = SetupTabFirstItem;
     int m_lastItem = SetupTabLastItem;
-    int m_passItem = -1;  // the next item of the online pass; -1 at the start of a cycle
 
     PmtSetupForm m_form;
 };

@@ -14,18 +14,16 @@
 
 #include "../support/MainWindowFixture.h"
 #include "screens/LiveWindow.h"
+#include "screens/ScreenControls.h"
 #include "shell/EntryBox.h"
 #include "shell/UpDownArrows.h"
 
 using namespace varnox;
+using screens::indexed;
 using shell::EntryBox;
 using testing::MainWindowFixture;
 
 namespace {
-
-QString indexed(const char* name, int index) {
-    return QString("%1(%2)").arg(name).arg(index);
-}
 
 // The memory operations in the bytes the PC sent: "R56" for a read of byte 56, "W56=12" for
 // a write of 12 to it. Mode selects and the link's probes are left out.

@@ -1,0 +1,74 @@
+#include "BoardWindow.h"
+
+namespace varnox::screens {
+
+using Pace = shell::ServiceLoop::Pace;
+
+BoardWindow::BoardWindow(shell::ShellContext& context, const QString& objectName,
+                         const QString& caption, shell::CablePort port, QWidget* parent)
+    : LiveWindow(context, objectName, caption, parent), m_port(port) {}
+
+void BoardWindow::activate() {
+    if (m_context.link.OnlineMode) {
+        onlineEnabling();
+    } else {
+        offlineState();
+    }
+}
+
+Pace BoardWindow::serviceStep() {
+    return m_passItem < 0 ? cycleStart() : passStep();
+}
+
+Pace BoardWindow::cycleStart() {
+    const link::RSComm& link = m_context.link;
+    if (link.CommError) {
+        m_portOk = false;
+        goOffline();
+    }
+    cycleStarting();
+    if (link.CommErrorAlert) m_portOk = false;
+    if (link.OnlineMode) {
+        m_offlineShown = false;
+        if (!m_portOk) {
+            onlineEnabling();
+            return Pace::Continue;
+        }
+        m_passItem = firstPassItem();
+        return passStep();
+    }
+    if (!m_offlineShown) offlineState();
+    m_portOk = false;
+    offlinePass();
+    return Pace::Rest;
+}
+
+Pace BoardWindow::passStep() {
+    const bool goOn = running() && m_context.link.OnlineMode && passMayGoOn();
+    if (!goOn || !readPassItem(m_passItem) || ++m_passItem > lastPassItem()) m_passItem = -1;
+    return Pace::Continue;
+}
+
+void BoardWindow::onlineEnabling() {
+    if (!shell::cableOnPort(m_context, m_port)) return;
+    m_portOk = true;
+    enableOnline();
+}
+
+void BoardWindow::offlineState() {
+    m_offlineShown = true;
+    showOffline();
+}
+
+long long BoardWindow::parameter(int number) const {
+    const auto& values = m_context.state.CurrentSetup.ParamValue;
+    return number >= 0 && number < int(values.size()) ? values[number] : 0;
+}
+
+void BoardWindow::setParameter(int number, long long value) {
+    auto& values = m_context.state.CurrentSetup.ParamValue;
+    if (number >= 0 && number < int(values.size()))
+        values[number] = static_cast<std::int32_t>(value);
+}
+
+}  // namespace varnox::screens

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "LiveWindow.h"
+#include "shell/CablePort.h"
+
+namespace varnox::screens {
+
+// A live window that reads the board through one cable port. Every cycle first looks at
+// the link: a failed link takes the program OFFLINE, an alerted one makes the window check
+// its port again. Online, the port is checked once (asking for the cable until it is right
+// or the user gives up), then each step reads one item of the pass; offline, one cheap pass
+// shows the set-up record.
+class BoardWindow : public LiveWindow {
+    Q_OBJECT
+
+public:
+    BoardWindow(shell::ShellContext& context, const QString& objectName, const QString& caption,
+                shell::CablePort port, QWidget* parent = nullptr);
+
+protected:
+    // The cable is on the window's port: enable the controls for online work.
+    virtual void enableOnline() = 0;
+    // Put the controls into their offline state; the next offline pass fills them.
+    virtual void showOffline() = 0;
+    // One pass over the set-up record while OFFLINE.
+    virtual void offlinePass() = 0;
+    // The items of the online pass, read in order from first to last.
+    virtual int firstPassItem() const = 0;
+    virtual int lastPassItem() const = 0;
+    // Reads the item's cell and shows it; false when the pass must stop.
+    virtual bool readPassItem(int item) = 0;
+    // Whether the pass may read its next item (it always stops when the window is unloaded
+    // or the program goes OFFLINE).
+    virtual bool passMayGoOn() { return true; }
+    // Runs at the start of every cycle, online and offline.
+    virtual void cycleStarting() {}
+
+    // Activation: the port check online, the offline state otherwise.
+    void activate() override;
+    shell::ServiceLoop::Pace serviceStep() final;
+
+    // Checks the port; when the cable is right, enables the window for online work.
+    void onlineEnabling();
+    void offlineState();
+    // The next offline cycle puts the controls into their offline state again.
+    void reshowOfflineState() { m_offlineShown = false; }
+
+    // The working set-up record's parameter (0 beyond the record's end).
+    long long parameter(int number) const;
+    void setParameter(int number, long long value);
+
+private:
+    shell::ServiceLoop::Pace cycleStart();
+    shell::ServiceLoop::Pace passStep();
+
+    shell::CablePort m_port;
+    bool m_portOk = false;
+    bool m_offlineShown = false;
+    int m_passItem = -1;  // the next item of the online pass; -1 at the start of a cycle
+};
+
+}  // namespace varnox::screens

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+namespace varnox::screens {
+
+// The name of one control of a control array: "txtSetup(3)".
+inline QString indexed(const char* name, int index) {
+    return QString("%1(%2)").arg(name).arg(index);
+}
+
+// A read-only value box: bordered, centred, blue text, grey while disabled. `style` adds
+// to the text's style ("font-size: 13pt").
+inline QLabel* valueBox(const QString& name, int minimumWidth, const QString& style = {}) {
+    auto* box = new QLabel("0");
+    box->setObjectName(name);
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMinimumWidth(minimumWidth);
+    box->setStyleSheet(
+        QString("QLabel { color: blue; %1 } QLabel:disabled { color: gray; }").arg(style));
+    return box;
+}
+
+}  // namespace varnox::screens
