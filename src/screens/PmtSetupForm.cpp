@@ -59,12 +59,15 @@ QFrame* PmtSetupForm::setupPage() {
     chkEnableAutoGain =
         autoModeBox("chkEnableAutoGain", "Enable Automatic Gain &Calibration Mode:");
     auto* layout = new QVBoxLayout(page(0, "PMT Setup Parameters"));
-    auto* frames = new QHBoxLayout;
+    // Two columns, so that the page fits a window of 800 pixels.
+    auto* frames = new QGridLayout;
     layout->addLayout(frames);
-    frames->addWidget(setupFrame(0, "PMT Offset", chkEnableAutoOffset, {0, 1, 2}));
-    frames->addWidget(setupFrame(1, "Leaker Calibration", chkEnableAutoGain, {3, 4, 5, 6}));
-    frames->addWidget(setupFrame(2, "PMT Input", nullptr, {7, 8}));
-    layout->addStretch();
+    frames->addWidget(setupFrame(0, "PMT Offset", chkEnableAutoOffset, {0, 1, 2}), 0, 0);
+    frames->addWidget(setupFrame(2, "PMT Input", nullptr, {7, 8}), 1, 0);
+    frames->addWidget(setupFrame(1, "Leaker Calibration", chkEnableAutoGain, {3, 4, 5, 6}), 0, 1, 2,
+                      1);
+    frames->setColumnStretch(2, 1);
+    layout->addStretch(1);
     layout->addWidget(alarmResetButton(0), 0, Qt::AlignHCenter);
     return fraSetup[0];
 }
@@ -78,9 +81,11 @@ QFrame* PmtSetupForm::dataPage() {
     entries->setColumnStretch(3, 1);
     auto* frames = new QHBoxLayout;
     layout->addLayout(frames);
-    frames->addWidget(dataFrame(0, "Good Can Data", 0, GoodCanBoxCount - 1));
-    frames->addWidget(dataFrame(1, "Rejected Can Data", GoodCanBoxCount, PmtDataBoxCount - 1));
-    layout->addStretch();
+    frames->addWidget(dataFrame(0, "Good Can Data", 0, GoodCanBoxCount - 1), 0, Qt::AlignTop);
+    frames->addWidget(dataFrame(1, "Rejected Can Data", GoodCanBoxCount, PmtDataBoxCount - 1), 0,
+                      Qt::AlignTop);
+    frames->addStretch(1);
+    layout->addStretch(1);
     layout->addWidget(alarmResetButton(1), 0, Qt::AlignHCenter);
     return fraSetup[1];
 }
@@ -106,6 +111,7 @@ QGroupBox* PmtSetupForm::dataFrame(int frame, const QString& caption, int firstB
         lblDescription[label] = new QLabel(pmtDataBoxes[box].caption);
         lblDescription[label]->setObjectName(indexed("lblDescription", label));
         lblData[box] = valueBox(indexed("lblData", box), 70);
+        lblData[box]->setFixedWidth(80);
         grid->addWidget(lblDescription[label], box - firstBox, 0, Qt::AlignRight);
         grid->addWidget(lblData[box], box - firstBox, 1);
     }
