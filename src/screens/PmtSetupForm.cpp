@@ -121,26 +121,26 @@ QGroupBox* PmtSetupForm::dataFrame(int frame, const QString& caption, int firstB
 // The grid must already belong to a widget: the entry shows or hides its arrows, and arrows
 // without a parent would be shown as a window of their own.
 void PmtSetupForm::addEntryRow(QGridLayout* grid, int row, int entry) {
-    const PmtEntry& spec = pmtEntries[entry];
+    const PmtEntry& info = pmtEntries[entry];
     shell::EntryBox::Settings settings;
-    settings.form = spec.form;
-    settings.minimum = spec.minimum;
-    settings.maximum = spec.maximum;
+    settings.form = info.form;
+    settings.minimum = info.minimum;
+    settings.maximum = info.maximum;
     settings.rangeTitle = "Set-up";
-    settings.readOnly = spec.readOnly;
+    settings.readOnly = info.readOnly;
     auto* box = new shell::EntryBox(settings, *m_prompter);
     box->setObjectName(indexed("txtSetup", entry));
     box->setFixedWidth(70);
     box->setFocusSink(m_focusSink);
     txtSetup[entry] = box;
 
-    auto* label = new QLabel(spec.caption);
-    label->setObjectName(indexed("lblDescription", spec.label));
+    auto* label = new QLabel(info.caption);
+    label->setObjectName(indexed("lblDescription", info.label));
     label->setBuddy(box);
-    lblDescription[spec.label] = label;
+    lblDescription[info.label] = label;
     grid->addWidget(label, row, 0, Qt::AlignRight);
     grid->addWidget(box, row, 1);
-    if (spec.readOnly) return;
+    if (info.readOnly) return;
 
     auto* arrows = new shell::UpDownArrows;
     arrows->setObjectName(indexed("updSetup", entry));
