@@ -1,8 +1,10 @@
 // The program against varnox-board over a real pseudo-terminal, through QSerialPort: going
-// ONLINE from the View menu and watching the background poll report the board's alarms.
+// ONLINE from the View menu and watching the background poll report the board's alarms; the
+// main display and the PMT window over the running machine.
 #include <QAction>
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "../support/ChildProcess.h"
@@ -10,6 +12,7 @@
 #include "../support/ScriptedPrompter.h"
 #include "../support/TempFolder.h"
 #include "screens/ChildWindows.h"
+#include "shell/EntryBox.h"
 #include "shell/QtEventPump.h"
 #include "shell/QtSerialPort.h"
 #include "shell/frmMDIMain.h"
@@ -22,7 +25,37 @@ class tst_OnlineEndToEnd : public QObject {
 
 private slots:
     void goesOnlineAndShowsThePollsMessages();
+    void watchesTheMachineAndEditsThePmtGain();
 };
+
+namespace {
+
+// A board on COM1 of `folder`, with its control channel, already serving.
+struct ControlledBoard {
+    testing::ChildProcess process;
+
+    ControlledBoard(const testing::TempFolder& folder, std::vector<std::string> extra)
+        : process(arguments(folder, std::move(extra)), testing::ChildProcess::Input::Pipe) {}
+
+    static std::vector<std::string> arguments(const testing::TempFolder& folder,
+                                              std::vector<std::string> extra) {
+        std::vector<std::string> args{VARNOX_BOARD,           "--com",    "1", "--folder",
+                                      folder.path().string(), "--control"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    bool ready() {
+        const auto line = process.readLine(10s);
+        return line && line->rfind("ready ", 0) == 0;
+    }
+    // One command and its one-line answer.
+    std::optional<std::string> command(const std::string& line) {
+        if (!process.writeInput(line + "\n", 5s)) return std::nullopt;
+        return process.readLine(5s);
+    }
+};
+
+}  // namespace
 
 void tst_OnlineEndToEnd::goesOnlineAndShowsThePollsMessages() {
     testing::TempFolder folder;
@@ -65,6 +98,53 @@ void tst_OnlineEndToEnd::goesOnlineAndShowsThePollsMessages() {
              std::string("1,9600\r\n"));
     board.terminate();
     QCOMPARE(board.finish(10s), std::optional<int>(0));
+}
+
+// The newcomer's walk: ONLINE on the main display while the machine runs, a gain step, then
+// the cable moved to the CAL PORT and a gain typed on the PMT window.
+void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
+    testing::TempFolder folder;
+    ControlledBoard board(folder, {"--machine", "--set", "B53=234"});
+    QVERIFY2(board.ready(), board.process.err().c_str());
+
+    testing::ScriptedPrompter prompter;
+    testing::ScriptedFileDialogs dialogs;
+    link::SteadyClock clock;
+    shell::QtEventPump events;
+    shell::QtSerialPort serialPort(folder.path());
+    {
+        shell::frmMDIMain window({folder.path(), prompter, dialogs, clock, events, serialPort},
+                                 &screens::createChildWindow);
+        window.show();
+        window.findChild<QAction*>("mnuViewOnline")->trigger();
+
+        // The good count grows while the machine runs.
+        auto* good = window.findChild<QLabel*>("lblDisplay(1)");
+        QTRY_VERIFY_WITH_TIMEOUT(good->text() != "0" && good->isEnabled(), 10000);
+        const QString firstCount = good->text();
+        QTRY_VERIFY_WITH_TIMEOUT(good->text() != firstCount, 10000);
+
+        // One press of the gain's up arrow steps the raw gain by one: 235 is 1106 V.
+        auto* gainUp = window.findChild<QWidget*>("updSetup(3)")->findChild<QToolButton*>("up");
+        QTest::mouseClick(gainUp, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel*>("lblDisplay(3)")->text(),
+                                  QString("1106"), 10000);
+
+        QCOMPARE(board.command("cable cal"), std::optional<std::string>("ok"));
+        window.findChild<QAction*>("mnuPMT")->trigger();
+        auto* gain = window.childWindow()->findChild<shell::EntryBox*>("txtSetup(7)");
+        QTRY_VERIFY_WITH_TIMEOUT(gain->isEnabled() && gain->text() == "1106", 10000);
+        QTest::mouseClick(gain, Qt::LeftButton);
+        QTest::keyClicks(gain, "1100");
+        QTest::keyClick(gain, Qt::Key_Return);
+        QCOMPARE(window.state().CurrentSetup.ParamValue[55], 234);
+        QCOMPARE(board.command("get B53 W1000"), std::optional<std::string>("234 1101"));
+
+        window.findChild<QAction*>("mnuViewOffline")->trigger();
+    }
+    QVERIFY2(prompter.unexpected().empty(), prompter.unexpectedText().c_str());
+    board.process.terminate();
+    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
 }
 
 QTEST_MAIN(tst_OnlineEndToEnd)
