@@ -12,11 +12,16 @@ QStringList qtNameFilters(const std::string& filter) {
         QString description = parts[i].trimmed();
         const QString pattern = parts[i + 1].trimmed();
         if (pattern.isEmpty()) continue;
-        // Qt reads the patterns from the last parentheses; the description's own copy of
-        // them goes so that they stand once.
+        // Qt reads the patterns, separated by blanks, from the last parentheses. A
+        // description that already ends in them is shown as it stands.
         const QString shown = "(" + pattern + ")";
-        if (description.endsWith(shown)) description.chop(shown.size());
-        filters << description.trimmed() + " (" + QString(pattern).replace(';', ' ') + ")";
+        const QString qtPatterns = "(" + QString(pattern).replace(';', ' ') + ")";
+        if (description.endsWith(shown)) {
+            description.chop(shown.size());
+            filters << description + qtPatterns;
+        } else {
+            filters << description + " " + qtPatterns;
+        }
     }
     return filters;
 }

@@ -19,7 +19,7 @@ private:
     QPointer<QWidget> m_parent;
 };
 
-// "Setup Files(*.sdt)|*.sdt|" as Qt's name filters: one "Setup Files (*.sdt)" per pair.
+// "Setup Files(*.sdt)|*.sdt|" as Qt's name filters, one per pair: "Setup Files(*.sdt)".
 QStringList qtNameFilters(const std::string& filter);
 
 }  // namespace varnox::shell

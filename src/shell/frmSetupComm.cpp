@@ -125,13 +125,14 @@ QGroupBox* frmSetupComm::buildSpeedFrame() {
 
 // ---- load ----------------------------------------------------------------------------------
 
-// A missing or empty file shows the defaults; nothing is written here.
+// A missing or empty file shows the defaults; nothing is written here. A damaged file shows
+// the designed values (port 1, 9600), not half of what it held.
 void frmSetupComm::loadCurrentSettings() {
     link::CommSettings settings;
     std::optional<link::SettingsFault> fault =
         link::readCommSettings(m_context.link.CommSettingsFile(), settings);
     if (!fault && !link::wholeNumber(settings.speed)) fault = typeMismatch;
-    showSettings(settings);
+    showSettings(fault ? link::CommSettings{} : settings);
     if (fault) errorBox(*fault, "SetupComm CurrentSettings");
 }
 

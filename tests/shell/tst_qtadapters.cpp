@@ -81,10 +81,12 @@ void tst_QtAdapters::prompterShowsExactlyTheBoxAskedFor() {
 }
 
 void tst_QtAdapters::filterTextBecomesQtNameFilters() {
-    QCOMPARE(shell::qtNameFilters("Setup Files(*.sdt)|*.sdt|"), QStringList{"Setup Files (*.sdt)"});
+    QCOMPARE(shell::qtNameFilters("Setup Files(*.sdt)|*.sdt|"), QStringList{"Setup Files(*.sdt)"});
     QCOMPARE(shell::qtNameFilters("Program Files (*.tvr)|*.tvr|All Files|*.*|"),
              (QStringList{"Program Files (*.tvr)", "All Files (*.*)"}));
     QCOMPARE(shell::qtNameFilters("Text|*.txt;*.csv|"), QStringList{"Text (*.txt *.csv)"});
+    QCOMPARE(shell::qtNameFilters("Text (*.txt;*.csv)|*.txt;*.csv|"),
+             QStringList{"Text (*.txt *.csv)"});
     QCOMPARE(shell::qtNameFilters(""), QStringList{});
 }
 

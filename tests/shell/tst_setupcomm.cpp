@@ -174,8 +174,8 @@ void tst_SetupComm::loadShowsTheSettingsInRangeAndWritesNothing_data() {
     QTest::newRow("damaged") << true << QByteArray("COM2,fast\r\n") << "1" << 0
                              << QString("13\r\n\r\nType mismatch");
     QTest::newRow("speed no number")
-        << true << QByteArray("6,fast\r\n") << "6" << 0 << QString("13\r\n\r\nType mismatch");
-    QTest::newRow("no speed") << true << QByteArray("7\r\n") << "7" << 0
+        << true << QByteArray("6,fast\r\n") << "1" << 0 << QString("13\r\n\r\nType mismatch");
+    QTest::newRow("no speed") << true << QByteArray("7\r\n") << "1" << 0
                               << QString("62\r\n\r\nInput past end of file");
 }
 
