@@ -24,6 +24,11 @@ std::optional<link::PortError> InProcessBoardPort::setPortNumber(int port) {
 }
 
 std::optional<link::PortError> InProcessBoardPort::setSettings(const std::string& settings) {
+    if (m_settingsRefusal) {
+        auto error = std::move(*m_settingsRefusal);
+        m_settingsRefusal.reset();
+        return error;
+    }
     m_settings = settings;
     return std::nullopt;
 }

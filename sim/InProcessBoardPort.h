@@ -34,6 +34,8 @@ public:
 
     // The next open() fails with `error`, as when another program holds the port.
     void failNextOpen(link::PortError error) { m_openFailure = std::move(error); }
+    // The next setSettings() is refused with `error`, as a driver refuses a speed.
+    void refuseNextSettings(link::PortError error) { m_settingsRefusal = std::move(error); }
     // The device goes away (a USB adapter pulled out) until plugIn().
     void unplug() { m_unplugged = true; }
     void plugIn() { m_unplugged = false; }
@@ -66,6 +68,7 @@ private:
     bool m_open = false;
     bool m_unplugged = false;
     std::optional<link::PortError> m_openFailure;
+    std::optional<link::PortError> m_settingsRefusal;
     std::deque<InFlight> m_inFlight;
     std::vector<std::uint8_t> m_answers;
     std::vector<WireEvent> m_wire;

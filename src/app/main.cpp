@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
     using namespace varnox;
     QApplication app(argc, argv);
     QApplication::setApplicationName("VARNOX");
-    QApplication::setApplicationVersion("1.2.4");
+    QApplication::setApplicationVersion(QString("%1.%2.%3")
+                                            .arg(VARNOX_VERSION_MAJOR)
+                                            .arg(VARNOX_VERSION_MINOR)
+                                            .arg(VARNOX_VERSION_PATCH));
 
     // The program folder is the folder of the executable: settings, help and ports live
     // beside it.

@@ -157,7 +157,9 @@ void RSComm::InitializeRSComm(SerialPort& CommObj) {
     for (;;) {
         const std::filesystem::path file = CommSettingsFile();
         std::optional<SettingsFault> fault = loadCommSettings(file, m_settings);
-        if (!fault) fault = configurePort(CommObj, clampedCommSettings(m_settings));
+        // Corrected in memory only: a good file keeps what it held.
+        if (!fault) m_settings = clampedCommSettings(m_settings);
+        if (!fault) fault = configurePort(CommObj, m_settings);
         if (!fault) {
             m_port = &CommObj;
             m_initFailed = false;

@@ -1,5 +1,6 @@
 #include "EntryBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -117,6 +118,21 @@ void EntryBox::focusInEvent(QFocusEvent* event) {
 void EntryBox::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
     beginEdit();
+}
+
+// The window's menu shortcuts win over the line edit's own keys: Ctrl+X runs the menu's
+// command, not Cut.
+bool EntryBox::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : window()->findChildren<QAction*>()) {
+            if (action->isEnabled() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QLineEdit::event(event);
 }
 
 void EntryBox::keyPressEvent(QKeyEvent* event) {

@@ -15,7 +15,7 @@ class QtSerialPort final : public link::SerialPort {
 public:
     explicit QtSerialPort(std::filesystem::path programFolder);
 
-    // Uses this device whatever the port number says (the command-line --device option).
+    // Uses this device whatever the port number says (varnox-cli's --device option).
     void setDeviceOverride(std::filesystem::path device);
     std::filesystem::path device() const;
 

@@ -305,10 +305,15 @@ void frmMDIMain::showHelpTopics() {
     m_helpViewer->showContents();
 }
 
+// One about box: a second click brings the open one to the front.
 void frmMDIMain::showAbout() {
-    auto* about = new frmAbout(this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
+    if (!m_about) {
+        m_about = new frmAbout(this);
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 // ---- background poll -------------------------------------------------------------------------

@@ -23,6 +23,7 @@ class QMenu;
 namespace varnox::shell {
 
 class HelpViewer;
+class frmAbout;
 
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
@@ -117,6 +118,7 @@ private:
     QAction* m_mnuViewOffline = nullptr;
     QAction* m_mnuEditOfflineEditing = nullptr;
     QPointer<HelpViewer> m_helpViewer;
+    QPointer<frmAbout> m_about;
 };
 
 }  // namespace varnox::shell

@@ -82,6 +82,24 @@ TEST_F(LinkFixture, SettingsFileWithoutSpeedKeepsThePortReadSoFar) {
     EXPECT_EQ(port.portNumber(), 5);
 }
 
+// The port refuses its settings: the file is rewritten with the corrected values, not with
+// what it held.
+TEST_F(LinkFixture, SettingsRefusedByThePortRewriteTheCorrectedValues) {
+    const auto file = folder.path() / "Support" / "RSPort.cfg";
+    writeFile(file, "150,4800\r\n");
+    port.refuseNextSettings({8015, "COM99", "Invalid port settings"});
+    prompter.answer(link::Answer::Retry);
+
+    rs.OpenRSComm(port);
+
+    EXPECT_EQ(prompter.messages(),
+              std::vector<link::Message>{settingsBox("8015\r\n\r\nInvalid port settings")});
+    EXPECT_EQ(readFile(file), "99,9600\r\n");
+    EXPECT_EQ(port.portNumber(), 99);
+    EXPECT_EQ(port.settings(), "9600,n,8,1");
+    EXPECT_TRUE(rs.OnlineMode);
+}
+
 TEST_F(LinkFixture, CancelledSettingsBoxLeavesThePortClosed) {
     writeFile(folder.path() / "Support" / "RSPort.cfg", "x\r\n");
     prompter.answer(link::Answer::Cancel);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
+#include "shell/frmAbout.h"
 
 using namespace varnox;
 using testing::MainWindowFixture;
@@ -44,6 +45,7 @@ private slots:
     void menuItemsHaveTheirCaptionsAndShortcuts_data();
     void menuItemsHaveTheirCaptionsAndShortcuts();
     void laterCommandsSayTheyAreNotAvailableYet();
+    void aboutBoxOpensOnce();
     void showChildSwitchesWindowsAndCheckMarks();
     void modePanelDoubleClickTogglesTheLinkAndOtherPanelsDoNothing();
     void functionKeysSwitchModes();
@@ -144,6 +146,15 @@ void tst_MainWindow::laterCommandsSayTheyAreNotAvailableYet() {
         QVERIFY2(QString::fromStdString(box.text).contains("not available"), name);
         QCOMPARE(box.title, std::string("VARNOX"));
     }
+}
+
+void tst_MainWindow::aboutBoxOpensOnce() {
+    MainWindowFixture f;
+    action(f, "mnuHelpAbout")->trigger();
+    action(f, "mnuHelpAbout")->trigger();
+    const auto boxes = f.window->findChildren<shell::frmAbout*>();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.front()->isVisible());
 }
 
 void tst_MainWindow::showChildSwitchesWindowsAndCheckMarks() {

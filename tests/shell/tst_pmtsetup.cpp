@@ -218,6 +218,7 @@ private slots:
     void tabChangeReadsOnlyThatTabsItems();
     void alarmResetButtonsFollowThePollAndWriteB36Bit6();
     void switchingWindowsDuringPassesIsSafe();
+    void menuShortcutsWinOverTheEntrysKeys();
 
 private:
     std::unique_ptr<PmtFixture> f;
@@ -695,6 +696,27 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
     QVERIFY(f->window->link().OnlineMode);
     // Edits left open by the switches were dropped unchecked.
     QCOMPARE(f->param(54), 75);
+}
+
+// Ctrl+X is Cut to a line edit, but in this program it exports the shift data.
+void tst_PmtSetup::menuShortcutsWinOverTheEntrysKeys() {
+    f->setParam(54, 75);
+    f->action("mnuEditOfflineEditing")->trigger();
+    QTRY_VERIFY(f->entry(6)->isEnabled());
+    QTRY_COMPARE(f->entry(6)->text(), QString("75"));
+    QTest::mouseClick(f->entry(6), Qt::LeftButton);
+    f->prompter.answer(link::Answer::Ok);
+
+    QTest::keyClick(f->entry(6), Qt::Key_X, Qt::ControlModifier);
+
+    QCOMPARE(f->prompter.shown().size(), std::size_t{1});
+    QVERIFY(QString::fromStdString(f->prompter.shown().front().message.text)
+                .contains("Export Shift Data"));
+    QCOMPARE(f->entry(6)->text(), QString("75"));
+    // Keys that are no menu shortcut stay the entry's own.
+    QTest::keyClick(f->entry(6), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f->entry(6), Qt::Key_Delete);
+    QCOMPARE(f->entry(6)->text(), QString());
 }
 
 QTEST_MAIN(tst_PmtSetup)
