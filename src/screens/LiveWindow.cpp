@@ -17,6 +17,9 @@ LiveWindow::LiveWindow(shell::ShellContext& context, const QString& objectName,
     cmdDefault->setObjectName("cmdDefault");
     cmdDefault->setProperty(shell::focusSinkProperty, true);
     cmdDefault->setFixedSize(0, 0);
+    // Out of the Tab order: Tab and Enter from the last entry must reach a control that
+    // checks and commits the value, never the sink that gives the edit up.
+    cmdDefault->setFocusPolicy(Qt::ClickFocus);
     cmdDefault->setFlat(true);
     m_loop = new shell::ServiceLoop(
         context.link, [this] { return firstOrNextStep(); }, this);

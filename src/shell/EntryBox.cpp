@@ -112,7 +112,10 @@ void EntryBox::beginEdit() {
 
 void EntryBox::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (!m_checking) beginEdit();
+    if (m_checking) return;
+    // Back from a box, a menu or another window: the edit goes on with its saved value.
+    if (m_editing && !leavesForAnotherControl(event->reason())) return;
+    beginEdit();
 }
 
 void EntryBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -151,14 +154,20 @@ void EntryBox::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-// Restores the value from before the edit; the second Escape in a row gives up the focus.
-void EntryBox::escape() {
+// A locked entry saved nothing: it keeps showing the refresh's value.
+void EntryBox::restoreSavedValue() {
+    if (m_locked) return;
     if (m_settings.form == EntryForm::Plain) {
         setText(m_savedText);
     } else {
         m_value = m_savedValue;
         setText(textFor(m_savedValue));
     }
+}
+
+// Restores the value from before the edit; the second Escape in a row gives up the focus.
+void EntryBox::escape() {
+    restoreSavedValue();
     if (m_escapePending) {
         endEditing();
         moveFocusToSink();
@@ -170,7 +179,8 @@ void EntryBox::escape() {
 
 void EntryBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (m_checking || !leavesForAnotherControl(event->reason())) return;
+    // No edit to check: it was given up (Escape twice, an arrow, the window unloaded).
+    if (m_checking || !m_editing || !leavesForAnotherControl(event->reason())) return;
     QWidget* next = QApplication::focusWidget();
     // The focus sink takes the focus without a check: the edit is given up, and the
     // refresh shows the board's value again.

@@ -73,6 +73,7 @@ protected:
 private:
     void beginEdit();
     void escape();
+    void restoreSavedValue();
     void leave();
     void refuse();
     void stepByArrow(int delta);

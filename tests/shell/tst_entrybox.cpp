@@ -176,6 +176,9 @@ void tst_EntryBox::readOnlyEntryIsNeverEditedOrChecked() {
     QVERIFY(!host.entry(0)->isEditing());
     host.entry(0)->showValue(43);
     QCOMPARE(host.entry(0)->text(), QString("43"));
+    // Escape has no earlier value to bring back.
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QCOMPARE(host.entry(0)->text(), QString("43"));
     host.entry(1)->setFocus(Qt::MouseFocusReason);
     QVERIFY(host.commits.empty());
     QVERIFY(host.prompter.shown().empty());
@@ -237,6 +240,7 @@ void tst_EntryBox::offsetAndGainFormsShowAndReadTheirValues() {
 
 void tst_EntryBox::losingTheFocusToAnotherWindowChecksNothing() {
     EntryHost host({plain(0, 255)});
+    host.entry(0)->showValue(75);
     host.typeInto(0, "abc");
     QWidget elsewhere;
     elsewhere.show();
@@ -244,6 +248,12 @@ void tst_EntryBox::losingTheFocusToAnotherWindowChecksNothing() {
     QTRY_VERIFY(!host.entry(0)->hasFocus());
     QVERIFY(host.prompter.shown().empty());
     QVERIFY(host.entry(0)->isEditing());
+    // Back again, the edit goes on: Escape still restores the value from before it.
+    QApplication::setActiveWindow(&host.window);
+    QTRY_VERIFY(host.entry(0)->hasFocus());
+    QCOMPARE(host.entry(0)->text(), QString("abc"));
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QCOMPARE(host.entry(0)->text(), QString("75"));
     // Offsets show their sign from the sign cell, "-" for any value above 0.
     EntryHost offsets({{EntryForm::SignedOffset, -250, 250, "Set-up", false}});
     offsets.entry(0)->showOffset(0, 1);

@@ -672,7 +672,8 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
         const bool pmt = round % 2 == 1;
         f->board.setCable(pmt ? sim::Cable::Cal : sim::Cable::Prog);
         f->window->ShowChild(pmt ? shell::PMTChild : shell::MainDisplayChild);
-        if (pmt) f->type(f->entry(6), "1", false);
+        // Out of range: a check on the way out would raise the range box.
+        if (pmt) f->type(f->entry(6), "999", false);
         const auto before = f->port.sentBytes().size();
         QTRY_VERIFY(f->port.sentBytes().size() > before + 4);
     }
