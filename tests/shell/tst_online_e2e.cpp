@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
+#include <memory>
 
 #include "../support/ChildProcess.h"
 #include "../support/ScriptedFileDialogs.h"
@@ -55,24 +57,37 @@ struct ControlledBoard {
     }
 };
 
-}  // namespace
-
-void tst_OnlineEndToEnd::goesOnlineAndShowsThePollsMessages() {
-    testing::TempFolder folder;
-    testing::ChildProcess board(
-        {VARNOX_BOARD, "--com", "1", "--folder", folder.path().string(), "--control"},
-        testing::ChildProcess::Input::Pipe);
-    const auto ready = board.readLine(10s);
-    QVERIFY2(ready && ready->rfind("ready ", 0) == 0, board.err().c_str());
-
+// What the program hands its main window, with scripted boxes and dialogs and the real serial
+// port of the program folder.
+struct ProgramServices {
     testing::ScriptedPrompter prompter;
     testing::ScriptedFileDialogs dialogs;
     link::SteadyClock clock;
     shell::QtEventPump events;
-    shell::QtSerialPort serialPort(folder.path());
+    shell::QtSerialPort serialPort;
+    std::filesystem::path folder;
+
+    explicit ProgramServices(const testing::TempFolder& programFolder)
+        : serialPort(programFolder.path()), folder(programFolder.path()) {}
+
+    std::unique_ptr<shell::frmMDIMain> mainWindow() {
+        return std::make_unique<shell::frmMDIMain>(
+            shell::MainWindowPlatform{folder, prompter, dialogs, clock, events, serialPort},
+            &screens::createChildWindow);
+    }
+};
+
+}  // namespace
+
+void tst_OnlineEndToEnd::goesOnlineAndShowsThePollsMessages() {
+    testing::TempFolder folder;
+    ControlledBoard board(folder, {});
+    QVERIFY2(board.ready(), board.process.err().c_str());
+
+    ProgramServices program(folder);
     {
-        shell::frmMDIMain window({folder.path(), prompter, dialogs, clock, events, serialPort},
-                                 &screens::createChildWindow);
+        const auto windowOwner = program.mainWindow();
+        shell::frmMDIMain& window = *windowOwner;
         auto* status = window.findChild<QLabel*>("STATUS");
         window.findChild<QAction*>("mnuViewOnline")->trigger();
 
@@ -81,23 +96,22 @@ void tst_OnlineEndToEnd::goesOnlineAndShowsThePollsMessages() {
                                   10000);
 
         // The board raises the timing signal alarm; the poll reads F18 within its cycle.
-        QVERIFY(board.writeInput("set F18=1\n", 5s));
-        QCOMPARE(board.readLine(5s), std::optional<std::string>("ok"));
+        QCOMPARE(board.command("set F18=1"), std::optional<std::string>("ok"));
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("System Message:  Faults Active in PLC"),
                                   10000);
         QVERIFY(window.state().SystemMessage.contains(" Timing Signal Fail "));
 
         window.findChild<QAction*>("mnuViewOffline")->trigger();
-        QVERIFY(!serialPort.isOpen());
+        QVERIFY(!program.serialPort.isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(status->text(),
                                   QString("System Message:  Program is Currently OFFLINE"), 5000);
     }
-    QVERIFY2(prompter.unexpected().empty(), prompter.unexpectedText().c_str());
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
     // The settings file was written with its defaults when the link first opened.
     QCOMPARE(testing::readFile(folder.path() / "Support" / "RSPort.cfg"),
              std::string("1,9600\r\n"));
-    board.terminate();
-    QCOMPARE(board.finish(10s), std::optional<int>(0));
+    board.process.terminate();
+    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
 }
 
 // The newcomer's walk: ONLINE on the main display while the machine runs, a gain step, then
@@ -107,14 +121,10 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
     ControlledBoard board(folder, {"--machine", "--set", "B53=234"});
     QVERIFY2(board.ready(), board.process.err().c_str());
 
-    testing::ScriptedPrompter prompter;
-    testing::ScriptedFileDialogs dialogs;
-    link::SteadyClock clock;
-    shell::QtEventPump events;
-    shell::QtSerialPort serialPort(folder.path());
+    ProgramServices program(folder);
     {
-        shell::frmMDIMain window({folder.path(), prompter, dialogs, clock, events, serialPort},
-                                 &screens::createChildWindow);
+        const auto windowOwner = program.mainWindow();
+        shell::frmMDIMain& window = *windowOwner;
         window.show();
         window.findChild<QAction*>("mnuViewOnline")->trigger();
 
@@ -142,7 +152,7 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
 
         window.findChild<QAction*>("mnuViewOffline")->trigger();
     }
-    QVERIFY2(prompter.unexpected().empty(), prompter.unexpectedText().c_str());
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
     board.process.terminate();
     QCOMPARE(board.process.finish(10s), std::optional<int>(0));
 }
