@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
     double onlineShare = 0;
     double exchangesPerSecond = 0;
     {
-        Program program(folder.path());
+        // Declared first, so that it outlives the window whose link reports to it.
         ExchangeCounter counter;
+        Program program(folder.path());
         program.window.link().setTraceSink(&counter);
         program.window.findChild<QAction*>("mnuViewOnline")->trigger();
         if (!program.window.link().OnlineMode) return 1;
@@ -122,7 +123,6 @@ int main(int argc, char** argv) {
         const long long before = counter.received;
         onlineShare = cpuShareOver(measureMs);
         exchangesPerSecond = (counter.received - before) / (measureMs / 1000.0);
-        program.window.link().setTraceSink(nullptr);
     }
     child.terminate();
     child.finish(5s);

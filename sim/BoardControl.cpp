@@ -32,16 +32,6 @@ std::string usage(const BoardControl::Command& command) {
     return command.arguments.empty() ? command.name : command.name + " " + command.arguments;
 }
 
-std::string badValue(const std::string& command, std::string_view value) {
-    return "error: bad value for " + command + ": '" + std::string(value) + "'";
-}
-
-std::optional<std::int64_t> numberIn(std::string_view text, std::int64_t low, std::int64_t high) {
-    const auto value = parseWholeNumber(text);
-    if (!value || *value < low || *value > high) return std::nullopt;
-    return value;
-}
-
 // "off" clears the fault; a number from `low` to `high` sets it to `base` plus the number.
 template <typename T>
 bool setOrClear(std::optional<T>& fault, std::string_view value, std::int64_t low,
@@ -50,7 +40,7 @@ bool setOrClear(std::optional<T>& fault, std::string_view value, std::int64_t lo
         fault.reset();
         return true;
     }
-    const auto number = numberIn(value, low, high);
+    const auto number = parseWholeNumberIn(value, low, high);
     if (!number) return false;
     fault = static_cast<T>(base + static_cast<std::uint64_t>(*number));
     return true;
@@ -63,7 +53,7 @@ bool setSilent(Board& board, std::string_view value) {
 }
 
 bool setReplyDelay(Board& board, std::string_view value) {
-    const auto milliseconds = numberIn(value, 0, BoardFaults::longestReplyDelayMs);
+    const auto milliseconds = parseWholeNumberIn(value, 0, BoardFaults::longestReplyDelayMs);
     if (!milliseconds) return false;
     board.faults().replyDelay = std::chrono::milliseconds(*milliseconds);
     return true;
@@ -104,12 +94,17 @@ std::string getCells(const BoardMemory& memory, Arguments addresses) {
 }
 
 std::string plugCable(Board& board, std::string_view port) {
-    if (port != "prog" && port != "cal") return badValue("cable", port);
-    board.setCable(port == "prog" ? Cable::Prog : Cable::Cal);
+    const std::optional<Cable> cable = parseCable(port);
+    if (!cable) return badValue("cable", port);
+    board.setCable(*cable);
     return "ok";
 }
 
 }  // namespace
+
+std::string badValue(std::string_view command, std::string_view value) {
+    return "error: bad value for " + std::string(command) + ": '" + std::string(value) + "'";
+}
 
 BoardControl::BoardControl(Board& board) : m_board(board) {
     addCellCommands();

@@ -54,4 +54,7 @@ private:
     std::vector<Command> m_commands;
 };
 
+// The answer to a command given a value it cannot take: "error: bad value for cable: 'x'".
+std::string badValue(std::string_view command, std::string_view value);
+
 }  // namespace varnox::sim

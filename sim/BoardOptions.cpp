@@ -25,8 +25,8 @@ struct Option {
 template <typename Set>
 Option number(std::int64_t low, std::int64_t high, Set set) {
     return {true, [=](BoardOptions& options, const std::string& text, std::string&) {
-                const auto value = parseWholeNumber(text);
-                if (!value || *value < low || *value > high) return false;
+                const auto value = parseWholeNumberIn(text, low, high);
+                if (!value) return false;
                 set(options, *value);
                 return true;
             }};
@@ -41,8 +41,9 @@ Option flag(Set set) {
 }
 
 bool storeCable(BoardOptions& options, const std::string& value, std::string&) {
-    if (value != "prog" && value != "cal") return false;
-    options.cable = value == "prog" ? Cable::Prog : Cable::Cal;
+    const std::optional<Cable> cable = parseCable(value);
+    if (!cable) return false;
+    options.cable = *cable;
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "WriteAll.h"
+
 namespace varnox::sim {
 
 ControlChannel::ControlChannel(BoardControl& control, int input, int output)
@@ -34,15 +36,7 @@ void ControlChannel::answer(const LineBuffer::Line& line) {
 // Unbuffered, so a script sees each answer as soon as it is given; if nobody reads them any
 // more the answers are dropped.
 void ControlChannel::write(const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_output, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    writeAll(m_output, text.data(), text.size());
 }
 
 }  // namespace varnox::sim

@@ -33,10 +33,8 @@ constexpr BitAlarm bitAlarms[] = {
 std::string raisePockets(BoardMemory& memory, Arguments numbers) {
     std::int64_t bits = memory.cell(badPockets);
     for (const std::string_view number : numbers) {
-        const auto pocket = parseWholeNumber(number);
-        if (!pocket || *pocket < 1 || *pocket > std::int64_t(Machine::pockets)) {
-            return "error: bad value for alarm pockets: '" + std::string(number) + "'";
-        }
+        const auto pocket = parseWholeNumberIn(number, 1, Machine::pockets);
+        if (!pocket) return badValue("alarm pockets", number);
         bits |= std::int64_t{1} << (*pocket - 1);
     }
     memory.setCell(badPockets, static_cast<std::uint32_t>(bits));
@@ -60,10 +58,8 @@ std::string status(const Machine& machine, const BoardMemory& memory) {
 }
 
 std::string setSpeed(Machine& machine, std::string_view text) {
-    const auto speed = parseWholeNumber(text);
-    if (!speed || *speed < 1 || *speed > Machine::fastestSpeed) {
-        return "error: bad value for machine speed: '" + std::string(text) + "'";
-    }
+    const auto speed = parseWholeNumberIn(text, 1, Machine::fastestSpeed);
+    if (!speed) return badValue("machine speed", text);
     machine.setSpeed(static_cast<int>(*speed));
     return "ok";
 }

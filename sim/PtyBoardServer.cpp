@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "ControlChannel.h"
+#include "WriteAll.h"
 
 namespace varnox::sim {
 namespace {
@@ -149,15 +150,7 @@ void PtyBoardServer::handlePaced(std::uint8_t byte) {
 }
 
 void PtyBoardServer::send() {
-    const std::uint8_t* data = m_answers.data();
-    std::size_t left = m_answers.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_master, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nobody is reading; the rest is lost
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    writeAll(m_master, m_answers.data(), m_answers.size());
 }
 
 void PtyBoardServer::logAnswers(std::size_t first) {

@@ -19,6 +19,13 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
     return value;
 }
 
+std::optional<std::int64_t> parseWholeNumberIn(std::string_view text, std::int64_t low,
+                                               std::int64_t high) {
+    const auto value = parseWholeNumber(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return value;
+}
+
 std::string_view trimmed(std::string_view text) {
     constexpr std::string_view blanks = " \t\r\n";
     const auto first = text.find_first_not_of(blanks);

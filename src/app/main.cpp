@@ -6,16 +6,14 @@
 #include "shell/QtFileDialogs.h"
 #include "shell/QtPrompter.h"
 #include "shell/QtSerialPort.h"
+#include "shell/Version.h"
 #include "shell/frmMDIMain.h"
 
 int main(int argc, char** argv) {
     using namespace varnox;
     QApplication app(argc, argv);
     QApplication::setApplicationName("VARNOX");
-    QApplication::setApplicationVersion(QString("%1.%2.%3")
-                                            .arg(VARNOX_VERSION_MAJOR)
-                                            .arg(VARNOX_VERSION_MINOR)
-                                            .arg(VARNOX_VERSION_PATCH));
+    QApplication::setApplicationVersion(QString::fromStdString(shell::versionNumber()));
 
     // The program folder is the folder of the executable: settings, help and ports live
     // beside it.

@@ -55,8 +55,12 @@ std::optional<SettingsFault> parseSettings(const std::string& content, CommSetti
     return std::nullopt;
 }
 
-// Up to maxSettingsBytes of the file: the line is short, anything longer is not ours.
+// Up to maxSettingsBytes of the file: the line is short, anything longer is not ours. A
+// missing file reads as empty.
 std::optional<SettingsFault> readContent(const std::filesystem::path& file, std::string& content) {
+    content.clear();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return fileAccessError;
     content.assign(maxSettingsBytes, '\0');
@@ -70,8 +74,6 @@ std::optional<SettingsFault> readContent(const std::filesystem::path& file, std:
 
 std::optional<SettingsFault> loadCommSettings(const std::filesystem::path& file,
                                               CommSettings& settings) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return saveCommSettings(file, settings);
     std::string content;
     if (auto fault = readContent(file, content)) return fault;
     if (content.empty()) return saveCommSettings(file, settings);
@@ -80,8 +82,6 @@ std::optional<SettingsFault> loadCommSettings(const std::filesystem::path& file,
 
 std::optional<SettingsFault> readCommSettings(const std::filesystem::path& file,
                                               CommSettings& settings) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return std::nullopt;
     std::string content;
     if (auto fault = readContent(file, content)) return fault;
     if (content.empty()) return std::nullopt;

@@ -153,20 +153,22 @@ std::optional<SettingsFault> RSComm::configurePort(SerialPort& port, const CommS
 }
 
 void RSComm::InitializeRSComm(SerialPort& CommObj) {
-    m_settings = CommSettings{};
+    CommSettings settings;
     for (;;) {
         const std::filesystem::path file = CommSettingsFile();
-        std::optional<SettingsFault> fault = loadCommSettings(file, m_settings);
-        // Corrected in memory only: a good file keeps what it held.
-        if (!fault) m_settings = clampedCommSettings(m_settings);
-        if (!fault) fault = configurePort(CommObj, m_settings);
+        std::optional<SettingsFault> fault = loadCommSettings(file, settings);
+        if (!fault) {
+            // Corrected in memory only: a good file keeps what it held.
+            settings = clampedCommSettings(settings);
+            fault = configurePort(CommObj, settings);
+        }
         if (!fault) {
             m_port = &CommObj;
             m_initFailed = false;
             return;
         }
         // Writing back what was gathered repairs a damaged file for the Retry.
-        saveCommSettings(file, m_settings);
+        saveCommSettings(file, settings);
         const Answer answer =
             m_prompter.ask({errorNumberText(fault->number) + "\r\n\r\n" + fault->description,
                             "RSComm InitializeRSComm", Icon::Critical, Buttons::RetryCancel});

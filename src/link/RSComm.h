@@ -116,7 +116,6 @@ private:
     TraceSink* m_trace = nullptr;
 
     SerialPort* m_port = nullptr;
-    CommSettings m_settings;
     int m_plcMode = 0;
     bool m_initFailed = false;
     bool m_busy = false;

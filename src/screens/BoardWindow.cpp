@@ -1,5 +1,7 @@
 #include "BoardWindow.h"
 
+#include <string>
+
 namespace varnox::screens {
 
 using Pace = shell::ServiceLoop::Pace;
@@ -24,9 +26,8 @@ Pace BoardWindow::cycleStart() {
     const link::RSComm& link = m_context.link;
     if (link.CommError) {
         m_portOk = false;
-        goOffline();
+        m_context.goOffline();
     }
-    cycleStarting();
     if (link.CommErrorAlert) m_portOk = false;
     if (link.OnlineMode) {
         m_offlineShown = false;
@@ -58,6 +59,10 @@ void BoardWindow::onlineEnabling() {
 void BoardWindow::offlineState() {
     m_offlineShown = true;
     showOffline();
+}
+
+void BoardWindow::writeUnlessFailed(std::string_view address, long long value) {
+    if (!m_context.link.CommError) m_context.link.RSWrite(address, std::to_string(value));
 }
 
 long long BoardWindow::parameter(int number) const {

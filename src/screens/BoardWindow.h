@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "LiveWindow.h"
 #include "shell/CablePort.h"
 
@@ -32,8 +34,6 @@ protected:
     // Whether the pass may read its next item (it always stops when the window is unloaded
     // or the program goes OFFLINE).
     virtual bool passMayGoOn() { return true; }
-    // Runs at the start of every cycle, online and offline.
-    virtual void cycleStarting() {}
 
     // Activation: the port check online, the offline state otherwise.
     void activate() override;
@@ -44,6 +44,10 @@ protected:
     void offlineState();
     // The next offline cycle puts the controls into their offline state again.
     void reshowOfflineState() { m_offlineShown = false; }
+
+    // Writes the value unless the link has failed: after a failed write the rest of a
+    // command's writes are skipped.
+    void writeUnlessFailed(std::string_view address, long long value);
 
     // The working set-up record's parameter (0 beyond the record's end).
     long long parameter(int number) const;

@@ -61,9 +61,4 @@ void LiveWindow::closeEvent(QCloseEvent* event) {
         Qt::QueuedConnection);
 }
 
-void LiveWindow::goOffline() {
-    m_context.link.OnlineMode = false;
-    m_context.applyOnlineMode();
-}
-
 }  // namespace varnox::screens

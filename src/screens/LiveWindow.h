@@ -20,7 +20,6 @@ public:
                QWidget* parent = nullptr);
 
     shell::ServiceLoop& loop() { return *m_loop; }
-    QPushButton* focusSink() const { return cmdDefault; }
 
 protected:
     // Activation: put the controls into their online or offline state.
@@ -33,8 +32,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-    // The link failed: switch the whole program OFFLINE.
-    void goOffline();
     // Whether the steps may go on: the loop runs and the window was not unloaded.
     bool running() const { return m_loop->running(); }
 

@@ -11,17 +11,15 @@ enum class PmtItemKind {
     AutoOffset,  // chkEnableAutoOffset: a disable bit
     AutoGain,    // chkEnableAutoGain: a disable bit
     Offset,      // magnitude, with its sign in B57
-    Gain,        // raw gain, shown in volts
-    Entry,       // an entry showing the plain number
+    Entry,       // an entry, showing the value in its form (a gain entry in volts)
     DataBox,     // a measured value, shown only
 };
 
 // One cell of the window: its control (txtSetup(n) or lblData(n); none for the check
-// boxes), board address and set-up record parameter.
+// boxes) and the set-up record's parameter, whose row gives the board address.
 struct PmtItem {
     PmtItemKind kind;
     int control;
-    const char* address;
     int parameter;
 };
 
@@ -36,30 +34,28 @@ inline constexpr int SetupTabLastItem = 10;
 inline constexpr int DataTabFirstItem = 11;
 inline constexpr int DataTabLastItem = 30;
 
-// The offset's sign cell: above 0 means minus.
-inline constexpr const char* OffsetSignAddress = "B57";
-inline constexpr const char* OffsetMagnitudeAddress = "B56";
+// The offset's magnitude, and its sign cell: above 0 means minus.
 inline constexpr int OffsetMagnitudeParameter = 46;
 inline constexpr int OffsetSignParameter = 47;
 
 // In the order the refresh reads them.
 inline constexpr std::array<PmtItem, PmtItemCount> pmtItems{{
-    {PmtItemKind::AutoOffset, -1, "B36.0", 45}, {PmtItemKind::Offset, 0, "B56", 46},
-    {PmtItemKind::Entry, 1, "B69", 48},         {PmtItemKind::Entry, 2, "B70", 49},
-    {PmtItemKind::AutoGain, -1, "B36.1", 50},   {PmtItemKind::Entry, 3, "B72", 51},
-    {PmtItemKind::Entry, 4, "B73", 52},         {PmtItemKind::Entry, 5, "B74", 53},
-    {PmtItemKind::Entry, 6, "B58", 54},         {PmtItemKind::Gain, 7, "B53", 55},
-    {PmtItemKind::Entry, 8, "B54", 56},         {PmtItemKind::Gain, 9, "B53", 55},
-    {PmtItemKind::DataBox, 0, "B55", 57},       {PmtItemKind::DataBox, 1, "B59", 58},
-    {PmtItemKind::DataBox, 2, "B62", 59},       {PmtItemKind::DataBox, 3, "B63", 60},
-    {PmtItemKind::DataBox, 4, "B64", 61},       {PmtItemKind::DataBox, 5, "B65", 62},
-    {PmtItemKind::DataBox, 6, "B67", 63},       {PmtItemKind::DataBox, 7, "B68", 64},
-    {PmtItemKind::DataBox, 8, "B66", 65},       {PmtItemKind::DataBox, 9, "B71", 66},
-    {PmtItemKind::DataBox, 10, "B80", 67},      {PmtItemKind::DataBox, 11, "B81", 68},
-    {PmtItemKind::DataBox, 12, "B82", 69},      {PmtItemKind::DataBox, 13, "B83", 70},
-    {PmtItemKind::DataBox, 14, "B84", 71},      {PmtItemKind::DataBox, 15, "B85", 72},
-    {PmtItemKind::DataBox, 16, "B86", 73},      {PmtItemKind::DataBox, 17, "B87", 74},
-    {PmtItemKind::Offset, 10, "B56", 46},
+    {PmtItemKind::AutoOffset, -1, 45}, {PmtItemKind::Offset, 0, 46},
+    {PmtItemKind::Entry, 1, 48},       {PmtItemKind::Entry, 2, 49},
+    {PmtItemKind::AutoGain, -1, 50},   {PmtItemKind::Entry, 3, 51},
+    {PmtItemKind::Entry, 4, 52},       {PmtItemKind::Entry, 5, 53},
+    {PmtItemKind::Entry, 6, 54},       {PmtItemKind::Entry, 7, 55},
+    {PmtItemKind::Entry, 8, 56},       {PmtItemKind::Entry, 9, 55},
+    {PmtItemKind::DataBox, 0, 57},     {PmtItemKind::DataBox, 1, 58},
+    {PmtItemKind::DataBox, 2, 59},     {PmtItemKind::DataBox, 3, 60},
+    {PmtItemKind::DataBox, 4, 61},     {PmtItemKind::DataBox, 5, 62},
+    {PmtItemKind::DataBox, 6, 63},     {PmtItemKind::DataBox, 7, 64},
+    {PmtItemKind::DataBox, 8, 65},     {PmtItemKind::DataBox, 9, 66},
+    {PmtItemKind::DataBox, 10, 67},    {PmtItemKind::DataBox, 11, 68},
+    {PmtItemKind::DataBox, 12, 69},    {PmtItemKind::DataBox, 13, 70},
+    {PmtItemKind::DataBox, 14, 71},    {PmtItemKind::DataBox, 15, 72},
+    {PmtItemKind::DataBox, 16, 73},    {PmtItemKind::DataBox, 17, 74},
+    {PmtItemKind::Offset, 10, 46},
 }};
 
 // An entry txtSetup(n): its label lblDescription(label), its item, how it shows its value

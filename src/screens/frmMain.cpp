@@ -9,6 +9,7 @@
 #include "ScreenControls.h"
 #include "link/Numbers.h"
 #include "shell/NumberText.h"
+#include "shell/SetupRecord.h"
 #include "shell/UpDownArrows.h"
 
 namespace varnox::screens {
@@ -18,19 +19,17 @@ using Pace = shell::ServiceLoop::Pace;
 
 enum Box { CpmBox, GoodBox, RejectBox, GainBox, OffsetBox, AverageBox, ThresholdBox };
 
-// The board cell of each box and the set-up record's parameter shown for it offline.
-struct BoxSource {
-    const char* address;
-    int parameter;  // -1: the record holds no such value
-};
-constexpr BoxSource boxSources[frmMain::BoxCount] = {
-    {"W580", -1},  {"D1100", 12}, {"D1104", 13}, {"W1000", 40},
-    {"B1002", 41}, {"B1005", 43}, {"B1004", 44},
-};
+// The set-up record's parameter of each box: its board cell, and what it shows offline.
+// The record holds no machine speed.
+constexpr int noParameter = -1;
+constexpr int boxParameters[frmMain::BoxCount] = {noParameter, 12, 13, 40, 41, 43, 44};
 constexpr int offsetSignParameter = 42;
+constexpr const char* machineSpeedAddress = "W580";
 
-QString signedText(long long sign, const QString& magnitude) {
-    return (sign <= 0 ? "+" : "-") + magnitude;
+std::string boxAddress(int box) {
+    const int parameter = boxParameters[box];
+    if (parameter == noParameter) return machineSpeedAddress;
+    return shell::parameterAddress(parameter);
 }
 
 QLabel* displayBox(int box) {
@@ -45,6 +44,9 @@ QLabel* displayBox(int box) {
 frmMain::frmMain(shell::ShellContext& context, QWidget* parent)
     : BoardWindow(context, "frmMain", "Main Display", shell::CablePort::Prog, parent) {
     buildControls();
+    showSystemMessage();
+    connect(&context.state, &shell::ProgramState::systemMessageChanged, this,
+            &frmMain::showSystemMessage);
 }
 
 // ---- controls --------------------------------------------------------------------------------
@@ -135,9 +137,7 @@ void frmMain::setControlsEnabled(bool enabled) {
 // ---- activation and the refresh loop ---------------------------------------------------------
 
 void frmMain::showSystemMessage() {
-    if (m_shownMessage == m_context.state.SystemMessage) return;
-    m_shownMessage = m_context.state.SystemMessage;
-    QString text = m_shownMessage;
+    QString text = m_context.state.SystemMessage;
     text.replace("\r\n", "\n");
     txtMessageDisplay->setPlainText(text);
     txtMessageDisplay->selectAll();
@@ -159,7 +159,7 @@ void frmMain::showOffline() {
 
 bool frmMain::readPassItem(int box) {
     link::RSComm& link = m_context.link;
-    const std::string value = link.RSRead(boxSources[box].address);
+    const std::string value = link.RSRead(boxAddress(box));
     if (link.CommError || link.CommErrorAlert) return false;
     const QString text = QString::fromStdString(value).trimmed();
     switch (box) {
@@ -168,9 +168,9 @@ bool frmMain::readPassItem(int box) {
             lblDisplay[box]->setText(shell::groupedNumber(link::leadingInteger(value)));
             return true;
         case OffsetBox: {
-            const std::string sign = link.RSRead("B1003");
+            const std::string sign = link.RSRead(shell::parameterAddress(offsetSignParameter));
             if (link.CommError) return false;
-            lblDisplay[box]->setText(signedText(link::leadingInteger(sign), text));
+            lblDisplay[box]->setText(shell::signedText(link::leadingInteger(sign), text));
             return true;
         }
         case CpmBox: {
@@ -187,14 +187,15 @@ bool frmMain::readPassItem(int box) {
 
 // The record holds no machine speed, so "Machine CPM" shows "-" offline.
 QString frmMain::offlineText(int box) const {
-    const int source = boxSources[box].parameter;
-    if (source < 0) return "-";
+    const int source = boxParameters[box];
+    if (source == noParameter) return "-";
     switch (box) {
         case GoodBox:
         case RejectBox:
             return shell::groupedNumber(parameter(source));
         case OffsetBox:
-            return signedText(parameter(offsetSignParameter), QString::number(parameter(source)));
+            return shell::signedText(parameter(offsetSignParameter),
+                                     QString::number(parameter(source)));
         default:
             return QString::number(parameter(source));
     }
@@ -210,13 +211,12 @@ void frmMain::offlinePass() {
 // ---- commands --------------------------------------------------------------------------------
 
 void frmMain::alarmReset() {
-    link::RSComm& link = m_context.link;
-    if (!link.CommError) link.RSWrite("F18", "0");
-    if (!link.CommError) link.RSWrite("W628", "0");
+    writeUnlessFailed("F18", 0);
+    writeUnlessFailed("W628", 0);
 }
 
 void frmMain::calibratePmt() {
-    if (!m_context.link.CommError) m_context.link.RSWrite("F79", "1");
+    writeUnlessFailed("F79", 1);
 }
 
 void frmMain::stepPressed(int box, int delta) {

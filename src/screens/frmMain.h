@@ -33,7 +33,6 @@ protected:
     int firstPassItem() const override { return 0; }
     int lastPassItem() const override { return BoxCount - 1; }
     bool readPassItem(int box) override;
-    void cycleStarting() override { showSystemMessage(); }
 
 private:
     void buildControls();
@@ -54,7 +53,6 @@ private:
     std::array<shell::UpDownArrows*, 2> m_steps{};  // updSetup(3), updSetup(6)
     QPushButton* cmdCalibratePMT = nullptr;
     QPushButton* cmdAlarmReset = nullptr;
-    QString m_shownMessage;
 };
 
 }  // namespace varnox::screens

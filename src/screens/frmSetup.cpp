@@ -8,6 +8,7 @@
 
 #include "link/Numbers.h"
 #include "shell/EntryBox.h"
+#include "shell/SetupRecord.h"
 
 namespace varnox::screens {
 namespace {
@@ -40,7 +41,6 @@ frmSetup::frmSetup(shell::ShellContext& context, QWidget* parent)
         button->hide();
     }
     m_form.fraSetup[1]->hide();
-    m_offlineEditingSeen = context.state.OfflineEditing;
     connectControls();
 }
 
@@ -113,11 +113,11 @@ void frmSetup::showOffline() {
 bool frmSetup::readPassItem(int item) {
     link::RSComm& link = m_context.link;
     const PmtItem& cell = pmtItems[item];
-    const std::string value = link.RSRead(cell.address);
+    const std::string value = link.RSRead(shell::parameterAddress(cell.parameter));
     if (link.CommError || link.CommErrorAlert) return false;
     long long sign = 0;
     if (cell.kind == PmtItemKind::Offset) {
-        sign = link::leadingInteger(link.RSRead(OffsetSignAddress));
+        sign = link::leadingInteger(link.RSRead(shell::parameterAddress(OffsetSignParameter)));
         // A sign that failed to arrive would show a wrong offset.
         if (link.CommError || link.CommErrorAlert) return false;
     }
@@ -126,11 +126,6 @@ bool frmSetup::readPassItem(int item) {
 }
 
 void frmSetup::offlinePass() {
-    const bool editing = m_context.state.OfflineEditing;
-    if (editing != m_offlineEditingSeen) {
-        m_offlineEditingSeen = editing;
-        reshowOfflineState();
-    }
     const long long sign = parameter(OffsetSignParameter);
     for (int item = 0; item < PmtItemCount; ++item) {
         showItem(item, parameter(pmtItems[item].parameter), sign);
@@ -151,7 +146,6 @@ void frmSetup::showItem(int item, long long value, long long sign) {
         case PmtItemKind::Offset:
             m_form.txtSetup[cell.control]->showOffset(value, sign);
             return;
-        case PmtItemKind::Gain:
         case PmtItemKind::Entry:
             m_form.txtSetup[cell.control]->showValue(value);
             return;
@@ -168,8 +162,10 @@ void frmSetup::unload() {
     endAllEditing();
 }
 
-// Offline the loop rests between passes; a change of the flag should not wait for it.
+// The offline state follows the flag at the next cycle; offline the loop rests between
+// passes, and the change should not wait for that.
 void frmSetup::wakeForOfflineEditing() {
+    reshowOfflineState();
     if (running() && !m_context.link.OnlineMode) loop().start();
 }
 
@@ -179,8 +175,14 @@ void frmSetup::showTab(int tab) {
     m_form.fraSetup[0]->hide();
     m_form.fraSetup[1]->hide();
     m_form.fraSetup[tab]->show();
-    m_firstItem = tab == 0 ? SetupTabFirstItem : DataTabFirstItem;
-    m_lastItem = tab == 0 ? SetupTabLastItem : DataTabLastItem;
+}
+
+int frmSetup::firstPassItem() const {
+    return m_form.tbsSetup->currentIndex() == 0 ? SetupTabFirstItem : DataTabFirstItem;
+}
+
+int frmSetup::lastPassItem() const {
+    return m_form.tbsSetup->currentIndex() == 0 ? SetupTabLastItem : DataTabLastItem;
 }
 
 void frmSetup::tabClicked(int tab) {
@@ -216,19 +218,21 @@ void frmSetup::autoOffsetChanged(int state) {
 }
 
 void frmSetup::writeAutoOffset(bool checked, int disableBit) {
-    link::RSComm& link = m_context.link;
-    if (!link.CommError) write("B36.0", disableBit);
+    writeParameter(autoOffsetParameter, disableBit);
     if (!checked) {
-        if (!link.CommError) write("B69", 0);
-        if (!link.CommError) write("B70", 0);
+        writeParameter(goodCanValueParameter, 0);
+        writeParameter(goodCanErrorParameter, 0);
         return;
     }
+    link::RSComm& link = m_context.link;
     if (link.CommError) return;
-    const std::string goodCanValue = link.RSRead("B69");
+    const std::string goodCanValue = link.RSRead(shell::parameterAddress(goodCanValueParameter));
     // A failed read gives "0": the record keeps what it holds rather than take that.
     if (link.CommError || link.CommErrorAlert) return;
     setParameter(goodCanValueParameter, link::leadingInteger(goodCanValue));
-    if (parameter(goodCanValueParameter) < lowestGoodCanValue) write("B69", lowestGoodCanValue);
+    if (parameter(goodCanValueParameter) < lowestGoodCanValue) {
+        writeParameter(goodCanValueParameter, lowestGoodCanValue);
+    }
 }
 
 void frmSetup::autoGainChanged(int state) {
@@ -248,11 +252,10 @@ void frmSetup::autoGainChanged(int state) {
 }
 
 void frmSetup::writeAutoGain(bool checked, int disableBit) {
-    link::RSComm& link = m_context.link;
-    if (!link.CommError) write("B36.1", disableBit);
+    writeParameter(autoGainParameter, disableBit);
     if (checked) return;
-    if (!link.CommError) write("B73", leakerValueWhenManual);
-    if (!link.CommError) write("B74", 0);
+    writeParameter(leakerValueParameter, leakerValueWhenManual);
+    writeParameter(leakerErrorParameter, 0);
 }
 
 void frmSetup::setEntryLocked(int entry, bool locked) {
@@ -272,19 +275,17 @@ void frmSetup::commitEntry(int entry, long long value) {
     } else {
         setParameter(cell.parameter, value);
     }
-    if (!writeWanted()) return;
+    if (!m_context.link.OnlineMode) return;
     if (cell.kind == PmtItemKind::Offset) {
-        write(OffsetMagnitudeAddress, parameter(OffsetMagnitudeParameter));
-        if (!m_context.link.CommError) {
-            write(OffsetSignAddress, parameter(OffsetSignParameter));
-        }
+        writeParameter(OffsetMagnitudeParameter, parameter(OffsetMagnitudeParameter));
+        writeParameter(OffsetSignParameter, parameter(OffsetSignParameter));
         return;
     }
-    write(cell.address, parameter(cell.parameter));
+    writeParameter(cell.parameter, parameter(cell.parameter));
 }
 
 void frmSetup::alarmReset() {
-    if (writeWanted()) write("B36.6", 1);
+    if (m_context.link.OnlineMode) writeUnlessFailed("B36.6", 1);
 }
 
 // Offline the record is edited only while offline editing is enabled.
@@ -292,12 +293,9 @@ bool frmSetup::mayEdit() const {
     return m_context.link.OnlineMode || m_context.state.OfflineEditing;
 }
 
-bool frmSetup::writeWanted() const {
-    return m_context.link.OnlineMode && !m_context.link.CommError;
-}
-
-void frmSetup::write(const char* address, long long value) {
-    m_context.link.RSWrite(address, std::to_string(value));
+// The value to the board cell of the parameter's row.
+void frmSetup::writeParameter(int number, long long value) {
+    writeUnlessFailed(shell::parameterAddress(number), value);
 }
 
 }  // namespace varnox::screens

@@ -21,8 +21,8 @@ protected:
     void enableOnline() override;
     void showOffline() override;
     void offlinePass() override;
-    int firstPassItem() const override { return m_firstItem; }
-    int lastPassItem() const override { return m_lastItem; }
+    int firstPassItem() const override;
+    int lastPassItem() const override;
     bool readPassItem(int item) override;
     bool passMayGoOn() override;
 
@@ -43,14 +43,10 @@ private:
     void wakeForOfflineEditing();
 
     bool mayEdit() const;
-    bool writeWanted() const;
-    void write(const char* address, long long value);
+    void writeParameter(int number, long long value);
 
     bool m_tabChanged = false;
     bool m_checkBoxesSet = false;
-    bool m_offlineEditingSeen = false;
-    int m_firstItem = SetupTabFirstItem;
-    int m_lastItem = SetupTabLastItem;
 
     PmtSetupForm m_form;
 };

@@ -8,10 +8,7 @@ bool cableOnPort(ShellContext& context, CablePort port) {
     const link::Answer answer = context.prompter.ask(
         {prog ? "Connect Cable to PROG PORT of R6830" : "Connect Cable to CAL PORT of R6830",
          "VARNOX", link::Icon::Warning, link::Buttons::RetryCancel});
-    if (answer == link::Answer::Cancel) {
-        context.link.OnlineMode = false;
-        context.applyOnlineMode();
-    }
+    if (answer == link::Answer::Cancel) context.goOffline();
     return false;
 }
 

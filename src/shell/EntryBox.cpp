@@ -18,13 +18,18 @@ constexpr double maxRawGain = 255.0;
 const QColor lockedText(Qt::blue);
 const QColor lockedBase(0xC0, 0xC0, 0xC0);
 
+}  // namespace
+
 bool leavesForAnotherControl(Qt::FocusReason reason) {
-    // A box, a menu or another window taking the focus is no end of the edit.
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
            reason != Qt::MenuBarFocusReason;
 }
 
-}  // namespace
+link::Message rangeMessage(int minimum, int maximum, const QString& title) {
+    return {"Only a Number Between " + std::to_string(minimum) + " and " + std::to_string(maximum) +
+                " can be Entered",
+            title.toStdString(), link::Icon::Information, link::Buttons::Ok};
+}
 
 EntryBox::EntryBox(Settings settings, link::Prompter& prompter, QWidget* parent)
     : QLineEdit(parent), m_settings(std::move(settings)), m_prompter(prompter) {
@@ -76,7 +81,7 @@ void EntryBox::showValue(long long value) {
 void EntryBox::showOffset(long long magnitude, long long sign) {
     if (m_editing) return;
     m_value = sign > 0 ? -magnitude : magnitude;
-    const QString shown = (sign > 0 ? "-" : "+") + QString::number(magnitude);
+    const QString shown = signedText(sign, QString::number(magnitude));
     if (text() != shown) setText(shown);
 }
 
@@ -210,10 +215,7 @@ void EntryBox::leave() {
 // The range message; the entry keeps the focus with its value from before the edit.
 void EntryBox::refuse() {
     m_checking = true;
-    m_prompter.ask({"Only a Number Between " + std::to_string(m_settings.minimum) + " and " +
-                        std::to_string(m_settings.maximum) + " can be Entered",
-                    m_settings.rangeTitle.toStdString(), link::Icon::Information,
-                    link::Buttons::Ok});
+    m_prompter.ask(rangeMessage(m_settings.minimum, m_settings.maximum, m_settings.rangeTitle));
     escape();
     if (isEnabled() && isVisible()) {
         setFocus(Qt::OtherFocusReason);

@@ -95,6 +95,13 @@ private:
     long long m_savedValue = 0;
 };
 
+// Whether the focus left for another control of the window: a box, a menu or another
+// window taking it is no end of an edit.
+bool leavesForAnotherControl(Qt::FocusReason reason);
+
+// "Only a Number Between <minimum> and <maximum> can be Entered", information icon, OK.
+link::Message rangeMessage(int minimum, int maximum, const QString& title);
+
 // The property a focus sink carries: taking the focus raises no check of the entry that
 // loses it.
 inline constexpr const char* focusSinkProperty = "varnoxFocusSink";

@@ -44,4 +44,8 @@ QString generalDate(const QDateTime& when, const QLocale& locale) {
            locale.toString(when.time(), QLocale::LongFormat);
 }
 
+QString signedText(long long sign, const QString& magnitude) {
+    return (sign > 0 ? "-" : "+") + magnitude;
+}
+
 }  // namespace varnox::shell

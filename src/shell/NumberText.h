@@ -23,6 +23,9 @@ std::optional<long long> wholeValue(const QString& text);
 // default locale is the system's unless a test sets another.
 QString groupedNumber(long long value, const QLocale& locale = QLocale());
 
+// An offset from its magnitude and its sign cell: "-" when the sign is above 0, else "+".
+QString signedText(long long sign, const QString& magnitude);
+
 // Date and time in the general date format: regional short date and long time.
 QString generalDate(const QDateTime& when, const QLocale& locale = QLocale());
 

@@ -32,16 +32,13 @@ public:
     bool FileSaveAs();
     void ApplyOpenedSetup();
 
-    // The last Save or Save As could not write the file (the user has been told); the
-    // working record still counts as unsaved.
-    bool lastSaveFailed() const { return m_lastSaveFailed; }
+    // Runs the save question; false when the user chose Cancel or the save they asked for
+    // failed, so that their changes are not thrown away.
+    bool settleUnsavedChanges();
 
 private:
     enum class VersionAnswer { Accept, OpenAgain, Reject };
 
-    // Runs the save question; false when the user chose Cancel or the save they asked for
-    // failed, so that their changes are not thrown away.
-    bool settleUnsavedChanges();
     bool writeWorkingRecord();
     // Reads the chosen file into OpenedSetup; false (the user told why) when it cannot.
     bool readOpenedSetup(const link::FileDialogResult& chosen);
@@ -53,6 +50,8 @@ private:
     link::FileDialogs& m_dialogs;
     link::EventPump& m_events;
     std::filesystem::path m_programFolder;
+    // The last Save or Save As could not write the file (the user has been told); the
+    // working record still counts as unsaved.
     bool m_lastSaveFailed = false;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Version.h"
+
 namespace varnox::shell {
 namespace {
 
@@ -36,9 +38,13 @@ std::vector<std::string> parameterAddresses() {
 
 }  // namespace
 
+const std::string& parameterAddress(int row) {
+    static const std::vector<std::string> addresses = parameterAddresses();
+    return addresses.at(static_cast<std::size_t>(row));
+}
+
 std::string ProgramVersionTag() {
-    return "VARNOX_R" + std::to_string(VARNOX_VERSION_MAJOR) + "." +
-           std::to_string(VARNOX_VERSION_MINOR) + "." + std::to_string(VARNOX_VERSION_PATCH);
+    return "VARNOX_R" + versionNumber();
 }
 
 SetupRecord defaultSetupRecord() {

@@ -28,6 +28,9 @@ struct SetupRecord {
     bool operator==(const SetupRecord&) const = default;
 };
 
+// The board address of a parameter row of the built-in record ("B53" for row 55).
+const std::string& parameterAddress(int row);
+
 // "VARNOX_R" + major.minor.revision of this build.
 std::string ProgramVersionTag();
 

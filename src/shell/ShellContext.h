@@ -25,6 +25,12 @@ struct ShellContext {
     // Opens or closes the link after OnlineMode changed, and updates the status bar and the
     // View menu.
     std::function<void()> applyOnlineMode;
+
+    // The link failed or the user gave up: the whole program goes OFFLINE.
+    void goOffline() {
+        link.OnlineMode = false;
+        if (applyOnlineMode) applyOnlineMode();
+    }
 };
 
 }  // namespace varnox::shell

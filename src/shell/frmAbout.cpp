@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "Version.h"
 #include "WindowPlacement.h"
 
 namespace varnox::shell {
@@ -59,10 +60,7 @@ QString frmAbout::findSystemInfoTool(const QStringList& candidates) {
 }
 
 QString frmAbout::versionText() {
-    return QString("Version %1.%2.%3")
-        .arg(VARNOX_VERSION_MAJOR)
-        .arg(VARNOX_VERSION_MINOR)
-        .arg(VARNOX_VERSION_PATCH);
+    return "Version " + QString::fromStdString(versionNumber());
 }
 
 void frmAbout::buildControls() {

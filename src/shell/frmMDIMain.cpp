@@ -269,8 +269,9 @@ QWidget* frmMDIMain::childWindow() const {
 }
 
 void frmMDIMain::ShowChild(int number) {
-    if (m_mainLoaded && number == m_currentChild) return;
-    if (m_currentChild < PMTChild) m_childMenus[m_currentChild]->setChecked(false);
+    const int current = m_state.ActiveChild;
+    if (m_mainLoaded && number == current) return;
+    if (current < PMTChild) m_childMenus[current]->setChecked(false);
     if (number < PMTChild) m_childMenus[number]->setChecked(true);
     unloadChild();
     QWidget* window = m_childFactory(number, m_context);
@@ -279,7 +280,6 @@ void frmMDIMain::ShowChild(int number) {
     m_child = m_mdiArea->addSubWindow(window, Qt::FramelessWindowHint);
     m_child->setAttribute(Qt::WA_DeleteOnClose);
     m_child->showMaximized();
-    m_currentChild = number;
 }
 
 // Closing runs the child's unload handler, which ends its refresh; the window itself goes
@@ -331,12 +331,8 @@ void frmMDIMain::pollTick() {
 // ---- shutdown --------------------------------------------------------------------------------
 
 bool frmMDIMain::shutdown() {
-    const auto answer = m_files.ConfirmSaveChanges();
-    if (answer == link::Answer::Cancel) return false;
-    // A save that was asked for and failed keeps the program open with its changes.
-    if (answer == link::Answer::Yes && !m_files.FileSave() && m_files.lastSaveFailed()) {
-        return false;
-    }
+    // Cancel, or a save that was asked for and failed, keeps the program open.
+    if (!m_files.settleUnsavedChanges()) return false;
     tmrBackgroungUpdate->stop();
     m_link->CloseRSComm();
     unloadChild();

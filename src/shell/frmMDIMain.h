@@ -56,7 +56,7 @@ public:
     void ApplyOnlineMode();
     void ShowChild(int number);
 
-    int CurrentChild() const { return m_currentChild; }
+    int CurrentChild() const { return m_state.ActiveChild; }
     bool MainLoaded() const { return m_mainLoaded; }
     QWidget* childWindow() const;
     ProgramState& state() { return m_state; }
@@ -106,7 +106,6 @@ private:
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<QMdiSubWindow> m_child;
-    int m_currentChild = 0;
     bool m_mainLoaded = false;
     bool m_shutDown = false;
 

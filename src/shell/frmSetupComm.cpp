@@ -10,11 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "EntryBox.h"
 #include "NumberText.h"
 #include "UpDownArrows.h"
 #include "WindowPlacement.h"
@@ -136,12 +135,12 @@ void frmSetupComm::loadCurrentSettings() {
     if (fault) errorBox(*fault, "SetupComm CurrentSettings");
 }
 
+// The port brought into 1-99 and the speed into 9600 or 19200, as the link itself does.
 void frmSetupComm::showSettings(const link::CommSettings& settings) {
-    const int port = std::clamp(settings.port, MinimumPort, MaximumPort);
-    txtCommPort->setText(QString::number(port));
-    updCommPort->setValue(port);
-    const bool fast = link::leadingInteger(settings.speed) == fastSpeed;
-    optPortSpeed[fast ? 1 : 0]->setChecked(true);
+    const link::CommSettings shown = link::clampedCommSettings(settings);
+    txtCommPort->setText(QString::number(shown.port));
+    updCommPort->setValue(shown.port);
+    optPortSpeed[shown.speed == std::to_string(fastSpeed) ? 1 : 0]->setChecked(true);
     showPortDevice();
 }
 
@@ -165,16 +164,14 @@ std::optional<int> frmSetupComm::portBoxNumber() const {
     if (!value || *value < updCommPort->minimum() || *value > updCommPort->maximum()) {
         return std::nullopt;
     }
-    return static_cast<int>(std::nearbyint(*value));
+    return static_cast<int>(roundHalfEven(*value));
 }
 
 bool frmSetupComm::portBoxValid() {
     if (portBoxNumber()) return true;
     m_checking = true;
-    m_context.prompter.ask({"Only a Number Between " + std::to_string(updCommPort->minimum()) +
-                                " and " + std::to_string(updCommPort->maximum()) +
-                                " can be Entered",
-                            "Comm Port", link::Icon::Information, link::Buttons::Ok});
+    m_context.prompter.ask(
+        rangeMessage(updCommPort->minimum(), updCommPort->maximum(), "Comm Port"));
     m_checking = false;
     txtCommPort->setFocus(Qt::OtherFocusReason);
     SelectAllText(txtCommPort);
@@ -185,9 +182,9 @@ bool frmSetupComm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtCommPort && event->type() == QEvent::FocusOut) {
         // Another window coming to the front (the range box among them) is no leave.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool windowChange =
-            reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        if (!windowChange && !m_checking && !m_closing && isVisible()) portBoxValid();
+        if (leavesForAnotherControl(reason) && !m_checking && !m_closing && isVisible()) {
+            portBoxValid();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -249,8 +246,7 @@ void frmSetupComm::reopenLink() {
 // The link was closed for the save and stays closed: the status bar and the View menu must
 // not go on saying ONLINE.
 void frmSetupComm::showLinkOffline() {
-    m_context.link.OnlineMode = false;
-    if (m_context.applyOnlineMode) m_context.applyOnlineMode();
+    m_context.goOffline();
 }
 
 void frmSetupComm::errorBox(const link::SettingsFault& fault, const std::string& title) {
