@@ -9,30 +9,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "../tests/support/ChildProcess.h"
 #include "../tests/support/TempFolder.h"
+#include "core/ConsolePrompter.h"
 #include "link/RSComm.h"
-#include "shell/QtSerialPort.h"
+#include "qtcore/QtSerialPort.h"
 
 namespace {
 
 using namespace varnox;
 using Clock = std::chrono::steady_clock;
 
-class SilentPrompter final : public link::Prompter {
-public:
-    link::Answer ask(const link::Message& message) override {
-        std::fprintf(stderr, "%s: %s\n", message.title.c_str(), message.text.c_str());
-        return message.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
-    }
-};
-
 // Reads word 628 `reads` times; returns exchanges per second.
 double rsCommRate(const std::filesystem::path& folder, int reads) {
-    shell::QtSerialPort port(folder);
-    SilentPrompter prompter;
+    qtcore::QtSerialPort port(folder);
+    core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::SteadyClock clock;
     link::NoEventPump events;
     link::RSComm rs(folder, prompter, clock, events);

@@ -9,12 +9,14 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 
 #include "../tests/support/ChildProcess.h"
 #include "../tests/support/TempFolder.h"
+#include "core/ConsolePrompter.h"
+#include "qtcore/QtEventPump.h"
+#include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
-#include "shell/QtEventPump.h"
-#include "shell/QtSerialPort.h"
 #include "shell/frmMDIMain.h"
 
 namespace {
@@ -27,14 +29,6 @@ constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600
 // One pass of the main display: W580, D1100, D1104, W1000, B1002, B1003, B1005, B1004, F42.
 constexpr int exchangesPerPass = 2 * (2 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 1);
 constexpr int readsPerPass = 9;
-
-class AnswerCancel final : public link::Prompter {
-public:
-    link::Answer ask(const link::Message& m) override {
-        std::fprintf(stderr, "box: %s: %s\n", m.title.c_str(), m.text.c_str());
-        return m.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
-    }
-};
 
 class NoDialogs final : public link::FileDialogs {
 public:
@@ -68,17 +62,16 @@ double cpuShareOver(int ms) {
 }
 
 struct Program {
-    AnswerCancel prompter;
+    core::ConsolePrompter prompter{std::cerr, std::cin, false};
     NoDialogs dialogs;
     link::SteadyClock clock;
-    shell::QtEventPump events;
-    shell::QtSerialPort serial;
+    qtcore::QtEventPump events;
+    qtcore::QtSerialPort serial;
     shell::frmMDIMain window;
 
     explicit Program(const std::filesystem::path& folder)
         : serial(folder),
-          window({folder, prompter, dialogs, clock, events, serial},
-                 &screens::createChildWindow) {
+          window({folder, prompter, dialogs, clock, events, serial}, &screens::createChildWindow) {
         window.resize(1024, 740);
         window.show();
     }
@@ -102,9 +95,9 @@ int main(int argc, char** argv) {
         (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
          "varnox-board")
             .string();
-    testing::ChildProcess child({board, "--com", "1", "--folder", folder.path().string(),
-                                 "--baud", "9600", "--set", "B595=170", "--set", "W580=600",
-                                 "--set", "D1100=123456", "--set", "F42=1"});
+    testing::ChildProcess child({board, "--com", "1", "--folder", folder.path().string(), "--baud",
+                                 "9600", "--set", "B595=170", "--set", "W580=600", "--set",
+                                 "D1100=123456", "--set", "F42=1"});
     const auto ready = child.readLine(10s);
     if (!ready || ready->rfind("ready ", 0) != 0) {
         std::fprintf(stderr, "varnox-board did not start\n");

@@ -6,12 +6,12 @@
 #include <iostream>
 
 #include "CliOptions.h"
-#include "ConsolePrompter.h"
 #include "OverriddenPort.h"
 #include "StreamTrace.h"
+#include "core/ConsolePrompter.h"
 #include "link/BoardAddress.h"
 #include "link/RSComm.h"
-#include "shell/QtSerialPort.h"
+#include "qtcore/QtSerialPort.h"
 
 namespace {
 
@@ -125,10 +125,10 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder =
         options.folder.value_or(QCoreApplication::applicationDirPath().toStdString());
-    shell::QtSerialPort serial(folder);
+    qtcore::QtSerialPort serial(folder);
     if (options.device) serial.setDeviceOverride(*options.device);
     cli::OverriddenPort port(serial, options.port, options.baud);
-    cli::ConsolePrompter prompter(std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1);
+    core::ConsolePrompter prompter(std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1);
     link::SteadyClock clock;
     link::NoEventPump events;
     link::RSComm rsComm(folder, prompter, clock, events);

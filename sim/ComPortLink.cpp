@@ -1,33 +1,14 @@
 #include "ComPortLink.h"
 
 #include <unistd.h>
-#include <algorithm>
-#include <cctype>
-#include <string_view>
 #include <system_error>
+
+#include "link/ProgramFolder.h"
 
 namespace varnox::sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// The PC program finds its folders whatever case they are spelt in, the exact spelling
-// first; reuse what it would find.
-fs::path childNoCase(const fs::path& parent, std::string_view name) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(parent / name, error))) return parent / name;
-    for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-        if (equalNoCase(it->path().filename().string(), name)) return it->path();
-    }
-    return parent / name;
-}
 
 // Built beside the final name and renamed over it, so the port never goes missing.
 bool placeLink(const fs::path& link, const fs::path& device, std::error_code& error) {
@@ -48,12 +29,13 @@ bool placeLink(const fs::path& link, const fs::path& device, std::error_code& er
 std::unique_ptr<ComPortLink> ComPortLink::create(const fs::path& programFolder, int port,
                                                  const fs::path& device, std::string& error) {
     std::error_code fault;
-    const fs::path ports = childNoCase(childNoCase(programFolder, "Support"), "ports");
+    // The program finds its folders whatever case they are spelt in: reuse what it would find.
+    const fs::path ports = link::childNoCase(link::supportFolder(programFolder), "ports");
     if (!fs::create_directories(ports, fault) && fault) {
         error = ports.string() + ": " + fault.message();
         return nullptr;
     }
-    const fs::path link = childNoCase(ports, "COM" + std::to_string(port));
+    const fs::path link = varnox::link::childNoCase(ports, "COM" + std::to_string(port));
     const fs::file_status status = fs::symlink_status(link, fault);
     if (fs::exists(status) && !fs::is_symlink(status)) {
         error = link.string() + " exists and is not a link; leaving it alone";

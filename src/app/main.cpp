@@ -1,19 +1,19 @@
 // VARNOX: the set-up and service program of the inspection machine.
 #include <QApplication>
 
+#include "core/Version.h"
+#include "qtcore/QtEventPump.h"
+#include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
-#include "shell/QtEventPump.h"
 #include "shell/QtFileDialogs.h"
 #include "shell/QtPrompter.h"
-#include "shell/QtSerialPort.h"
-#include "shell/Version.h"
 #include "shell/frmMDIMain.h"
 
 int main(int argc, char** argv) {
     using namespace varnox;
     QApplication app(argc, argv);
     QApplication::setApplicationName("VARNOX");
-    QApplication::setApplicationVersion(QString::fromStdString(shell::versionNumber()));
+    QApplication::setApplicationVersion(QString::fromStdString(core::versionNumber()));
 
     // The program folder is the folder of the executable: settings, help and ports live
     // beside it.
@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     shell::QtPrompter prompter;
     shell::QtFileDialogs dialogs;
     link::SteadyClock clock;
-    shell::QtEventPump events;
-    shell::QtSerialPort serialPort(programFolder);
+    qtcore::QtEventPump events;
+    qtcore::QtSerialPort serialPort(programFolder);
 
     shell::frmMDIMain window({programFolder, prompter, dialogs, clock, events, serialPort},
                              &screens::createChildWindow);

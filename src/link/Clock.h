@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace varnox::link {
 
@@ -12,11 +13,15 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual Duration now() const = 0;
+    // A fixed pause the board needs (after a load request, after a program dump); not for
+    // waiting on the board's answers, which block on the port.
+    virtual void wait(Duration interval) = 0;
 };
 
 class SteadyClock final : public Clock {
 public:
     Duration now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
+    void wait(Duration interval) override { std::this_thread::sleep_for(interval); }
 };
 
 // A clock that moves only when told to; the in-process board advances it to a deadline
@@ -24,6 +29,7 @@ public:
 class ManualClock final : public Clock {
 public:
     Duration now() const override { return m_now; }
+    void wait(Duration interval) override { advanceBy(interval); }
     void advanceTo(Duration when) {
         if (when > m_now) m_now = when;
     }

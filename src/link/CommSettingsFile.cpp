@@ -1,20 +1,16 @@
 #include "CommSettingsFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
 #include <vector>
 
+#include "FileAccess.h"
 #include "Numbers.h"
 
 namespace varnox::link {
 namespace {
 
-const SettingsFault pathNotFound{76, "Path not found"};
-const SettingsFault fileAccessError{75, "Path/File access error"};
-const SettingsFault pastEndOfFile{62, "Input past end of file"};
-const SettingsFault typeMismatch{13, "Type mismatch"};
+using namespace settingsFault;
 
 constexpr std::size_t maxSettingsBytes = 4096;
 
@@ -58,16 +54,18 @@ std::optional<SettingsFault> parseSettings(const std::string& content, CommSetti
 // Up to maxSettingsBytes of the file: the line is short, anything longer is not ours. A
 // missing file reads as empty.
 std::optional<SettingsFault> readContent(const std::filesystem::path& file, std::string& content) {
-    content.clear();
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fileAccessError;
-    content.assign(maxSettingsBytes, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return fileAccessError;
-    return std::nullopt;
+    FileContent read = readRegularFile(file, maxSettingsBytes);
+    content = std::move(read.bytes);
+    switch (read.status) {
+        case FileContent::Status::Read:
+        case FileContent::Status::Missing:
+            return std::nullopt;
+        case FileContent::Status::NotAFile:
+            return fileAccessError;
+        case FileContent::Status::Failed:
+            break;
+    }
+    return settingsFaultFor(read.errorNumber);
 }
 
 }  // namespace
@@ -96,21 +94,45 @@ CommSettings clampedCommSettings(const CommSettings& settings) {
     return result;
 }
 
-std::optional<SettingsFault> saveCommSettings(const std::filesystem::path& file,
-                                              const CommSettings& settings, CommSettingsForm form) {
+SettingsFault settingsFaultFor(int errorNumber) {
+    switch (errorNumber) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return permissionDenied;
+        case ENOENT:
+        case ENOTDIR:
+            return pathNotFound;
+        case ENOSPC:
+            return diskFull;
+        default:
+            return fileAccessError;
+    }
+}
+
+std::optional<SettingsFault> writeSettingsText(const std::filesystem::path& file,
+                                               const std::string& content) {
     std::error_code error;
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
         std::filesystem::create_directories(folder, error);
-        if (error) return pathNotFound;
+        // A folder that cannot be made is a path not found, unless access was refused.
+        if (error) {
+            const SettingsFault fault = settingsFaultFor(error.value());
+            return fault == permissionDenied ? fault : pathNotFound;
+        }
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (const auto failure = writeFileWhole(file, content)) {
+        return settingsFaultFor(failure->errorNumber);
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingsFault> saveCommSettings(const std::filesystem::path& file,
+                                              const CommSettings& settings, CommSettingsForm form) {
     const std::string speed =
         form == CommSettingsForm::CommPortWindow ? ' ' + settings.speed + ' ' : settings.speed;
-    out << settings.port << ',' << speed << "\r\n";
-    out.close();
-    if (!out) return fileAccessError;
-    return std::nullopt;
+    return writeSettingsText(file, std::to_string(settings.port) + ',' + speed + "\r\n");
 }
 
 }  // namespace varnox::link

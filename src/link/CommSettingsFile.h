@@ -18,11 +18,31 @@ struct CommSettings {
 struct SettingsFault {
     int number = 0;
     std::string description;
+
+    bool operator==(const SettingsFault&) const = default;
 };
 
+// The faults as the user is shown them, numbered as the original environment numbered them.
+namespace settingsFault {
+inline const SettingsFault typeMismatch{13, "Type mismatch"};
+inline const SettingsFault diskFull{61, "Disk full"};
+inline const SettingsFault pastEndOfFile{62, "Input past end of file"};
+inline const SettingsFault permissionDenied{70, "Permission denied"};
+inline const SettingsFault fileAccessError{75, "Path/File access error"};
+inline const SettingsFault pathNotFound{76, "Path not found"};
+}  // namespace settingsFault
+
+// The fault a failed file operation with this errno is shown as.
+SettingsFault settingsFaultFor(int errorNumber);
+
+// Writes `content` as the whole file (see writeFileWhole), creating its folder when missing.
+std::optional<SettingsFault> writeSettingsText(const std::filesystem::path& file,
+                                               const std::string& content);
+
 // Reads port and speed into `settings` ("1,9600" and the comm port window's "1, 9600 " read
-// alike). An empty or missing file gets `settings` written into it, creating the folder.
-// On a fault, `settings` keeps what was read before it. The values are not range-checked.
+// alike). Anything but a regular file (a FIFO, a device) is refused. An empty or missing file gets
+// `settings` written into it, creating the folder. On a fault, `settings` keeps what was read
+// before it. The values are not range-checked.
 std::optional<SettingsFault> loadCommSettings(const std::filesystem::path& file,
                                               CommSettings& settings);
 

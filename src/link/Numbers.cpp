@@ -35,4 +35,8 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     return leadingInteger(text);
 }
 
+std::string numberText(std::int64_t value) {
+    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
 }  // namespace varnox::link

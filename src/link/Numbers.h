@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace varnox::link {
@@ -16,5 +17,9 @@ std::int64_t leadingInteger(std::string_view text);
 std::optional<std::int64_t> wholeNumber(std::string_view text);
 
 std::string_view trimBlanks(std::string_view text);
+
+// A number as the original environment printed it: a blank in place of the sign for 0 and
+// above, a minus sign otherwise (" 42", "-7").
+std::string numberText(std::int64_t value);
 
 }  // namespace varnox::link

@@ -1,21 +1,11 @@
 #include "ProgramFolder.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <system_error>
 
+#include "Text.h"
+
 namespace varnox::link {
-namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-}  // namespace
 
 std::filesystem::path childNoCase(const std::filesystem::path& parent, std::string_view name) {
     std::error_code error;

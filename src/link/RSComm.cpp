@@ -1,144 +1,18 @@
 #include "RSComm.h"
-#include "ProgramFolder.h"
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
+#include "ErrorText.h"
+#include "ProgramFolder.h"
+
 namespace varnox::link {
-namespace {
-
-using std::chrono::seconds;
-
-constexpr std::uint8_t attentionByte = 0xFF;
-constexpr std::uint8_t boardAcknowledge = 0x55;
-constexpr Duration firstReplyTimeout = seconds(1);
-constexpr Duration laterReplyTimeout = seconds(2);
-constexpr Duration modeSelectDeadline = seconds(2);
-constexpr int timeoutsBeforeBox = 3;
-
-const std::string commErrorTitle = "WARNING - Communication Error!";
-
-std::string errorNumberText(int number) {
-    return "Error Number = " + std::to_string(number);
-}
-
-}  // namespace
 
 RSComm::RSComm(std::filesystem::path programFolder, Prompter& prompter, Clock& clock,
                EventPump& events)
-    : m_programFolder(std::move(programFolder)),
-      m_prompter(prompter),
-      m_clock(clock),
-      m_events(events) {}
+    : ByteExchange(prompter, clock), m_programFolder(std::move(programFolder)), m_events(events) {}
 
 std::filesystem::path RSComm::CommSettingsFile() const {
     return supportFolder(m_programFolder) / "RSPort.cfg";
-}
-
-// ---- byte exchange -------------------------------------------------------------------
-
-void RSComm::sendByte(std::uint8_t value) {
-    const std::array<std::uint8_t, 1> bytes{value};
-    if (!m_port->write(bytes)) m_portBroken = true;
-    if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Sent, value);
-}
-
-int RSComm::ExchangeByte(int value, bool awaitReply, bool clearFirst) {
-    if (CommError) return ExchangeFailed;
-    if (m_port == nullptr || !m_port->isOpen()) {
-        m_plcMode = 0;
-        CommError = true;
-        return ExchangeFailed;
-    }
-    if (clearFirst) m_port->clearReceive();
-    m_portBroken = false;
-    sendByte(static_cast<std::uint8_t>(value));
-    const Duration sentAt = m_clock.now();
-    CommErrorAlert = false;
-    if (!awaitReply) return 0;
-    return awaitReplyByte(sentAt);
-}
-
-// Waits for the reply: 1 s, then two resynchronisation bytes 2 s apart, then the user is
-// asked. A device that has gone away (a USB adapter pulled out) goes straight to the box.
-int RSComm::awaitReplyByte(Duration sentAt) {
-    Duration deadline = sentAt + firstReplyTimeout;
-    int timeouts = 0;
-    int result = ExchangeFailed;
-    for (;;) {
-        const Duration remaining = deadline - m_clock.now();
-        const ReadResult read =
-            m_portBroken
-                ? ReadResult::failed()
-                : m_port->readByte(remaining > Duration::zero() ? remaining : Duration::zero());
-        if (read.hasByte()) {
-            if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Received, read.byte);
-            result = read.byte;
-            break;
-        }
-        const bool deviceFailed = read.status == ReadResult::Status::Failed;
-        if (!deviceFailed && m_clock.now() < deadline) continue;
-
-        m_plcMode = 0;
-        CommError = true;
-        CommErrorAlert = true;
-        ++timeouts;
-        // Counted from when the time-out is handled, so that after a box left open for long
-        // the first time-out falls at once but the board still gets 2 s to answer the next.
-        deadline = std::max(deadline, m_clock.now()) + laterReplyTimeout;
-        if (timeouts < timeoutsBeforeBox && !deviceFailed) {
-            // The attention byte pulls the board out of whatever it was doing; its 0x55
-            // answer then stands in for the reply.
-            CommError = false;
-            m_port->clearReceive();
-            sendByte(attentionByte);
-            result = ExchangeFailed;
-            continue;
-        }
-        if (askNoReply() == Answer::Cancel) {
-            CommError = true;
-            return ExchangeFailed;
-        }
-        timeouts = 0;
-        CommError = false;
-    }
-    CommErrorAlert = false;
-    return result;
-}
-
-Answer RSComm::askNoReply() {
-    return m_prompter.ask(
-        {"Cannot Communicate with Target Board.\r"
-         "Verify RS-232 Cable is Connected Between\r"
-         "COMM Port and PROG Port.",
-         commErrorTitle, Icon::Critical, Buttons::RetryCancel});
-}
-
-bool RSComm::SelectMode(int modeId, int modeByte) {
-    m_plcMode = 0;
-    Duration deadline = m_clock.now() + modeSelectDeadline;
-    while (m_plcMode != modeId) {
-        if (m_clock.now() > deadline) {
-            const Answer answer =
-                m_prompter.ask({"Cannot Set PLC Mode Within Target Board.", commErrorTitle,
-                                Icon::Critical, Buttons::RetryCancel});
-            if (answer == Answer::Cancel) {
-                CommError = true;
-                OnlineMode = false;
-                closeLink();
-                return false;
-            }
-            deadline = m_clock.now() + modeSelectDeadline;
-        }
-        const int attention = ExchangeByte(attentionByte, true, true);
-        if (attention == ExchangeFailed) return false;
-        if (attention != boardAcknowledge) continue;
-        const int mode = ExchangeByte(modeByte, true);
-        if (mode == ExchangeFailed) return false;
-        m_plcMode = mode == boardAcknowledge ? modeId : 0;
-    }
-    return true;
 }
 
 // ---- opening and closing --------------------------------------------------------------
@@ -163,14 +37,14 @@ void RSComm::InitializeRSComm(SerialPort& CommObj) {
             fault = configurePort(CommObj, settings);
         }
         if (!fault) {
-            m_port = &CommObj;
+            attachPort(&CommObj);
             m_initFailed = false;
             return;
         }
         // Writing back what was gathered repairs a damaged file for the Retry.
         saveCommSettings(file, settings);
         const Answer answer =
-            m_prompter.ask({errorNumberText(fault->number) + "\r\n\r\n" + fault->description,
+            prompter().ask({errorNumberText(fault->number, fault->description),
                             "RSComm InitializeRSComm", Icon::Critical, Buttons::RetryCancel});
         if (answer == Answer::Cancel) {
             OnlineMode = false;
@@ -186,8 +60,8 @@ void RSComm::OpenRSComm(SerialPort& CommObj) {
     InitializeRSComm(CommObj);
     if (m_initFailed) return;
     if (const auto error = CommObj.open()) {
-        m_prompter.ask({errorNumberText(error->number) + "\r\nError Source = " + error->source +
-                            "\r\n\r\n" + error->description,
+        prompter().ask({"Error Number = " + std::to_string(error->number) +
+                            "\r\nError Source = " + error->source + "\r\n\r\n" + error->description,
                         "Comm Port Error", Icon::Critical, Buttons::Ok});
         CommError = true;
         OnlineMode = false;
@@ -195,25 +69,36 @@ void RSComm::OpenRSComm(SerialPort& CommObj) {
         return;
     }
     CommObj.clearReceive();
-    m_plcMode = 0;
+    forgetMode();
     CommError = false;
-    ExchangeByte(attentionByte, true);  // probe: any answer will do
+    exchange(AttentionByte, true);  // probe: any answer will do
     OnlineMode = !CommError;
-}
-
-void RSComm::closeLink() {
-    if (m_port != nullptr && m_port->isOpen()) {
-        if (!CommError) ExchangeByte(attentionByte, true);  // releases the board
-        m_port->close();
-    }
-    m_plcMode = 0;
-    OnlineMode = false;
 }
 
 void RSComm::CloseRSComm() {
     OperationScope scope(*this);
     if (scope.refused()) return;
-    closeLink();
+    releaseAndClose();
+}
+
+// ---- memory access ----------------------------------------------------------------------
+
+std::string RSComm::RSRead(std::string_view Add) {
+    const std::string value = RawRead(Add);
+    return value.empty() ? "0" : value;
+}
+
+std::string RSComm::RawRead(std::string_view Add) {
+    OperationScope scope(*this);
+    if (scope.refused()) return {};
+    const auto value = m_memory.read(Add);
+    return value ? std::to_string(*value) : std::string{};
+}
+
+RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataValue) {
+    OperationScope scope(*this);
+    if (scope.refused()) return WriteResult::Failed;
+    return m_memory.write(Add, DataValue);
 }
 
 }  // namespace varnox::link

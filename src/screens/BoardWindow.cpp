@@ -7,7 +7,7 @@ namespace varnox::screens {
 using Pace = shell::ServiceLoop::Pace;
 
 BoardWindow::BoardWindow(shell::ShellContext& context, const QString& objectName,
-                         const QString& caption, shell::CablePort port, QWidget* parent)
+                         const QString& caption, core::CablePort port, QWidget* parent)
     : LiveWindow(context, objectName, caption, parent), m_port(port) {}
 
 void BoardWindow::activate() {
@@ -51,7 +51,7 @@ Pace BoardWindow::passStep() {
 }
 
 void BoardWindow::onlineEnabling() {
-    if (!shell::cableOnPort(m_context, m_port)) return;
+    if (!m_context.cableOnPort(m_port)) return;
     m_portOk = true;
     enableOnline();
 }

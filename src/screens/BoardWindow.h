@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "LiveWindow.h"
-#include "shell/CablePort.h"
+#include "core/CablePort.h"
 
 namespace varnox::screens {
 
@@ -17,7 +17,7 @@ class BoardWindow : public LiveWindow {
 
 public:
     BoardWindow(shell::ShellContext& context, const QString& objectName, const QString& caption,
-                shell::CablePort port, QWidget* parent = nullptr);
+                core::CablePort port, QWidget* parent = nullptr);
 
 protected:
     // The cable is on the window's port: enable the controls for online work.
@@ -57,7 +57,7 @@ private:
     shell::ServiceLoop::Pace cycleStart();
     shell::ServiceLoop::Pace passStep();
 
-    shell::CablePort m_port;
+    core::CablePort m_port;
     bool m_portOk = false;
     bool m_offlineShown = false;
     int m_passItem = -1;  // the next item of the online pass; -1 at the start of a cycle

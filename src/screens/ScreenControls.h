@@ -3,12 +3,11 @@
 #include <QLabel>
 #include <QString>
 
+#include "shell/ControlNames.h"
+
 namespace varnox::screens {
 
-// The name of one control of a control array: "txtSetup(3)".
-inline QString indexed(const char* name, int index) {
-    return QString("%1(%2)").arg(name).arg(index);
-}
+using shell::indexed;
 
 // A read-only value box: bordered, centred, blue text, grey while disabled. `style` adds
 // to the text's style ("font-size: 13pt").

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "ScreenControls.h"
+#include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "shell/NumberText.h"
-#include "shell/SetupRecord.h"
 #include "shell/UpDownArrows.h"
 
 namespace varnox::screens {
@@ -29,7 +29,7 @@ constexpr const char* machineSpeedAddress = "W580";
 std::string boxAddress(int box) {
     const int parameter = boxParameters[box];
     if (parameter == noParameter) return machineSpeedAddress;
-    return shell::parameterAddress(parameter);
+    return core::parameterAddress(parameter);
 }
 
 QLabel* displayBox(int box) {
@@ -42,7 +42,7 @@ QLabel* displayBox(int box) {
 }  // namespace
 
 frmMain::frmMain(shell::ShellContext& context, QWidget* parent)
-    : BoardWindow(context, "frmMain", "Main Display", shell::CablePort::Prog, parent) {
+    : BoardWindow(context, "frmMain", "Main Display", core::CablePort::Prog, parent) {
     buildControls();
     showSystemMessage();
     connect(&context.state, &shell::ProgramState::systemMessageChanged, this,
@@ -168,7 +168,7 @@ bool frmMain::readPassItem(int box) {
             lblDisplay[box]->setText(shell::groupedNumber(link::leadingInteger(value)));
             return true;
         case OffsetBox: {
-            const std::string sign = link.RSRead(shell::parameterAddress(offsetSignParameter));
+            const std::string sign = link.RSRead(core::parameterAddress(offsetSignParameter));
             if (link.CommError) return false;
             lblDisplay[box]->setText(shell::signedText(link::leadingInteger(sign), text));
             return true;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "shell/EntryBox.h"
-#include "shell/SetupRecord.h"
 
 namespace varnox::screens {
 namespace {
@@ -31,7 +31,7 @@ void showDisableBit(QCheckBox* box, long long bit) {
 }  // namespace
 
 frmSetup::frmSetup(shell::ShellContext& context, QWidget* parent)
-    : BoardWindow(context, "frmSetup", "PMT", shell::CablePort::Cal, parent) {
+    : BoardWindow(context, "frmSetup", "PMT", core::CablePort::Cal, parent) {
     m_form.setupUi(this, cmdDefault, context.prompter);
     // Nothing is editable before the CAL PORT check or the offline state has decided.
     m_form.setEditingControlsEnabled(false);
@@ -113,11 +113,11 @@ void frmSetup::showOffline() {
 bool frmSetup::readPassItem(int item) {
     link::RSComm& link = m_context.link;
     const PmtItem& cell = pmtItems[item];
-    const std::string value = link.RSRead(shell::parameterAddress(cell.parameter));
+    const std::string value = link.RSRead(core::parameterAddress(cell.parameter));
     if (link.CommError || link.CommErrorAlert) return false;
     long long sign = 0;
     if (cell.kind == PmtItemKind::Offset) {
-        sign = link::leadingInteger(link.RSRead(shell::parameterAddress(OffsetSignParameter)));
+        sign = link::leadingInteger(link.RSRead(core::parameterAddress(OffsetSignParameter)));
         // A sign that failed to arrive would show a wrong offset.
         if (link.CommError || link.CommErrorAlert) return false;
     }
@@ -226,7 +226,7 @@ void frmSetup::writeAutoOffset(bool checked, int disableBit) {
     }
     link::RSComm& link = m_context.link;
     if (link.CommError) return;
-    const std::string goodCanValue = link.RSRead(shell::parameterAddress(goodCanValueParameter));
+    const std::string goodCanValue = link.RSRead(core::parameterAddress(goodCanValueParameter));
     // A failed read gives "0": the record keeps what it holds rather than take that.
     if (link.CommError || link.CommErrorAlert) return;
     setParameter(goodCanValueParameter, link::leadingInteger(goodCanValue));
@@ -295,7 +295,7 @@ bool frmSetup::mayEdit() const {
 
 // The value to the board cell of the parameter's row.
 void frmSetup::writeParameter(int number, long long value) {
-    writeUnlessFailed(shell::parameterAddress(number), value);
+    writeUnlessFailed(core::parameterAddress(number), value);
 }
 
 }  // namespace varnox::screens

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "SetupRecord.h"
+#include "core/SetupRecord.h"
 
 namespace varnox::shell {
 
@@ -24,10 +24,10 @@ class ProgramState : public QObject {
     Q_OBJECT
 
 public:
-    SetupRecord CurrentSetup;
-    SetupRecord SavedSetup;
-    SetupRecord DefaultSetup;
-    SetupRecord OpenedSetup;
+    core::SetupRecord CurrentSetup;
+    core::SetupRecord SavedSetup;
+    core::SetupRecord DefaultSetup;
+    core::SetupRecord OpenedSetup;
 
     bool OfflineEditing = false;
     int ActiveChild = MainDisplayChild;

@@ -5,7 +5,7 @@
 #include <QLocale>
 
 #include "NumberText.h"
-#include "SetupFile.h"
+#include "core/SetupFile.h"
 
 namespace varnox::shell {
 namespace {
@@ -55,7 +55,7 @@ void SetupFileCommands::initialise() {
 }
 
 std::optional<link::Answer> SetupFileCommands::ConfirmSaveChanges() {
-    if (!setupChanged(m_state.CurrentSetup, m_state.SavedSetup)) return std::nullopt;
+    if (!core::setupChanged(m_state.CurrentSetup, m_state.SavedSetup)) return std::nullopt;
     return m_prompter.ask(
         {"Save Changes to File?", "VARNOX", link::Icon::Warning, link::Buttons::YesNoCancel});
 }
@@ -94,15 +94,15 @@ void SetupFileCommands::FileOpen() {
 }
 
 bool SetupFileCommands::readOpenedSetup(const link::FileDialogResult& chosen) {
-    m_state.OpenedSetup = SetupRecord{};
+    m_state.OpenedSetup = core::SetupRecord{};
     const QString path = QString::fromStdString(chosen.path);
-    QString error;
-    auto record = SetupFile::read(path, error);
+    std::string error;
+    auto record = core::SetupFile::read(path.toStdString(), error);
     if (!record) {
         // Refusing the file without a word would look as if the command did nothing.
-        m_prompter.ask({"Cannot open the set-up file " + shownPath(path) + "." + crlf + crlf +
-                            error.toStdString(),
-                        "VARNOX", link::Icon::Warning, link::Buttons::Ok});
+        m_prompter.ask(
+            {"Cannot open the set-up file " + shownPath(path) + "." + crlf + crlf + error, "VARNOX",
+             link::Icon::Warning, link::Buttons::Ok});
         return false;
     }
     m_state.OpenedSetup = std::move(*record);
@@ -111,7 +111,7 @@ bool SetupFileCommands::readOpenedSetup(const link::FileDialogResult& chosen) {
 
 SetupFileCommands::VersionAnswer SetupFileCommands::askAboutVersion() {
     const std::string& tag = m_state.OpenedSetup.VersionTag;
-    if (tag == ProgramVersionTag()) return VersionAnswer::Accept;
+    if (tag == core::ProgramVersionTag()) return VersionAnswer::Accept;
     // The tag's characters are 8-bit; the box takes UTF-8.
     const std::string shownTag =
         QString::fromLatin1(tag.data(), static_cast<qsizetype>(tag.size())).toStdString();
@@ -136,8 +136,8 @@ void SetupFileCommands::acceptOpenedSetup(const link::FileDialogResult& chosen) 
 
 void SetupFileCommands::ApplyOpenedSetup() {
     // Older files have fewer rows: the missing ones get no address and value 0.
-    m_state.OpenedSetup.ParamAddress.resize(ParamCount);
-    m_state.OpenedSetup.ParamValue.resize(ParamCount, 0);
+    m_state.OpenedSetup.ParamAddress.resize(core::ParamCount);
+    m_state.OpenedSetup.ParamValue.resize(core::ParamCount, 0);
     m_state.CurrentSetup = m_state.OpenedSetup;
     m_state.SavedSetup = m_state.CurrentSetup;
     m_state.SetupUntitled = false;
@@ -176,16 +176,16 @@ bool SetupFileCommands::FileSaveAs() {
 // The record goes out with this build's tag; the working record takes the tag only once
 // the file is written, so a failed save leaves it counted as unsaved.
 bool SetupFileCommands::writeWorkingRecord() {
-    SetupRecord record = m_state.CurrentSetup;
-    record.VersionTag = ProgramVersionTag();
-    QString error;
-    if (SetupFile::write(m_state.gFileNamePath, record, error)) {
+    core::SetupRecord record = m_state.CurrentSetup;
+    record.VersionTag = core::ProgramVersionTag();
+    std::string error;
+    if (core::SetupFile::write(m_state.gFileNamePath.toStdString(), record, error)) {
         m_state.CurrentSetup.VersionTag = record.VersionTag;
         return true;
     }
     m_lastSaveFailed = true;
     m_prompter.ask({"Cannot save the set-up file " + shownPath(m_state.gFileNamePath) + "." + crlf +
-                        crlf + error.toStdString() + crlf + crlf + "The set-up has not been saved.",
+                        crlf + error + crlf + crlf + "The set-up has not been saved.",
                     "VARNOX", link::Icon::Critical, link::Buttons::Ok});
     return false;
 }

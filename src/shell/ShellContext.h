@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ProgramState.h"
+#include "core/CablePort.h"
 #include "link/EventPump.h"
 #include "link/FileDialogs.h"
 #include "link/Prompter.h"
@@ -30,6 +31,13 @@ struct ShellContext {
     void goOffline() {
         link.OnlineMode = false;
         if (applyOnlineMode) applyOnlineMode();
+    }
+
+    // Whether the cable is on `port`; a user who gives up takes the program OFFLINE.
+    bool cableOnPort(core::CablePort port) {
+        const core::CableCheck check = core::checkCablePort(link, prompter, port);
+        if (check == core::CableCheck::Cancelled) goOffline();
+        return check == core::CableCheck::OnPort;
     }
 };
 

@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "Version.h"
 #include "WindowPlacement.h"
+#include "core/Version.h"
 
 namespace varnox::shell {
 namespace {
@@ -60,7 +60,7 @@ QString frmAbout::findSystemInfoTool(const QStringList& candidates) {
 }
 
 QString frmAbout::versionText() {
-    return "Version " + QString::fromStdString(versionNumber());
+    return "Version " + QString::fromStdString(core::versionNumber());
 }
 
 void frmAbout::buildControls() {

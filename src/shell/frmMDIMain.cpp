@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTime>
 
+#include "ControlNames.h"
 #include "HelpViewer.h"
 #include "frmAbout.h"
 #include "frmSetupComm.h"
@@ -25,10 +26,6 @@ constexpr int clockIntervalMs = 1000;
 const char* const childMenuCaptions[5] = {"&1 Main Display", "&2 Machine Timing",
                                           "&3 Serial Communications", "&4 Shift Data",
                                           "&5 I/O States"};
-
-QString indexed(const QString& name, int index) {
-    return name + "(" + QString::number(index) + ")";
-}
 
 }  // namespace
 
@@ -52,7 +49,7 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
     connect(&m_state, &ProgramState::fileNameCaptionChanged, this, &frmMDIMain::updateCaption);
 
     ShowChild(MainDisplayChild);
-    m_state.DefaultSetup = defaultSetupRecord();
+    m_state.DefaultSetup = core::defaultSetupRecord();
     m_state.CurrentSetup = m_state.DefaultSetup;
     m_state.SavedSetup = m_state.DefaultSetup;
     m_state.SetupUntitled = true;
@@ -321,7 +318,7 @@ void frmMDIMain::showAbout() {
 void frmMDIMain::pollTick() {
     // A tick that falls while a board operation waits in one of its boxes skips its turn.
     if (m_link->Busy()) return;
-    const PollOutcome outcome = m_poll.tick(*m_link, m_state.ActiveChild == PMTChild);
+    const core::PollOutcome outcome = m_poll.tick(*m_link, m_state.ActiveChild == PMTChild);
     if (outcome.ended) return;
     m_state.setSystemMessage(QString::fromStdString(outcome.systemMessage));
     if (outcome.alarmResetVisible) m_state.setAlarmResetVisible(*outcome.alarmResetVisible);

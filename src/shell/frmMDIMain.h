@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
-#include "AlarmPoll.h"
 #include "ProgramState.h"
 #include "SetupFileCommands.h"
 #include "ShellContext.h"
+#include "core/AlarmPoll.h"
 #include "link/Clock.h"
 
 class QAction;
@@ -102,7 +102,7 @@ private:
     std::unique_ptr<link::RSComm> m_link;
     ShellContext m_context;
     SetupFileCommands m_files;
-    AlarmPoll m_poll;
+    core::AlarmPoll m_poll;
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<QMdiSubWindow> m_child;

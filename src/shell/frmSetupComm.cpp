@@ -11,20 +11,19 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
 
 #include "EntryBox.h"
 #include "NumberText.h"
 #include "UpDownArrows.h"
 #include "WindowPlacement.h"
+#include "link/ErrorText.h"
 #include "link/Numbers.h"
 #include "link/ProgramFolder.h"
 
 namespace varnox::shell {
 namespace {
 
-const link::SettingsFault typeMismatch{13, "Type mismatch"};
-const link::SettingsFault fileAccessError{75, "Path/File access error"};
+using link::settingsFault::typeMismatch;
 
 constexpr int slowSpeed = 9600;
 constexpr int fastSpeed = 19200;
@@ -35,11 +34,7 @@ const char* const developmentFolders[] = {"TAV51", "TAV96", "PLS51"};
 // The development system counts its ports from 0.
 std::optional<link::SettingsFault> writeDevelopmentPort(const std::filesystem::path& file,
                                                         int port) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << port - 1 << "\r\n";
-    out.close();
-    if (!out) return fileAccessError;
-    return std::nullopt;
+    return link::writeSettingsText(file, std::to_string(port - 1) + "\r\n");
 }
 
 }  // namespace
@@ -250,9 +245,8 @@ void frmSetupComm::showLinkOffline() {
 }
 
 void frmSetupComm::errorBox(const link::SettingsFault& fault, const std::string& title) {
-    m_context.prompter.ask(
-        {"Error Number = " + std::to_string(fault.number) + "\r\n\r\n" + fault.description, title,
-         link::Icon::Information, link::Buttons::Ok});
+    m_context.prompter.ask({link::errorNumberText(fault.number, fault.description), title,
+                            link::Icon::Information, link::Buttons::Ok});
 }
 
 }  // namespace varnox::shell

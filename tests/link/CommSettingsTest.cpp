@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "LinkFixture.h"
 
 namespace varnox::testing {
@@ -123,6 +125,33 @@ TEST_F(LinkFixture, UnwritableSettingsFolderIsReportedNotCrashedOn) {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].message, settingsBox("76\r\n\r\nPath not found"));
     EXPECT_FALSE(rs.OnlineMode);
+}
+
+// A FIFO opened for reading would wait for a writer for ever; it is refused like a damaged
+// file, and the settings written back replace it.
+TEST_F(LinkFixture, SettingsFileThatIsNoRegularFileIsRefusedNotWaitedOn) {
+    const auto file = folder.path() / "Support" / "RSPort.cfg";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    prompter.answer(link::Answer::Cancel);
+
+    rs.OpenRSComm(port);
+
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].message, settingsBox("75\r\n\r\nPath/File access error"));
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_EQ(readFile(file), "1,9600\r\n");
+}
+
+TEST(SettingsFaults, FailedFileOperationsAreNamedForWhatWentWrong) {
+    using namespace link::settingsFault;
+    const std::pair<int, link::SettingsFault> cases[] = {
+        {EACCES, permissionDenied}, {EROFS, permissionDenied}, {ENOENT, pathNotFound},
+        {ENOSPC, diskFull},         {EIO, fileAccessError},
+    };
+    for (const auto& [errorNumber, fault] : cases) {
+        EXPECT_EQ(link::settingsFaultFor(errorNumber), fault) << errorNumber;
+    }
 }
 
 }  // namespace

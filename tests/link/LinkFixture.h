@@ -24,8 +24,8 @@ protected:
     link::RSComm rs{folder.path(), prompter, clock, events};
 
     void TearDown() override {
-        EXPECT_TRUE(prompter.unexpected().empty())
-            << "boxes nobody expected:\n" << prompter.unexpectedText();
+        EXPECT_TRUE(prompter.unexpected().empty()) << "boxes nobody expected:\n"
+                                                   << prompter.unexpectedText();
         EXPECT_TRUE(prompter.scriptDone()) << "a scripted answer was never asked for";
     }
 

@@ -152,9 +152,29 @@ TEST_F(MemoryAccess, WrongEchoInAWriteRepeatsTheWholeWriteOnce) {
     EXPECT_EQ(rs.RSWrite("W600", "513"), WriteResult::Written);
 
     EXPECT_EQ(board.memory().cell("W600"), 513);
-    // The board, left waiting for the data byte, takes the first attention byte for it.
+    // The board, left waiting for the data byte, is given it before the retry's mode select.
     EXPECT_EQ(sent(), (Bytes{0xFF, 0x02, 0x02, 0x58,  // wrong echo of the low byte
-                             0xFF, 0xFF, 0x02, 0x02, 0x58, 0x01, 0x02, 0x59, 0x02}));
+                             0x01,                    // the data byte that completes it
+                             0xFF, 0x02, 0x02, 0x58, 0x01, 0x02, 0x59, 0x02}));
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+// A wrong echo of the address high or low byte must not leave the board taking the retry's
+// attention byte as data: that set the cell at (high byte x 256 + 255) to 255.
+TEST_F(MemoryAccess, WrongEchoMidCommandTouchesNoOtherCell) {
+    for (const int echoOfByte : {3, 4}) {  // the address high byte, the low byte
+        SCOPED_TRACE(echoOfByte == 3 ? "wrong echo of the high byte"
+                                     : "wrong echo of the low byte");
+        board.memory().setCell("D1100", 0);
+        board.memory().setCell("B1279", 7);
+        rs.forgetMode();
+        board.faults().wrongEchoOn = board.bytesReceived() + echoOfByte;
+
+        EXPECT_EQ(rs.RSWrite("D1100", "123456"), WriteResult::Written);
+
+        EXPECT_EQ(board.memory().cell("D1100"), 123456);
+        EXPECT_EQ(board.memory().cell("B1279"), 7) << "a cell the user never named was written";
+    }
     EXPECT_TRUE(prompter.shown().empty());
 }
 

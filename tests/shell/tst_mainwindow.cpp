@@ -73,7 +73,7 @@ void tst_MainWindow::startsOfflineWithTheMainDisplayAndAnUntitledDefaultRecord()
     QVERIFY(!f.port.isOpen());
     QVERIFY(f.port.wire().empty());
     const auto& state = f.window->state();
-    QVERIFY(state.CurrentSetup == shell::defaultSetupRecord());
+    QVERIFY(state.CurrentSetup == core::defaultSetupRecord());
     QVERIFY(state.SavedSetup == state.CurrentSetup);
     QVERIFY(state.SetupUntitled);
     QVERIFY(f.prompter.shown().empty());

@@ -13,10 +13,10 @@
 #include "../support/ScriptedFileDialogs.h"
 #include "../support/ScriptedPrompter.h"
 #include "../support/TempFolder.h"
+#include "qtcore/QtEventPump.h"
+#include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
 #include "shell/EntryBox.h"
-#include "shell/QtEventPump.h"
-#include "shell/QtSerialPort.h"
 #include "shell/frmMDIMain.h"
 
 using namespace varnox;
@@ -63,8 +63,8 @@ struct ProgramServices {
     testing::ScriptedPrompter prompter;
     testing::ScriptedFileDialogs dialogs;
     link::SteadyClock clock;
-    shell::QtEventPump events;
-    shell::QtSerialPort serialPort;
+    qtcore::QtEventPump events;
+    qtcore::QtSerialPort serialPort;
     std::filesystem::path folder;
 
     explicit ProgramServices(const testing::TempFolder& programFolder)

@@ -7,14 +7,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/SetupFile.h"
+#include "core/SetupFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MainWindowFixture.h"
 
 using namespace varnox;
+using core::SetupFile;
+using core::SetupRecord;
 using link::Answer;
-using shell::SetupFile;
-using shell::SetupRecord;
 
 namespace {
 
@@ -42,14 +42,14 @@ QString describe(const std::vector<link::Message>& messages) {
 }
 
 SetupRecord olderRecord() {
-    SetupRecord record = shell::defaultSetupRecord();
+    SetupRecord record = core::defaultSetupRecord();
     record.VersionTag = "VARNOX_R1.1.0";
     record.ParamValue[54] = 60;
     return record;
 }
 
 SetupRecord goodRecord() {
-    SetupRecord record = shell::defaultSetupRecord();
+    SetupRecord record = core::defaultSetupRecord();
     record.ParamValue[12] = 123456;
     record.Setpoint[1] = 300;
     record.ChannelCount = 6;
@@ -57,7 +57,7 @@ SetupRecord goodRecord() {
 }
 
 SetupRecord withRows(int rows) {
-    SetupRecord record = shell::defaultSetupRecord();
+    SetupRecord record = core::defaultSetupRecord();
     record.ParamAddress.resize(rows, "W2000");
     record.ParamValue.resize(rows, 77);
     return record;
@@ -153,8 +153,8 @@ void tst_SetupFiles::startsUntitledAndExitsWithoutAsking() {
     QCOMPARE(caption(), QString("VARNOX - [unnamed]"));
     QCOMPARE(state().gFileNamePath, qs(f->folder.path() / "*.sdt"));
     QVERIFY(state().SetupUntitled);
-    QVERIFY(state().CurrentSetup == shell::defaultSetupRecord());
-    QVERIFY(state().SavedSetup == shell::defaultSetupRecord());
+    QVERIFY(state().CurrentSetup == core::defaultSetupRecord());
+    QVERIFY(state().SavedSetup == core::defaultSetupRecord());
 
     trigger("mnuFileExit");
 
@@ -178,7 +178,7 @@ void tst_SetupFiles::newThenSaveRunsSaveAs() {
     QVERIFY(request.hideReadOnly);
     QVERIFY(request.initialName.empty());
     QCOMPARE(testing::readFile(file).size(), 895u);
-    QVERIFY(testing::readFile(file) == SetupFile::encode(shell::defaultSetupRecord()));
+    QVERIFY(testing::readFile(file) == SetupFile::encode(core::defaultSetupRecord()));
     QCOMPARE(caption(), QString("VARNOX - [line 3.sdt]"));
     QCOMPARE(state().gFileNameTitle, QString("line 3.sdt"));
     QCOMPARE(state().gFileNamePath, qs(file));
@@ -375,8 +375,8 @@ void tst_SetupFiles::newAsksAboutChanges() {
         QVERIFY(!state().SetupUntitled);
         return;
     }
-    QVERIFY(state().CurrentSetup == shell::defaultSetupRecord());
-    QVERIFY(state().SavedSetup == shell::defaultSetupRecord());
+    QVERIFY(state().CurrentSetup == core::defaultSetupRecord());
+    QVERIFY(state().SavedSetup == core::defaultSetupRecord());
     QCOMPARE(caption(), QString("VARNOX - [unnamed]"));
     QVERIFY(state().SetupUntitled);
     // The Open dialog still starts at the last file.

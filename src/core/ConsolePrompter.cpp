@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace varnox::cli {
+namespace varnox::core {
 namespace {
 
 using link::Answer;
@@ -76,4 +76,4 @@ Answer ConsolePrompter::askUser(Buttons buttons) {
     }
 }
 
-}  // namespace varnox::cli
+}  // namespace varnox::core

@@ -6,7 +6,7 @@
 
 #include "link/RSComm.h"
 
-namespace varnox::shell {
+namespace varnox::core {
 
 // What one tick of the background poll decided. When `ended` is set the tick stopped early
 // and nothing may change; otherwise the system message and the status line are replaced,
@@ -47,4 +47,4 @@ private:
     int m_pollIndex = 0;
 };
 
-}  // namespace varnox::shell
+}  // namespace varnox::core

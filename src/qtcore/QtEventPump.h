@@ -4,11 +4,11 @@
 
 #include "link/EventPump.h"
 
-namespace varnox::shell {
+namespace varnox::qtcore {
 
 class QtEventPump final : public link::EventPump {
 public:
     void letEventsRun() override { QCoreApplication::processEvents(); }
 };
 
-}  // namespace varnox::shell
+}  // namespace varnox::qtcore

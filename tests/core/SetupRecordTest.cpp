@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "shell/SetupRecord.h"
+#include "core/SetupRecord.h"
 
-namespace varnox::shell {
+namespace varnox::core {
 namespace {
 
 TEST(SetupRecordTest, VersionTagNamesThisBuild) {
@@ -116,4 +116,4 @@ TEST(SetupRecordTest, TagIsComparedWithThisBuildNotWithTheSavedCopy) {
 }
 
 }  // namespace
-}  // namespace varnox::shell
+}  // namespace varnox::core

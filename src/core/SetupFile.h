@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QString>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "SetupRecord.h"
 
-namespace varnox::shell {
+namespace varnox::core {
 
 // The .sdt file: one SetupRecord, binary, little-endian, its fields in record order. Texts
 // are 8-bit characters with a 16-bit length; each parameter list is preceded by its
@@ -26,10 +26,11 @@ public:
     static std::optional<SetupRecord> decode(std::string_view bytes);
 
     // Nothing when the file cannot be read or is not a set-up file; `error` then says why.
-    static std::optional<SetupRecord> read(const QString& path, QString& error);
+    static std::optional<SetupRecord> read(const std::filesystem::path& path, std::string& error);
     // Writes a temporary file beside `path` and renames it over the old file, so a failed
     // save leaves the old file as it was. False with `error` set on failure.
-    static bool write(const QString& path, const SetupRecord& record, QString& error);
+    static bool write(const std::filesystem::path& path, const SetupRecord& record,
+                      std::string& error);
 };
 
-}  // namespace varnox::shell
+}  // namespace varnox::core

@@ -1,4 +1,4 @@
-#include "shell/AlarmPoll.h"
+#include "core/AlarmPoll.h"
 
 #include <map>
 #include <string>
@@ -9,8 +9,8 @@
 namespace varnox::testing {
 namespace {
 
-using shell::AlarmPoll;
-using shell::PollOutcome;
+using core::AlarmPoll;
+using core::PollOutcome;
 
 const std::string normalMessage = "-- System Normal --\r\nSet-up Program is Currently ONLINE";
 const std::string normalStatus = "System Message:  All Faults Normal";

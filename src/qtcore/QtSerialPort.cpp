@@ -5,7 +5,7 @@
 
 #include "link/ProgramFolder.h"
 
-namespace varnox::shell {
+namespace varnox::qtcore {
 namespace {
 
 link::PortError invalidSetting() {
@@ -149,4 +149,4 @@ link::ReadResult QtSerialPort::readByte(link::Duration timeout) {
     return link::ReadResult::received(static_cast<std::uint8_t>(byte));
 }
 
-}  // namespace varnox::shell
+}  // namespace varnox::qtcore

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace varnox::shell {
+namespace varnox::core {
 
 // The last parameter row of a set-up record.
 inline constexpr int LastParam = 77;
@@ -43,4 +43,4 @@ SetupRecord defaultSetupRecord();
 // configuration are not compared.
 bool setupChanged(const SetupRecord& current, const SetupRecord& saved);
 
-}  // namespace varnox::shell
+}  // namespace varnox::core

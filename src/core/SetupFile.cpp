@@ -1,14 +1,13 @@
 #include "SetupFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
-namespace varnox::shell {
+#include "link/FileAccess.h"
+
+namespace varnox::core {
 namespace {
 
 // Reads little-endian fields from the front of the bytes. Every read checks what is left,
@@ -122,18 +121,6 @@ bool readLimitSwitch(ByteReader& in, SetupRecord& record) {
     return true;
 }
 
-// A short write is retried, so that the second attempt reports why (a full disk, say).
-bool writeAll(QSaveFile& file, const std::string& bytes) {
-    const auto size = static_cast<qint64>(bytes.size());
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 written = file.write(bytes.data() + done, size - done);
-        if (written <= 0) return false;
-        done += written;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string SetupFile::encode(const SetupRecord& record) {
@@ -165,48 +152,28 @@ std::optional<SetupRecord> SetupFile::decode(std::string_view bytes) {
     return record;
 }
 
-std::optional<SetupRecord> SetupFile::read(const QString& path, QString& error) {
-    // Only a plain file: a device or pipe could block or never end.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        error = QStringLiteral("It is not a file.");
+std::optional<SetupRecord> SetupFile::read(const std::filesystem::path& path, std::string& error) {
+    const link::FileContent content = link::readRegularFile(path, MaxBytes);
+    if (!content.read()) {
+        error = content.error;
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    if (content.truncated) {
+        error = "The file is too large to be a set-up file.";
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(static_cast<qint64>(MaxBytes) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return std::nullopt;
-    }
-    if (static_cast<std::size_t>(bytes.size()) > MaxBytes) {
-        error = QStringLiteral("The file is too large to be a set-up file.");
-        return std::nullopt;
-    }
-    auto record =
-        decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (!record) error = QStringLiteral("The file is damaged or is not a set-up file.");
+    auto record = decode(content.bytes);
+    if (!record) error = "The file is damaged or is not a set-up file.";
     return record;
 }
 
-bool SetupFile::write(const QString& path, const SetupRecord& record, QString& error) {
-    QSaveFile file(path);
-    // Unbuffered, so that every failed write shows here: commit() does not notice a failure
-    // of its own final flush and would put a cut-off file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
-        return false;
-    }
-    if (!writeAll(file, encode(record)) || !file.commit()) {
-        error = file.errorString();
-        if (error.isEmpty()) error = QStringLiteral("The file could not be written completely.");
-        file.cancelWriting();
+bool SetupFile::write(const std::filesystem::path& path, const SetupRecord& record,
+                      std::string& error) {
+    if (const auto failure = link::writeFileWhole(path, encode(record))) {
+        error = failure->description;
         return false;
     }
     return true;
 }
 
-}  // namespace varnox::shell
+}  // namespace varnox::core

@@ -5,7 +5,7 @@
 
 #include "link/SerialPort.h"
 
-namespace varnox::shell {
+namespace varnox::qtcore {
 
 // The link's serial port on a real device through QSerialPort. Port n is the device that
 // <program folder>/Support/ports/COM<n> links to, else the platform's name for port n, so a
@@ -48,4 +48,4 @@ private:
     QSerialPort m_port;
 };
 
-}  // namespace varnox::shell
+}  // namespace varnox::qtcore

@@ -5,7 +5,7 @@
 
 #include "Version.h"
 
-namespace varnox::shell {
+namespace varnox::core {
 namespace {
 
 std::string wordAddress(int number) {
@@ -76,4 +76,4 @@ bool setupChanged(const SetupRecord& current, const SetupRecord& saved) {
     return false;
 }
 
-}  // namespace varnox::shell
+}  // namespace varnox::core

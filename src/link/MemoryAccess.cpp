@@ -1,8 +1,9 @@
 // Typed access to the board's memory: read mode 1 and write mode 2.
-#include <algorithm>
-#include <cctype>
+#include "MemoryAccess.h"
 
-#include "RSComm.h"
+#include <algorithm>
+
+#include "Text.h"
 
 namespace varnox::link {
 namespace {
@@ -13,13 +14,7 @@ constexpr int writeModeId = 2;
 constexpr int writeModeByte = 2;
 constexpr std::int64_t doubleWordBase = 10000;
 constexpr std::int64_t saturatedEntry = 999'999'999'999;
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
+constexpr int failed = ByteExchange::ExchangeFailed;
 
 std::uint8_t highByte(int address) {
     return static_cast<std::uint8_t>(address / 256);
@@ -46,44 +41,34 @@ std::int64_t decodeCell(const BoardAddress& address, const std::uint8_t* data) {
 
 // ---- read ---------------------------------------------------------------------------------
 
-std::string RSComm::RSRead(std::string_view Add) {
-    const std::string value = RawRead(Add);
-    return value.empty() ? "0" : value;
-}
-
-std::string RSComm::RawRead(std::string_view Add) {
-    OperationScope scope(*this);
-    if (scope.refused()) return {};
-    const auto value = readCell(Add);
-    return value ? std::to_string(*value) : std::string{};
-}
-
 // Repeated reads of one address in read mode skip both the mode select and the parse.
-std::optional<BoardAddress> RSComm::cachedOrParsed(std::string_view Add) {
-    if (m_plcMode == readModeId && equalNoCase(Add, m_cachedText)) return m_cachedAddress;
+std::optional<BoardAddress> MemoryAccess::cachedOrParsed(std::string_view Add) {
+    if (m_exchange.plcMode() == readModeId && equalNoCase(Add, m_cachedText))
+        return m_cachedAddress;
     const auto address = parseBoardAddress(Add);
     if (!address) return std::nullopt;
-    if (m_plcMode != readModeId && !SelectMode(readModeId, readModeByte)) return std::nullopt;
+    if (m_exchange.plcMode() != readModeId && !m_exchange.selectMode(readModeId, readModeByte))
+        return std::nullopt;
     m_cachedText = Add;
     m_cachedAddress = *address;
     return address;
 }
 
-std::optional<std::int64_t> RSComm::readCell(std::string_view Add) {
+std::optional<std::int64_t> MemoryAccess::read(std::string_view Add) {
     const auto address = cachedOrParsed(Add);
     if (!address) return std::nullopt;
     std::uint8_t data[4] = {};
     for (int k = 0; k < address->size(); ++k) {
         const int cellByte = address->byteNumber + k;
         // The board echoes the high byte and answers the low byte with the data byte.
-        const int echo = ExchangeByte(highByte(cellByte), true);
-        if (echo == ExchangeFailed) return std::nullopt;
+        const int echo = m_exchange.exchange(highByte(cellByte), true);
+        if (echo == failed) return std::nullopt;
         if (echo != highByte(cellByte)) {
-            m_plcMode = 0;
+            m_exchange.forgetMode();
             return std::nullopt;
         }
-        const int reply = ExchangeByte(lowByte(cellByte), true);
-        if (reply == ExchangeFailed) return std::nullopt;
+        const int reply = m_exchange.exchange(lowByte(cellByte), true);
+        if (reply == failed) return std::nullopt;
         data[k] = static_cast<std::uint8_t>(reply);
     }
     return decodeCell(*address, data);
@@ -91,14 +76,12 @@ std::optional<std::int64_t> RSComm::readCell(std::string_view Add) {
 
 // ---- write --------------------------------------------------------------------------------
 
-RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataValue) {
-    OperationScope scope(*this);
-    if (scope.refused()) return WriteResult::Failed;
+WriteResult MemoryAccess::write(std::string_view Add, std::string_view DataValue) {
     WriteOutcome outcome = writeCell(Add, DataValue);
     for (int attempt = 1; outcome == WriteOutcome::Mismatch; ++attempt) {
         // The board's mode is in doubt after a wrong echo. One more attempt from a fresh
         // mode select; a second failure goes unreported.
-        m_plcMode = 0;
+        m_exchange.forgetMode();
         if (attempt == 2) break;
         outcome = writeCell(Add, DataValue);
     }
@@ -112,12 +95,13 @@ RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataV
     }
 }
 
-void RSComm::entryAlert(std::string_view message) {
-    m_prompter.ask({"Error:\r" + std::string(message), "ENTRY ALERT", Icon::Critical, Buttons::Ok});
+void MemoryAccess::entryAlert(std::string_view message) {
+    m_exchange.prompter().ask(
+        {"Error:\r" + std::string(message), "ENTRY ALERT", Icon::Critical, Buttons::Ok});
 }
 
 // Digits count; blanks, "%", ",", "." and the degree sign are dropped, so "12.5" is 125.
-std::optional<std::int64_t> RSComm::entryValue(std::string_view DataValue) {
+std::optional<std::int64_t> MemoryAccess::entryValue(std::string_view DataValue) {
     std::int64_t value = 0;
     for (std::size_t i = 0; i < DataValue.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(DataValue[i]);
@@ -136,8 +120,8 @@ std::optional<std::int64_t> RSComm::entryValue(std::string_view DataValue) {
 
 // The bytes of a whole byte, word or double word cell in increasing address order, or
 // nothing when the entry is out of the cell's range.
-std::optional<std::basic_string<std::uint8_t>> RSComm::cellBytes(const BoardAddress& address,
-                                                                 std::int64_t value) {
+std::optional<MemoryAccess::Bytes> MemoryAccess::cellBytes(const BoardAddress& address,
+                                                           std::int64_t value) {
     using Bytes = std::basic_string<std::uint8_t>;
     const auto byte = [](std::int64_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
     switch (address.kind) {
@@ -162,14 +146,14 @@ std::optional<std::basic_string<std::uint8_t>> RSComm::cellBytes(const BoardAddr
 }
 
 // A bit is written as its whole byte, read first and changed in that one bit.
-std::optional<std::uint8_t> RSComm::bitCellByte(const BoardAddress& address, std::int64_t value,
-                                                WriteOutcome& outcome) {
+std::optional<std::uint8_t> MemoryAccess::bitCellByte(const BoardAddress& address,
+                                                      std::int64_t value, WriteOutcome& outcome) {
     if (value > 1) {
         entryAlert("Enter 0 or 1 Only.");
         outcome = WriteOutcome::Refused;
         return std::nullopt;
     }
-    const auto current = readCell("B" + std::to_string(address.byteNumber));
+    const auto current = read("B" + std::to_string(address.byteNumber));
     if (!current) {
         outcome = WriteOutcome::LinkFailed;
         return std::nullopt;
@@ -178,12 +162,13 @@ std::optional<std::uint8_t> RSComm::bitCellByte(const BoardAddress& address, std
     return static_cast<std::uint8_t>(value == 1 ? (*current | mask) : (*current & ~mask));
 }
 
-RSComm::WriteOutcome RSComm::writeCell(std::string_view Add, std::string_view DataValue) {
+MemoryAccess::WriteOutcome MemoryAccess::writeCell(std::string_view Add,
+                                                   std::string_view DataValue) {
     const auto value = entryValue(DataValue);
     if (!value) return WriteOutcome::Refused;
     const auto address = parseBoardAddress(Add);
     if (!address) return WriteOutcome::Refused;
-    std::basic_string<std::uint8_t> bytes;
+    Bytes bytes;
     if (address->bit) {
         WriteOutcome failure = WriteOutcome::Refused;
         const auto byte = bitCellByte(*address, *value, failure);
@@ -194,24 +179,38 @@ RSComm::WriteOutcome RSComm::writeCell(std::string_view Add, std::string_view Da
         if (!cell) return WriteOutcome::Refused;
         bytes = *cell;
     }
-    if (m_plcMode != writeModeId && !SelectMode(writeModeId, writeModeByte)) {
+    if (m_exchange.plcMode() != writeModeId && !m_exchange.selectMode(writeModeId, writeModeByte)) {
         return WriteOutcome::LinkFailed;
     }
     return sendCellBytes(*address, bytes);
 }
 
 // The board echoes the address high byte, the low byte and the data byte.
-RSComm::WriteOutcome RSComm::sendCellBytes(const BoardAddress& address,
-                                           const std::basic_string<std::uint8_t>& bytes) {
+MemoryAccess::WriteOutcome MemoryAccess::sendCellBytes(const BoardAddress& address,
+                                                       const Bytes& bytes) {
     for (std::size_t k = 0; k < bytes.size(); ++k) {
         const int cellByte = address.byteNumber + static_cast<int>(k);
-        for (const std::uint8_t sent : {highByte(cellByte), lowByte(cellByte), bytes[k]}) {
-            const int echo = ExchangeByte(sent, true);
-            if (echo == ExchangeFailed) return WriteOutcome::LinkFailed;
-            if (echo != sent) return WriteOutcome::Mismatch;
+        const std::uint8_t command[] = {highByte(cellByte), lowByte(cellByte), bytes[k]};
+        for (std::size_t at = 0; at < std::size(command); ++at) {
+            const int echo = m_exchange.exchange(command[at], true);
+            if (echo == failed) return WriteOutcome::LinkFailed;
+            if (echo != command[at]) {
+                completeCommand(command + at + 1, std::size(command) - at - 1);
+                return WriteOutcome::Mismatch;
+            }
         }
     }
     return WriteOutcome::Done;
+}
+
+// A wrong echo in the middle of a command leaves the board waiting for the rest of it: the
+// retry's attention byte would be taken as data and set a cell the user never named to 255.
+// The rest of the command goes out as intended, so the board is back at a command boundary
+// having touched nothing but the named cell; the retry then writes the cell again.
+void MemoryAccess::completeCommand(const std::uint8_t* rest, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_exchange.exchange(rest[i], true) == failed) return;
+    }
 }
 
 }  // namespace varnox::link

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <QString>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 
-#include "shell/SetupFile.h"
+#include "core/SetupFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
-namespace varnox::shell {
+namespace varnox::core {
 namespace {
 
 using varnox::testing::FileSizeLimit;
@@ -35,10 +35,6 @@ std::string le32(std::uint32_t value) {
 
 void put(std::string& bytes, std::size_t at, const std::string& field) {
     bytes.replace(at, field.size(), field);
-}
-
-QString qpath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
 }
 
 SetupRecord withRows(int rows) {
@@ -177,12 +173,12 @@ TEST(SetupFileTest, WrittenFileReadsBackAndReplacesALongerOne) {
     const auto file = folder.write("line3.sdt", std::string(5000, 'x'));
     SetupRecord record = defaultSetupRecord();
     record.ParamValue[54] = 90;
-    QString error;
+    std::string error;
 
-    ASSERT_TRUE(SetupFile::write(qpath(file), record, error)) << error.toStdString();
+    ASSERT_TRUE(SetupFile::write(file, record, error)) << error;
 
     EXPECT_EQ(readFile(file), SetupFile::encode(record)) << "old bytes left behind the record";
-    EXPECT_EQ(SetupFile::read(qpath(file), error), record);
+    EXPECT_EQ(SetupFile::read(file, error), record);
     // The temporary file is gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
@@ -191,16 +187,16 @@ TEST(SetupFileTest, FailedWriteKeepsTheOldFileWhole) {
     TempFolder folder;
     const std::string old = SetupFile::encode(withRows(40));
     const auto file = folder.write("line3.sdt", old);
-    QString error;
+    std::string error;
     bool written = true;
     {
         // Room for less than the record, as on a full disk.
         FileSizeLimit limit(100);
-        written = SetupFile::write(qpath(file), defaultSetupRecord(), error);
+        written = SetupFile::write(file, defaultSetupRecord(), error);
     }
 
     EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
         << "a temporary file was left behind";
@@ -208,11 +204,10 @@ TEST(SetupFileTest, FailedWriteKeepsTheOldFileWhole) {
 
 TEST(SetupFileTest, WriteIntoMissingFolderFails) {
     TempFolder folder;
-    QString error;
+    std::string error;
 
-    EXPECT_FALSE(
-        SetupFile::write(qpath(folder.path() / "gone" / "a.sdt"), defaultSetupRecord(), error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(SetupFile::write(folder.path() / "gone" / "a.sdt", defaultSetupRecord(), error));
+    EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "gone"));
 }
 
@@ -222,14 +217,16 @@ TEST(SetupFileTest, ReadRefusesWhatIsNotASetupFile) {
     const auto huge = folder.write("huge.sdt", valid + std::string(SetupFile::MaxBytes, '\0'));
     const auto damaged = folder.write("cut.sdt", valid.substr(0, 600));
     std::filesystem::create_directory(folder.path() / "folder.sdt");
+    // A FIFO without a writer would hold a blocking read for ever.
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.sdt").c_str(), 0600), 0);
 
-    for (const auto& path :
-         {folder.path() / "missing.sdt", folder.path() / "folder.sdt", huge, damaged}) {
-        QString error;
-        EXPECT_FALSE(SetupFile::read(qpath(path), error)) << path;
-        EXPECT_FALSE(error.isEmpty()) << path;
+    for (const auto& path : {folder.path() / "missing.sdt", folder.path() / "folder.sdt",
+                             folder.path() / "fifo.sdt", huge, damaged}) {
+        std::string error;
+        EXPECT_FALSE(SetupFile::read(path, error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
     }
 }
 
 }  // namespace
-}  // namespace varnox::shell
+}  // namespace varnox::core

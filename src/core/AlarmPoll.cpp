@@ -6,7 +6,7 @@
 
 #include "link/Numbers.h"
 
-namespace varnox::shell {
+namespace varnox::core {
 namespace {
 
 constexpr const char* crlf = "\r\n";
@@ -167,4 +167,4 @@ void AlarmPoll::compose(bool pmtWindowShown, PollOutcome& outcome) const {
     outcome.statusLine = status;
 }
 
-}  // namespace varnox::shell
+}  // namespace varnox::core

@@ -4,7 +4,7 @@
 
 #include "link/Prompter.h"
 
-namespace varnox::cli {
+namespace varnox::core {
 
 // Shows the link's boxes on standard error as "TITLE: text". At a terminal the user answers
 // them; otherwise Retry/Cancel and Yes/No/Cancel boxes are answered Cancel (No where there
@@ -23,4 +23,4 @@ private:
     bool m_interactive;
 };
 
-}  // namespace varnox::cli
+}  // namespace varnox::core

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "link/Prompter.h"
+#include "link/RSComm.h"
+
+namespace varnox::core {
+
+// The R6830 port the PC cable must be plugged into: the PROG PORT for the machine screens
+// and transfers, the CAL PORT for the PMT set-up.
+enum class CablePort { Prog, Cal };
+
+enum class CableCheck {
+    OnPort,     // the identity cell reads right
+    Retry,      // the user moved the cable (or will): check again next time
+    Cancelled,  // the user gave up: the caller switches the program OFFLINE
+};
+
+// Reads the port's identity cell (B595 reads 170 on the PROG PORT, B95 reads 85 on the CAL
+// PORT). On a mismatch asks the user to move the cable. On Cancel the link's OnlineMode is
+// cleared; the caller applies it.
+CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port);
+
+}  // namespace varnox::core

@@ -1,0 +1,135 @@
+#include "ByteExchange.h"
+
+#include <algorithm>
+#include <array>
+
+namespace varnox::link {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr Duration firstReplyTimeout = seconds(1);
+constexpr Duration laterReplyTimeout = seconds(2);
+constexpr Duration modeSelectDeadline = seconds(2);
+constexpr int timeoutsBeforeBox = 3;
+
+const std::string commErrorTitle = "WARNING - Communication Error!";
+
+}  // namespace
+
+ByteExchange::ByteExchange(Prompter& prompter, Clock& clock)
+    : m_prompter(prompter), m_clock(clock) {}
+
+void ByteExchange::sendByte(std::uint8_t value) {
+    const std::array<std::uint8_t, 1> bytes{value};
+    if (!m_port->write(bytes)) m_portBroken = true;
+    if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Sent, value);
+}
+
+int ByteExchange::exchange(int value, bool awaitReply, bool clearFirst) {
+    if (CommError) return ExchangeFailed;
+    if (m_port == nullptr || !m_port->isOpen()) {
+        m_plcMode = 0;
+        CommError = true;
+        return ExchangeFailed;
+    }
+    if (clearFirst) m_port->clearReceive();
+    m_portBroken = false;
+    sendByte(static_cast<std::uint8_t>(value));
+    const Duration sentAt = m_clock.now();
+    CommErrorAlert = false;
+    if (!awaitReply) return 0;
+    return awaitReplyByte(sentAt);
+}
+
+// Waits for the reply: 1 s, then two resynchronisation bytes 2 s apart, then the user is
+// asked. A device that has gone away (a USB adapter pulled out) goes straight to the box.
+int ByteExchange::awaitReplyByte(Duration sentAt) {
+    Duration deadline = sentAt + firstReplyTimeout;
+    int timeouts = 0;
+    int result = ExchangeFailed;
+    for (;;) {
+        const Duration remaining = deadline - m_clock.now();
+        const ReadResult read =
+            m_portBroken
+                ? ReadResult::failed()
+                : m_port->readByte(remaining > Duration::zero() ? remaining : Duration::zero());
+        if (read.hasByte()) {
+            if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Received, read.byte);
+            result = read.byte;
+            break;
+        }
+        const bool deviceFailed = read.status == ReadResult::Status::Failed;
+        if (!deviceFailed && m_clock.now() < deadline) continue;
+
+        m_plcMode = 0;
+        CommError = true;
+        CommErrorAlert = true;
+        ++timeouts;
+        // Counted from when the time-out is handled, so that after a box left open for long
+        // the first time-out falls at once but the board still gets 2 s to answer the next.
+        deadline = std::max(deadline, m_clock.now()) + laterReplyTimeout;
+        if (timeouts < timeoutsBeforeBox && !deviceFailed) {
+            // The attention byte pulls the board out of whatever it was doing; its 0x55
+            // answer then stands in for the reply.
+            CommError = false;
+            m_port->clearReceive();
+            sendByte(AttentionByte);
+            result = ExchangeFailed;
+            continue;
+        }
+        if (askNoReply() == Answer::Cancel) {
+            CommError = true;
+            return ExchangeFailed;
+        }
+        timeouts = 0;
+        CommError = false;
+    }
+    CommErrorAlert = false;
+    return result;
+}
+
+Answer ByteExchange::askNoReply() {
+    return m_prompter.ask(
+        {"Cannot Communicate with Target Board.\r"
+         "Verify RS-232 Cable is Connected Between\r"
+         "COMM Port and PROG Port.",
+         commErrorTitle, Icon::Critical, Buttons::RetryCancel});
+}
+
+bool ByteExchange::selectMode(int modeId, int modeByte) {
+    m_plcMode = 0;
+    Duration deadline = m_clock.now() + modeSelectDeadline;
+    while (m_plcMode != modeId) {
+        if (m_clock.now() > deadline) {
+            const Answer answer =
+                m_prompter.ask({"Cannot Set PLC Mode Within Target Board.", commErrorTitle,
+                                Icon::Critical, Buttons::RetryCancel});
+            if (answer == Answer::Cancel) {
+                CommError = true;
+                OnlineMode = false;
+                releaseAndClose();
+                return false;
+            }
+            deadline = m_clock.now() + modeSelectDeadline;
+        }
+        const int attention = exchange(AttentionByte, true, true);
+        if (attention == ExchangeFailed) return false;
+        if (attention != BoardAcknowledge) continue;
+        const int mode = exchange(modeByte, true);
+        if (mode == ExchangeFailed) return false;
+        m_plcMode = mode == BoardAcknowledge ? modeId : 0;
+    }
+    return true;
+}
+
+void ByteExchange::releaseAndClose() {
+    if (m_port != nullptr && m_port->isOpen()) {
+        if (!CommError) exchange(AttentionByte, true);
+        m_port->close();
+    }
+    m_plcMode = 0;
+    OnlineMode = false;
+}
+
+}  // namespace varnox::link

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Clock.h"
+#include "Prompter.h"
+#include "SerialPort.h"
+#include "TraceSink.h"
+
+namespace varnox::link {
+
+// The byte exchange with the board, which every protocol area of the link rides on: one
+// byte out, its echo or answer back, with the time-outs, the resynchronisation and the
+// no-reply box; the mode select; the flags the whole program reads; and the guard that
+// refuses a board operation while another one waits in a box.
+class ByteExchange {
+public:
+    // The exchange result that marks a failed byte exchange.
+    static constexpr int ExchangeFailed = 9999;
+    static constexpr std::uint8_t AttentionByte = 0xFF;
+    static constexpr std::uint8_t BoardAcknowledge = 0x55;
+
+    ByteExchange(Prompter& prompter, Clock& clock);
+    ByteExchange(const ByteExchange&) = delete;
+    ByteExchange& operator=(const ByteExchange&) = delete;
+
+    // Program-wide link state; windows set OnlineMode and then apply it.
+    bool OnlineMode = false;
+    bool CommError = false;
+    bool CommErrorAlert = false;
+
+    // Sends one byte and, when asked, waits for the board's reply byte; ExchangeFailed when
+    // the port is closed, the link has failed, or the user gave up waiting.
+    int exchange(int value, bool awaitReply, bool clearFirst = false);
+    // Attention, then the mode byte, until the board acknowledges both; false when the
+    // link failed or the user cancelled the mode box (the port is then closed).
+    bool selectMode(int modeId, int modeByte);
+
+    // The board mode the link believes in: 0 none, 1 memory read, 2 memory write.
+    int plcMode() const { return m_plcMode; }
+    // The board's mode is in doubt: the next operation selects its mode afresh.
+    void forgetMode() { m_plcMode = 0; }
+
+    bool Busy() const { return m_busy; }
+    void setTraceSink(TraceSink* sink) { m_trace = sink; }
+
+    Prompter& prompter() { return m_prompter; }
+    Clock& clock() { return m_clock; }
+
+    // Marks one public board operation in progress; a nested one is refused.
+    class OperationScope {
+    public:
+        explicit OperationScope(ByteExchange& link) : m_link(link), m_entered(!link.m_busy) {
+            if (m_entered) m_link.m_busy = true;
+        }
+        ~OperationScope() {
+            if (m_entered) m_link.m_busy = false;
+        }
+        OperationScope(const OperationScope&) = delete;
+        OperationScope& operator=(const OperationScope&) = delete;
+        bool refused() const { return !m_entered; }
+
+    private:
+        ByteExchange& m_link;
+        bool m_entered;
+    };
+
+protected:
+    void attachPort(SerialPort* port) { m_port = port; }
+    // Releases the board with an attention byte (unless the link has failed) and closes
+    // the port; the program is then OFFLINE.
+    void releaseAndClose();
+
+private:
+    int awaitReplyByte(Duration sentAt);
+    void sendByte(std::uint8_t value);
+    Answer askNoReply();
+
+    Prompter& m_prompter;
+    Clock& m_clock;
+    TraceSink* m_trace = nullptr;
+    SerialPort* m_port = nullptr;
+    int m_plcMode = 0;
+    bool m_busy = false;
+    bool m_portBroken = false;
+};
+
+}  // namespace varnox::link
