@@ -2,7 +2,7 @@
 # Installs the Debian packages VARNOX needs to build and test, when any is missing.
 set -euo pipefail
 
-packages=(g++ make cmake qt6-base-dev qt6-serialport-dev libgtest-dev libgmock-dev)
+packages=(g++ make cmake git clang-format qt6-base-dev qt6-serialport-dev libgtest-dev libgmock-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+bash scripts/check-format.sh
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVARNOX_SANITIZE=ON -DVARNOX_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"

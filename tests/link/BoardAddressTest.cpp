@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/BoardAddress.h"
+#include "tests/support/CaseName.h"
 
 namespace varnox::link {
 namespace {
@@ -38,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"201fh", CellKind::Byte, 8223, {}}, AddressCase{"1FH", CellKind::Byte, 31, {}},
         AddressCase{"FH", CellKind::Byte, 15, {}}, AddressCase{"B65535", CellKind::Byte, 65535, {}},
         AddressCase{"W65534", CellKind::Word, 65534, {}},
-        AddressCase{"D65532", CellKind::DoubleWord, 65532, {}}));
+        AddressCase{"D65532", CellKind::DoubleWord, 65532, {}}),
+    [](const auto& info) { return sim::caseName(info.param.text); });
 
 class RefusesAddress : public ::testing::TestWithParam<const char*> {};
 
@@ -49,7 +51,8 @@ TEST_P(RefusesAddress, ThatNamesNoCellOfTheBoard) {
 INSTANTIATE_TEST_SUITE_P(Unused, RefusesAddress,
                          ::testing::Values("", "B65536", "B-1", "W65535", "D65533", "12345H",
                                            "1G0H", "H", "B36.8", "B36.9", "B36.x", ".5", "F524288",
-                                           "D999999999999"));
+                                           "D999999999999"),
+                         [](const auto& info) { return sim::caseName(info.param); });
 
 }  // namespace
 }  // namespace varnox::link

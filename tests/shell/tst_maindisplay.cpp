@@ -79,7 +79,7 @@ void tst_MainDisplay::offlineShowsTheRecordGreyed() {
     values[42] = 1;
     values[43] = 30;
     values[44] = 75;
-    QTRY_COMPARE(f.text(1), QString("1,234,567"));
+    STEP_COMPARE_IN(f.window.get(), f.text(1), QString("1,234,567"));
     QCOMPARE(f.text(0), QString("-"));
     QCOMPARE(f.text(2), QString("89"));
     QCOMPARE(f.text(3), QString("1101"));
@@ -87,7 +87,7 @@ void tst_MainDisplay::offlineShowsTheRecordGreyed() {
     QCOMPARE(f.text(5), QString("30"));
     QCOMPARE(f.text(6), QString("75"));
     values[42] = 0;
-    QTRY_COMPARE(f.text(4), QString("+25"));
+    STEP_COMPARE_IN(f.window.get(), f.text(4), QString("+25"));
     for (int i = 0; i < 7; ++i) QVERIFY(!f.box(i)->isEnabled());
     for (const char* name : {"cmdAlarmReset", "cmdCalibratePMT"}) {
         QVERIFY(!f.find<QPushButton>(name)->isEnabled());
@@ -95,8 +95,8 @@ void tst_MainDisplay::offlineShowsTheRecordGreyed() {
     QVERIFY(!f.find<QWidget>("updSetup(3)")->isEnabled());
     QVERIFY(!f.find<QWidget>("fraDisplay(3)")->isEnabled());
     QVERIFY(f.port.wire().empty());  // offline: the board is left alone
-    QTRY_COMPARE(f.find<QTextEdit>("txtMessageDisplay")->toPlainText(),
-                 QString("Set-up Program is Currently OFFLINE"));
+    STEP_COMPARE_IN(f.window.get(), f.find<QTextEdit>("txtMessageDisplay")->toPlainText(),
+                    QString("Set-up Program is Currently OFFLINE"));
 }
 
 void tst_MainDisplay::onlineShowsTheBoardLive() {
@@ -110,7 +110,7 @@ void tst_MainDisplay::onlineShowsTheBoardLive() {
                 {"B1005", 31},
                 {"B1004", 75}});
     f.goOnline();
-    QTRY_COMPARE(f.text(6), QString("75"));
+    STEP_COMPARE_IN(f.window.get(), f.text(6), QString("75"));
     QCOMPARE(f.text(0), QString("620"));
     QCOMPARE(f.text(1), QString("123,456,789"));
     QCOMPARE(f.text(2), QString("4,321"));
@@ -121,11 +121,12 @@ void tst_MainDisplay::onlineShowsTheBoardLive() {
     QVERIFY(f.find<QPushButton>("cmdAlarmReset")->isEnabled());
     // The values follow the board.
     f.setBoard({{"B1003", 0}, {"D1100", 5}});
-    QTRY_COMPARE(f.text(4), QString("+25"));
-    QTRY_COMPARE(f.text(1), QString("5"));
+    STEP_COMPARE_IN(f.window.get(), f.text(4), QString("+25"));
+    STEP_COMPARE_IN(f.window.get(), f.text(1), QString("5"));
     // The message box shows the poll's message.
     f.window->state().setSystemMessage("***** SYSTEM ALARM *****\r\n Timing Signal Fail \r\n\r\n");
-    QTRY_VERIFY(f.find<QTextEdit>("txtMessageDisplay")->toPlainText().contains("Timing Signal"));
+    STEP_VERIFY_IN(f.window.get(),
+                   f.find<QTextEdit>("txtMessageDisplay")->toPlainText().contains("Timing Signal"));
     QVERIFY(f.prompter.unexpected().empty());
 }
 
@@ -133,10 +134,10 @@ void tst_MainDisplay::calibrationFollowsF42AndWritesF79() {
     MainDisplay f;
     f.goOnline();
     auto* calibrate = f.find<QPushButton>("cmdCalibratePMT");
-    QTRY_VERIFY(f.port.sentBytes().size() > 40);  // several passes
+    STEP_VERIFY_IN(f.window.get(), f.port.sentBytes().size() > 40);  // several passes
     QVERIFY(!calibrate->isEnabled());
     f.setBoard({{"F42", 1}});
-    QTRY_VERIFY(calibrate->isEnabled());
+    STEP_VERIFY_IN(f.window.get(), calibrate->isEnabled());
     calibrate->click();
     QCOMPARE(f.board.memory().cell("F79"), 1);
 }
@@ -148,7 +149,7 @@ void tst_MainDisplay::wrongCableAsksOnEveryCycleUntilCancelGoesOffline() {
     f.prompter.answer(link::Answer::Retry);
     f.prompter.answer(link::Answer::Cancel);
     f.goOnline();
-    QTRY_COMPARE(f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f.window.get(), f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
     QCOMPARE(f.prompter.messages(),
              (std::vector<link::Message>{progPortBox(), progPortBox(), progPortBox()}));
     QVERIFY(!f.port.isOpen());
@@ -159,7 +160,7 @@ void tst_MainDisplay::alarmResetWritesF18BeforeW628() {
     MainDisplay f;
     f.setBoard({{"F18", 1}, {"W628", 0x0F0F}});
     f.goOnline();
-    QTRY_VERIFY(f.find<QPushButton>("cmdAlarmReset")->isEnabled());
+    STEP_VERIFY_IN(f.window.get(), f.find<QPushButton>("cmdAlarmReset")->isEnabled());
     f.port.clearWire();
     f.find<QPushButton>("cmdAlarmReset")->click();
     // F18 is bit 2 of byte 34; W628 is bytes 628 and 629.
@@ -176,7 +177,7 @@ void tst_MainDisplay::arrowsSendOnePulseOnlineAndNothingOffline() {
     gain->stepUp();  // offline: disabled and silent
     QVERIFY(f.port.wire().empty());
     f.goOnline();
-    QTRY_VERIFY(gain->isEnabled());
+    STEP_VERIFY_IN(f.window.get(), gain->isEnabled());
     const std::pair<shell::UpDownArrows*, int> presses[] = {
         {gain, +1}, {gain, -1}, {threshold, +1}, {threshold, -1}};
     const char* flags[] = {"F75", "F76", "F77", "F78"};
@@ -190,11 +191,11 @@ void tst_MainDisplay::arrowsSendOnePulseOnlineAndNothingOffline() {
 void tst_MainDisplay::linkFailureSwitchesTheProgramOffline() {
     MainDisplay f;
     f.goOnline();
-    QTRY_VERIFY(f.box(0)->isEnabled());
+    STEP_VERIFY_IN(f.window.get(), f.box(0)->isEnabled());
     f.board.faults().silent = true;
     f.prompter.answer(link::Answer::Cancel);
-    QTRY_COMPARE(f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
-    QTRY_VERIFY(!f.box(0)->isEnabled());
+    STEP_COMPARE_IN(f.window.get(), f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_VERIFY_IN(f.window.get(), !f.box(0)->isEnabled());
     QCOMPARE(f.prompter.shown().size(), std::size_t{1});
 }
 
@@ -206,7 +207,7 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
     for (int round = 0; round < 30; ++round) {
         f.window->ShowChild(round % 2 == 0 ? shell::MainDisplayChild : shell::DF1Child);
         const auto before = f.port.sentBytes().size();
-        QTRY_VERIFY(round % 2 == 1 || f.port.sentBytes().size() > before + 4);
+        STEP_VERIFY_IN(f.window.get(), round % 2 == 1 || f.port.sentBytes().size() > before + 4);
     }
     // The PROG PORT box is open in a step of the main display when the user switches.
     f.board.setCable(sim::Cable::Cal);
@@ -218,8 +219,8 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
             return link::Answer::Retry;
         });
         f.window->ShowChild(shell::MainDisplayChild);
-        QTRY_COMPARE(boxes, i);
-        QTRY_COMPARE(f.window->findChildren<QMdiSubWindow*>().size(), 1);
+        STEP_COMPARE_IN(f.window.get(), boxes, i);
+        STEP_COMPARE_IN(f.window.get(), f.window->findChildren<QMdiSubWindow*>().size(), 1);
         QCOMPARE(f.window->childWindow()->windowTitle(), QString("K6816DF1"));
     }
     QVERIFY(f.prompter.unexpected().empty());

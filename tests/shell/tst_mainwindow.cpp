@@ -169,7 +169,7 @@ void tst_MainWindow::showChildSwitchesWindowsAndCheckMarks() {
     QCOMPARE(f.window->childWindow()->windowTitle(), QString("K6816DF1"));
     QCOMPARE(f.window->state().ActiveChild, 2);
     QCOMPARE(windowChecks(f), (QList<bool>{false, false, true, false, false}));
-    QTRY_VERIFY(mainDisplay.isNull());  // the old window is unloaded
+    STEP_VERIFY_IN(f.window.get(), mainDisplay.isNull());  // the old window is unloaded
 
     action(f, "mnuPMT")->trigger();
     QPointer<QWidget> pmt = f.window->childWindow();
@@ -189,7 +189,7 @@ void tst_MainWindow::showChildSwitchesWindowsAndCheckMarks() {
         QVERIFY(windowChecks(f)[i]);
     }
     // One child at a time, shown maximised; the unloaded ones are gone once events ran.
-    QTRY_COMPARE(f.window->findChildren<QMdiSubWindow*>().size(), 1);
+    STEP_COMPARE_IN(f.window.get(), f.window->findChildren<QMdiSubWindow*>().size(), 1);
     QVERIFY(f.window->findChild<QMdiSubWindow*>()->isMaximized());
 }
 
@@ -269,21 +269,24 @@ void tst_MainWindow::offlineEditingOnlyTogglesItsFlag() {
 void tst_MainWindow::pollShowsAlarmsWhileOnlineAndTheOfflineTexts() {
     MainWindowFixture f;
     f.window->findChild<QTimer*>("tmrBackgroungUpdate")->setInterval(1);
-    QTRY_COMPARE(panel(f, "STATUS"), QString("System Message:  Program is Currently OFFLINE"));
+    STEP_COMPARE_IN(f.window.get(), panel(f, "STATUS"),
+                    QString("System Message:  Program is Currently OFFLINE"));
     QCOMPARE(f.window->state().SystemMessage, QString("Set-up Program is Currently OFFLINE"));
 
     f.board.memory().setCell("W628", 5);
     action(f, "mnuViewOnline")->trigger();
-    QTRY_COMPARE(panel(f, "STATUS"), QString("System Message:  Faults Active in PLC"));
+    STEP_COMPARE_IN(f.window.get(), panel(f, "STATUS"),
+                    QString("System Message:  Faults Active in PLC"));
     QVERIFY(f.window->state().SystemMessage.contains(" BAD POCKET ALARM \r\nPocket No.3"));
 
     // The board stops answering: the user gives up and the poll reports the comm fault
     // once the program is OFFLINE.
     f.board.faults().silent = true;
     f.prompter.respond([&](const link::Message&) { return link::Answer::Cancel; });
-    QTRY_VERIFY(f.window->link().CommError);
+    STEP_VERIFY_IN(f.window.get(), f.window->link().CommError);
     action(f, "mnuViewOffline")->trigger();
-    QTRY_COMPARE(panel(f, "STATUS"), QString("System Message:  Comm Fault with R6800"));
+    STEP_COMPARE_IN(f.window.get(), panel(f, "STATUS"),
+                    QString("System Message:  Comm Fault with R6800"));
 }
 
 void tst_MainWindow::exitCancelledKeepsTheProgramAndTheLink() {

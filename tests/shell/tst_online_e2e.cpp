@@ -12,6 +12,7 @@
 #include "../support/ChildProcess.h"
 #include "../support/ScriptedFileDialogs.h"
 #include "../support/ScriptedPrompter.h"
+#include "../support/StepWait.h"
 #include "../support/TempFolder.h"
 #include "qtcore/QtEventPump.h"
 #include "qtcore/QtSerialPort.h"
@@ -92,19 +93,19 @@ void tst_OnlineEndToEnd::goesOnlineAndShowsThePollsMessages() {
         window.findChild<QAction*>("mnuViewOnline")->trigger();
 
         QCOMPARE(window.findChild<QLabel*>("MODE")->text(), QString("ONLINE"));
-        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("System Message:  All Faults Normal"),
-                                  10000);
+        STEP_COMPARE_WITHIN(&window, status->text(), QString("System Message:  All Faults Normal"),
+                            10000);
 
         // The board raises the timing signal alarm; the poll reads F18 within its cycle.
         QCOMPARE(board.command("set F18=1"), std::optional<std::string>("ok"));
-        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("System Message:  Faults Active in PLC"),
-                                  10000);
+        STEP_COMPARE_WITHIN(&window, status->text(),
+                            QString("System Message:  Faults Active in PLC"), 10000);
         QVERIFY(window.state().SystemMessage.contains(" Timing Signal Fail "));
 
         window.findChild<QAction*>("mnuViewOffline")->trigger();
         QVERIFY(!program.serialPort.isOpen());
-        QTRY_COMPARE_WITH_TIMEOUT(status->text(),
-                                  QString("System Message:  Program is Currently OFFLINE"), 5000);
+        STEP_COMPARE_WITHIN(&window, status->text(),
+                            QString("System Message:  Program is Currently OFFLINE"), 5000);
     }
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
     // The settings file was written with its defaults when the link first opened.
@@ -130,20 +131,20 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
 
         // The good count grows while the machine runs.
         auto* good = window.findChild<QLabel*>("lblDisplay(1)");
-        QTRY_VERIFY_WITH_TIMEOUT(good->text() != "0" && good->isEnabled(), 10000);
+        STEP_VERIFY_WITHIN(&window, good->text() != "0" && good->isEnabled(), 10000);
         const QString firstCount = good->text();
-        QTRY_VERIFY_WITH_TIMEOUT(good->text() != firstCount, 10000);
+        STEP_VERIFY_WITHIN(&window, good->text() != firstCount, 10000);
 
         // One press of the gain's up arrow steps the raw gain by one: 235 is 1106 V.
         auto* gainUp = window.findChild<QWidget*>("updSetup(3)")->findChild<QToolButton*>("up");
         QTest::mouseClick(gainUp, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLabel*>("lblDisplay(3)")->text(),
-                                  QString("1106"), 10000);
+        STEP_COMPARE_WITHIN(&window, window.findChild<QLabel*>("lblDisplay(3)")->text(),
+                            QString("1106"), 10000);
 
         QCOMPARE(board.command("cable cal"), std::optional<std::string>("ok"));
         window.findChild<QAction*>("mnuPMT")->trigger();
         auto* gain = window.childWindow()->findChild<shell::EntryBox*>("txtSetup(7)");
-        QTRY_VERIFY_WITH_TIMEOUT(gain->isEnabled() && gain->text() == "1106", 10000);
+        STEP_VERIFY_WITHIN(&window, gain->isEnabled() && gain->text() == "1106", 10000);
         QTest::mouseClick(gain, Qt::LeftButton);
         QTest::keyClicks(gain, "1100");
         QTest::keyClick(gain, Qt::Key_Return);

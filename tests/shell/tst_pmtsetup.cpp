@@ -96,7 +96,7 @@ struct PmtFixture : MainWindowFixture {
     bool goOnline() {
         mark();
         action("mnuViewOnline")->trigger();
-        return QTest::qWaitFor([this] { return ops().count("R54") >= 1; });
+        return testing::waitForSteps(window.get(), [this] { return ops().count("R54") >= 1; });
     }
 
     QAction* action(const QString& name) const {
@@ -146,7 +146,7 @@ struct PmtFixture : MainWindowFixture {
     // At least one whole pass of the refresh read after mark(): its last cell read twice.
     bool waitForPass(int lastAddress) const {
         const QString read = QString("R%1").arg(lastAddress);
-        return QTest::qWaitFor([&] { return ops().count(read) >= 2; });
+        return testing::waitForSteps(window.get(), [&] { return ops().count(read) >= 2; });
     }
 
     int param(int number) const { return window->state().CurrentSetup.ParamValue[number]; }
@@ -408,7 +408,7 @@ void tst_PmtSetup::escapeTwiceKeepsTheOldValueAndTheRefreshResumes() {
     QTest::keyClick(threshold, Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), f->control("cmdDefault"));
 
-    QTRY_COMPARE(threshold->text(), QString("77"));
+    STEP_COMPARE_IN(f->window.get(), threshold->text(), QString("77"));
     QVERIFY(f->writes().isEmpty());
     QVERIFY(f->prompter.shown().empty());
 }
@@ -496,8 +496,8 @@ void tst_PmtSetup::failedWriteSkipsTheRestButTheRecordKeepsTheChange() {
     QCOMPARE(f->param(52), 200);
     QCOMPARE(f->param(53), 0);
     // The next cycle takes the program OFFLINE.
-    QTRY_COMPARE(f->control<QLabel>("MODE")->text(), QString("OFFLINE"));
-    QTRY_VERIFY(!f->entry(6)->isEnabled());
+    STEP_COMPARE_IN(f->window.get(), f->control<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_VERIFY_IN(f->window.get(), !f->entry(6)->isEnabled());
 }
 
 // The board hangs right after it stores a byte at the watched address.
@@ -535,10 +535,10 @@ void tst_PmtSetup::offlineEditingFlagEnablesTheEditingControlsAtTheNextCycle() {
     QVERIFY(f->enabledControls().isEmpty());
 
     f->action("mnuEditOfflineEditing")->trigger();
-    QTRY_COMPARE(f->enabledControls(), editingControlsOffline());
+    STEP_COMPARE_IN(f->window.get(), f->enabledControls(), editingControlsOffline());
 
     f->action("mnuEditOfflineEditing")->trigger();
-    QTRY_VERIFY(f->enabledControls().isEmpty());
+    STEP_VERIFY_IN(f->window.get(), f->enabledControls().isEmpty());
 }
 
 void tst_PmtSetup::offlineEditsChangeOnlyTheRecord() {
@@ -549,7 +549,7 @@ void tst_PmtSetup::offlineEditsChangeOnlyTheRecord() {
     f->setParam(55, 234);
     f->setParam(66, 9);
     f->action("mnuEditOfflineEditing")->trigger();
-    QTRY_VERIFY(f->entry(6)->isEnabled());
+    STEP_VERIFY_IN(f->window.get(), f->entry(6)->isEnabled());
     QCOMPARE(f->entry(0)->text(), QString("-25"));
     QCOMPARE(f->entry(10)->text(), QString("-25"));
     QCOMPARE(f->entry(7)->text(), QString("1101"));
@@ -569,9 +569,9 @@ void tst_PmtSetup::offlineEditsChangeOnlyTheRecord() {
     // An edit left open when offline editing is switched off is dropped, unchecked.
     f->type(f->entry(8), "5", false);
     f->action("mnuEditOfflineEditing")->trigger();
-    QTRY_VERIFY(!f->entry(8)->isEnabled());
+    STEP_VERIFY_IN(f->window.get(), !f->entry(8)->isEnabled());
     QCOMPARE(f->param(56), 7);
-    QTRY_COMPARE(f->entry(8)->text(), QString("7"));
+    STEP_COMPARE_IN(f->window.get(), f->entry(8)->text(), QString("7"));
     QVERIFY(f->prompter.shown().empty());
 }
 
@@ -594,7 +594,7 @@ void tst_PmtSetup::wrongCableAsksForTheCalPortUntilCancelled() {
     f->mark();
     QVERIFY(f->openPmt());
 
-    QTRY_COMPARE(f->control<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f->window.get(), f->control<QLabel>("MODE")->text(), QString("OFFLINE"));
     const link::Message calPort{"Connect Cable to CAL PORT of R6830", "VARNOX", link::Icon::Warning,
                                 link::Buttons::RetryCancel};
     QCOMPARE(f->prompter.messages(), (std::vector<link::Message>{calPort, calPort}));
@@ -627,7 +627,7 @@ void tst_PmtSetup::tabChangeReadsOnlyThatTabsItems() {
     for (const QString& op : f->ops()) QVERIFY2(dataPass.contains(op), qPrintable(op));
 
     f->selectTab(0);
-    QTRY_COMPARE(f->autoOffset()->checkState(), Qt::Unchecked);
+    STEP_COMPARE_IN(f->window.get(), f->autoOffset()->checkState(), Qt::Unchecked);
 }
 
 void tst_PmtSetup::alarmResetButtonsFollowThePollAndWriteB36Bit6() {
@@ -641,7 +641,7 @@ void tst_PmtSetup::alarmResetButtonsFollowThePollAndWriteB36Bit6() {
     };
     QVERIFY(hidden());
     f->setCell("B34", 0x10);  // offset exceeded +250
-    QTRY_VERIFY(shown());
+    STEP_VERIFY_IN(f->window.get(), shown());
 
     for (int button : {0, 1}) {
         f->selectTab(button);
@@ -652,15 +652,15 @@ void tst_PmtSetup::alarmResetButtonsFollowThePollAndWriteB36Bit6() {
     }
 
     f->setCell("B34", 0);
-    QTRY_VERIFY(hidden());
+    STEP_VERIFY_IN(f->window.get(), hidden());
 
     // Loaded again while the alarm stands: hidden at first, then shown by the poll.
     f->setCell("B34", 0x20);
-    QTRY_VERIFY(shown());
+    STEP_VERIFY_IN(f->window.get(), shown());
     f->action("mnuWindowForm(0)")->trigger();
     f->action("mnuPMT")->trigger();
     QVERIFY(hidden());
-    QTRY_VERIFY(shown());
+    STEP_VERIFY_IN(f->window.get(), shown());
 }
 
 // Switch between the PMT window and the main display again and again while their passes run,
@@ -675,7 +675,7 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
         // Out of range: a check on the way out would raise the range box.
         if (pmt) f->type(f->entry(6), "999", false);
         const auto before = f->port.sentBytes().size();
-        QTRY_VERIFY(f->port.sentBytes().size() > before + 4);
+        STEP_VERIFY_IN(f->window.get(), f->port.sentBytes().size() > before + 4);
     }
     // The CAL PORT box is open in a step of the PMT window when the user switches.
     f->board.setCable(sim::Cable::Prog);
@@ -690,8 +690,8 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
             return link::Answer::Retry;
         });
         f->window->ShowChild(shell::PMTChild);
-        QTRY_COMPARE(boxes, i);
-        QTRY_COMPARE(f->window->findChildren<QMdiSubWindow*>().size(), 1);
+        STEP_COMPARE_IN(f->window.get(), boxes, i);
+        STEP_COMPARE_IN(f->window.get(), f->window->findChildren<QMdiSubWindow*>().size(), 1);
         QCOMPARE(f->window->childWindow()->windowTitle(), QString("Main Display"));
     }
     QVERIFY(f->window->link().OnlineMode);
@@ -703,8 +703,8 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
 void tst_PmtSetup::menuShortcutsWinOverTheEntrysKeys() {
     f->setParam(54, 75);
     f->action("mnuEditOfflineEditing")->trigger();
-    QTRY_VERIFY(f->entry(6)->isEnabled());
-    QTRY_COMPARE(f->entry(6)->text(), QString("75"));
+    STEP_VERIFY_IN(f->window.get(), f->entry(6)->isEnabled());
+    STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("75"));
     QTest::mouseClick(f->entry(6), Qt::LeftButton);
     f->prompter.answer(link::Answer::Ok);
 

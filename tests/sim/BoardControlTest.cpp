@@ -1,7 +1,7 @@
 // The commands a technician or a demo script types to change a running board.
 #include <gtest/gtest.h>
 
-#include "CaseName.h"
+#include "tests/support/CaseName.h"
 
 #include <ostream>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Cell encodings of the board's memory, as the PC's typed reads and writes expect them.
 #include <gtest/gtest.h>
 
-#include "CaseName.h"
+#include "tests/support/CaseName.h"
 
 #include <string>
 #include <vector>

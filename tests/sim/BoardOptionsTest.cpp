@@ -1,7 +1,7 @@
 // varnox-board's command line.
 #include <gtest/gtest.h>
 
-#include "CaseName.h"
+#include "tests/support/CaseName.h"
 
 #include "../support/TempFolder.h"
 #include "sim/BoardOptions.h"

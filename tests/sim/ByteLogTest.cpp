@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/ByteLog.h"
+#include "tests/support/CaseName.h"
 
 namespace varnox::sim {
 namespace {
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{0ns, Direction::ToBoard, 0xFF, "0.000000 in ff\n"},
                       LineCase{1234567ns, Direction::FromBoard, 0x0A, "0.001234 out 0a\n"},
                       LineCase{12s + 500ms, Direction::ToBoard, 0x00, "12.500000 in 00\n"}),
-    [](const auto& info) { return "Line" + std::to_string(info.index); });
+    [](const auto& info) { return caseName(info.param.line); });
 
 }  // namespace
 }  // namespace varnox::sim

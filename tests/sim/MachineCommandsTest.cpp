@@ -1,7 +1,7 @@
 // The control commands that raise alarms and run the machine.
 #include <gtest/gtest.h>
 
-#include "CaseName.h"
+#include "tests/support/CaseName.h"
 
 #include <regex>
 

@@ -1,8 +1,8 @@
 // The machine behind the simulated board: production, PMT values, the PC's command flags.
 #include <gtest/gtest.h>
 
-#include "CaseName.h"
 #include "ProtocolClient.h"
+#include "tests/support/CaseName.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 // Preset cell values given to varnox-board as --set options and preset files.
 #include <gtest/gtest.h>
 
-#include "CaseName.h"
+#include "tests/support/CaseName.h"
 
 #include "../support/TempFolder.h"
 #include "sim/Presets.h"

@@ -1,7 +1,7 @@
 // varnox-board as the PC program meets it: a serial device found through Support/ports.
 #include <gtest/gtest.h>
 
-#include "CaseName.h"
+#include "tests/support/CaseName.h"
 
 #include <fcntl.h>
 #include <poll.h>

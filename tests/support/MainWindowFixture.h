@@ -4,6 +4,7 @@
 
 #include "ScriptedFileDialogs.h"
 #include "ScriptedPrompter.h"
+#include "StepWait.h"
 #include "TempFolder.h"
 #include "screens/ChildWindows.h"
 #include "shell/frmMDIMain.h"
