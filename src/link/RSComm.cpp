@@ -101,4 +101,63 @@ RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataV
     return m_memory.write(Add, DataValue);
 }
 
+// ---- limit switch -----------------------------------------------------------------------
+
+std::string RSComm::limitSwitchValue(LimitSwitch::Value value) {
+    OperationScope scope(*this);
+    if (scope.refused()) return std::to_string(LimitSwitch::ReadFailed);
+    return std::to_string(m_limitSwitch.read(value));
+}
+
+std::string RSComm::PLSScaleFactor() {
+    return limitSwitchValue(LimitSwitch::Value::ScaleFactor);
+}
+std::string RSComm::PLSOffset() {
+    return limitSwitchValue(LimitSwitch::Value::Offset);
+}
+std::string RSComm::PLSPos() {
+    return limitSwitchValue(LimitSwitch::Value::Position);
+}
+std::string RSComm::PLSRpm() {
+    return limitSwitchValue(LimitSwitch::Value::Speed);
+}
+
+LimitSwitch::ConfigUpload RSComm::PLSConfigUpload() {
+    OperationScope scope(*this);
+    if (scope.refused()) return {};
+    return m_limitSwitch.configUpload();
+}
+
+bool RSComm::PLSConfigDownload(const LimitSwitch::ConfigDownload& CfgParam, int ScaleFactor) {
+    OperationScope scope(*this);
+    return !scope.refused() && m_limitSwitch.configDownload(CfgParam, ScaleFactor);
+}
+
+bool RSComm::SetPLSOffset(int Position) {
+    OperationScope scope(*this);
+    return !scope.refused() && m_limitSwitch.setOffset(Position);
+}
+
+bool RSComm::SingleSetpoint(int Chan, int OnSetpoint, int OffSetpoint, bool ClearChan) {
+    OperationScope scope(*this);
+    return !scope.refused() &&
+           m_limitSwitch.singleSetpoint(Chan, OnSetpoint, OffSetpoint, ClearChan);
+}
+
+bool RSComm::PulseTrain(int Chan, int ON_Division, int OFF_Division, int START_Division) {
+    OperationScope scope(*this);
+    return !scope.refused() &&
+           m_limitSwitch.pulseTrain(Chan, ON_Division, OFF_Division, START_Division);
+}
+
+bool RSComm::ClearPLSChan(int Chan) {
+    OperationScope scope(*this);
+    return !scope.refused() && m_limitSwitch.clearChannel(Chan);
+}
+
+bool RSComm::RecallChannel(int Chan) {
+    OperationScope scope(*this);
+    return !scope.refused() && m_limitSwitch.recallChannel(Chan);
+}
+
 }  // namespace varnox::link

@@ -8,6 +8,7 @@
 #include "ByteExchange.h"
 #include "CommSettingsFile.h"
 #include "EventPump.h"
+#include "LimitSwitch.h"
 #include "MemoryAccess.h"
 
 namespace varnox::link {
@@ -43,6 +44,21 @@ public:
     // The same read, with empty text on any failure (an echo mismatch included).
     std::string RawRead(std::string_view Add);
 
+    // The limit switch. Values are decimal text, "-9999" when the read failed.
+    std::string PLSScaleFactor();
+    std::string PLSOffset();
+    std::string PLSPos();
+    std::string PLSRpm();
+    LimitSwitch::ConfigUpload PLSConfigUpload();
+    bool PLSConfigDownload(const LimitSwitch::ConfigDownload& CfgParam, int ScaleFactor);
+    bool SetPLSOffset(int Position);
+    bool SingleSetpoint(int Chan, int OnSetpoint, int OffSetpoint, bool ClearChan);
+    bool PulseTrain(int Chan, int ON_Division, int OFF_Division, int START_Division);
+    bool ClearPLSChan(int Chan);
+    bool RecallChannel(int Chan);
+    int ChannelRecallState() const { return m_limitSwitch.recallState(); }
+    int ChannelRecallPos() const { return m_limitSwitch.recallPosition(); }
+
     bool initFailed() const { return m_initFailed; }
 
 private:
@@ -51,7 +67,10 @@ private:
 
     std::filesystem::path m_programFolder;
     EventPump& m_events;
+    std::string limitSwitchValue(LimitSwitch::Value value);
+
     MemoryAccess m_memory{*this};
+    LimitSwitch m_limitSwitch{*this};
     bool m_initFailed = false;
 };
 
