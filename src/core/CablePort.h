@@ -15,9 +15,14 @@ enum class CableCheck {
     Cancelled,  // the user gave up: the caller switches the program OFFLINE
 };
 
-// Reads the port's identity cell (B595 reads 170 on the PROG PORT, B95 reads 85 on the CAL
-// PORT). On a mismatch asks the user to move the cable. On Cancel the link's OnlineMode is
-// cleared; the caller applies it.
+// Reads the port's identity cell: B595 reads 170 on the PROG PORT, B95 reads 85 on the CAL
+// PORT.
+bool cableReadsRight(link::RSComm& link, CablePort port);
+// "Connect Cable to PROG PORT of R6830" (or CAL PORT), Retry/Cancel.
+link::Message connectCableMessage(CablePort port);
+
+// Reads the identity cell; on a mismatch asks the user to move the cable. On Cancel the
+// link's OnlineMode is cleared; the caller applies it.
 CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port);
 
 }  // namespace varnox::core

@@ -67,6 +67,12 @@ SetupRecord defaultSetupRecord() {
 bool setupChanged(const SetupRecord& current, const SetupRecord& saved) {
     if (current.VersionTag != ProgramVersionTag()) return true;
     if (current.Setpoint != saved.Setpoint) return true;
+    // An upload may change only the limit switch; losing that unasked would lose the timing.
+    if (current.ChannelCount != saved.ChannelCount || current.ScaleFactor != saved.ScaleFactor ||
+        current.PlsOffset != saved.PlsOffset || current.PlsProgram != saved.PlsProgram ||
+        current.Advance != saved.Advance) {
+        return true;
+    }
     for (int row = 0; row < ParamCount; ++row) {
         const auto valueAt = [row](const SetupRecord& r) {
             return row < static_cast<int>(r.ParamValue.size()) ? r.ParamValue[row] : 0;

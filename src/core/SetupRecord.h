@@ -38,9 +38,9 @@ std::string ProgramVersionTag();
 // and this build's version tag.
 SetupRecord defaultSetupRecord();
 
-// Whether `current` has changes worth the save question against `saved`: any value or
-// setpoint, or a version tag other than this build's. Addresses and the limit-switch
-// configuration are not compared.
+// Whether `current` has changes worth the save question against `saved`: any value, the
+// limit switch's configuration or setpoints, or a version tag other than this build's.
+// Addresses are not compared.
 bool setupChanged(const SetupRecord& current, const SetupRecord& saved);
 
 }  // namespace varnox::core

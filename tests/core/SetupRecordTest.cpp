@@ -79,7 +79,7 @@ struct ChangeCase {
 
 class SetupChangedTest : public ::testing::TestWithParam<ChangeCase> {};
 
-TEST_P(SetupChangedTest, OnlyValuesSetpointsAndTagCount) {
+TEST_P(SetupChangedTest, ValuesLimitSwitchAndTagCountAddressesDoNot) {
     const SetupRecord saved = defaultSetupRecord();
     SetupRecord current = saved;
     GetParam().change(current);
@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"LastOffSetpoint", [](SetupRecord& r) { r.Setpoint[15] = -1; }, true},
         ChangeCase{"OtherVersionTag", [](SetupRecord& r) { r.VersionTag = "VARNOX_R1.2.3"; }, true},
         ChangeCase{"Address", [](SetupRecord& r) { r.ParamAddress[54] = "B99"; }, false},
-        ChangeCase{"ChannelCount", [](SetupRecord& r) { r.ChannelCount = 4; }, false},
-        ChangeCase{"ScaleFactor", [](SetupRecord& r) { r.ScaleFactor = 720; }, false},
-        ChangeCase{"PlsOffset", [](SetupRecord& r) { r.PlsOffset = 12; }, false},
-        ChangeCase{"PlsProgram", [](SetupRecord& r) { r.PlsProgram = 3; }, false},
-        ChangeCase{"Advance", [](SetupRecord& r) { r.Advance[7] = 5; }, false}),
+        ChangeCase{"ChannelCount", [](SetupRecord& r) { r.ChannelCount = 4; }, true},
+        ChangeCase{"ScaleFactor", [](SetupRecord& r) { r.ScaleFactor = 720; }, true},
+        ChangeCase{"PlsOffset", [](SetupRecord& r) { r.PlsOffset = 12; }, true},
+        ChangeCase{"PlsProgram", [](SetupRecord& r) { r.PlsProgram = 3; }, true},
+        ChangeCase{"Advance", [](SetupRecord& r) { r.Advance[7] = 5; }, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SetupRecordTest, TagIsComparedWithThisBuildNotWithTheSavedCopy) {

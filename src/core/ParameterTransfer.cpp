@@ -1,0 +1,262 @@
+#include "ParameterTransfer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "CablePort.h"
+#include "link/Numbers.h"
+
+namespace varnox::core {
+namespace {
+
+constexpr int channels = link::LimitSwitch::ChannelCount;
+constexpr int calFirstRow = 45;
+constexpr int calLastRow = 74;
+constexpr int progTimingSteps = 33;
+
+struct RowRange {
+    int first;
+    int last;
+    bool contains(int row) const { return row >= first && row <= last; }
+};
+
+// The rows the progress bar counts, whether or not each is moved.
+RowRange scannedRows(TransferRequest request) {
+    return isProgGroup(request) ? RowRange{0, LastParam} : RowRange{calFirstRow, calLastRow};
+}
+
+std::int32_t asInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int16_t& onSetpoint(SetupRecord& record, int channel) {
+    return record.Setpoint[static_cast<std::size_t>(channel)];
+}
+std::int16_t& offSetpoint(SetupRecord& record, int channel) {
+    return record.Setpoint[static_cast<std::size_t>(channel + channels)];
+}
+
+link::LimitSwitch::ConfigDownload configurationOf(const SetupRecord& record) {
+    link::LimitSwitch::ConfigDownload config{};
+    config[0] = record.PlsProgram;
+    for (int c = 0; c < 4; ++c) config[1 + c] = record.Advance[c];
+    for (int c = 4; c < channels; ++c) config[2 + c] = record.Advance[c];
+    config[18] = record.ChannelCount;
+    return config;
+}
+
+}  // namespace
+
+bool isUpload(TransferRequest request) {
+    return request == TransferRequest::ProgUpload || request == TransferRequest::CalUpload;
+}
+
+bool isProgGroup(TransferRequest request) {
+    return request == TransferRequest::ProgUpload || request == TransferRequest::ProgDownload;
+}
+
+std::string transferLabel(TransferRequest request) {
+    switch (request) {
+        case TransferRequest::ProgUpload:
+            return "Uploading R6830 PLC Parameters, Please Standby...";
+        case TransferRequest::CalUpload:
+            return "Uploading K6230 CAL Parameters, Please Standby...";
+        case TransferRequest::ProgDownload:
+            return "Downloading R6830 PLC Parameters, Please Standby...";
+        case TransferRequest::CalDownload:
+            break;
+    }
+    return "Downloading K6230 CAL Parameters, Please Standby...";
+}
+
+int transferMaximum(TransferRequest request) {
+    return isProgGroup(request) ? LastParam + progTimingSteps : 75;
+}
+
+bool transfersRow(TransferRequest request, int row) {
+    switch (request) {
+        case TransferRequest::ProgUpload:
+            return (row >= 0 && row <= 44) || (row >= 75 && row <= LastParam);
+        case TransferRequest::ProgDownload:
+            return (row >= 12 && row <= 39) || (row >= 75 && row <= LastParam);
+        case TransferRequest::CalUpload:
+        case TransferRequest::CalDownload:
+            break;
+    }
+    return row >= calFirstRow && row <= calLastRow;
+}
+
+ParameterTransfer::ParameterTransfer(link::RSComm& link, link::Prompter& prompter,
+                                     link::EventPump& events, Progress& progress)
+    : m_link(link), m_prompter(prompter), m_events(events), m_progress(progress) {}
+
+bool ParameterTransfer::run(TransferRequest request, SetupRecord& record) {
+    m_request = request;
+    m_cancelRequested = false;
+    m_transferFailed = false;
+    m_timingDownloaded = false;
+    m_progress.setLabel(transferLabel(request));
+    m_progress.setMaximum(transferMaximum(request));
+    record.ParamAddress.resize(ParamCount);
+    record.ParamValue.resize(ParamCount, 0);
+
+    if (!checkTransferPort()) m_cancelRequested = true;
+    if (!m_cancelRequested) transferRows(record);
+    // After Cancel, a wrong cable or a failed row nothing more goes to the board.
+    if (!m_cancelRequested && !failed()) {
+        if (request == TransferRequest::ProgUpload) uploadTiming(record);
+        if (request == TransferRequest::ProgDownload) downloadTiming(record);
+    }
+    if (failed()) {
+        m_prompter.ask({"Error Processing Request\r\n\r\nProcess Not Complete", "VARNOX",
+                        link::Icon::Warning, link::Buttons::Ok});
+    }
+    return !failed() && !m_cancelRequested;
+}
+
+// Asks for the cable until the identity cell reads right or the user gives up.
+bool ParameterTransfer::checkTransferPort() {
+    if (m_link.CommError) return false;
+    const CablePort port = isProgGroup(m_request) ? CablePort::Prog : CablePort::Cal;
+    bool right = cableReadsRight(m_link, port);
+    for (;;) {
+        m_events.letEventsRun();
+        // A dead link is no wrong cable: the error box follows instead.
+        if (m_link.CommError) return false;
+        if (right) return true;
+        if (m_prompter.ask(connectCableMessage(port)) == link::Answer::Cancel) {
+            m_transferFailed = true;
+            return false;
+        }
+        right = cableReadsRight(m_link, port);
+    }
+}
+
+bool ParameterTransfer::cancelAsked() {
+    if (m_progress.cancelRequested()) m_cancelRequested = true;
+    return m_cancelRequested;
+}
+
+bool ParameterTransfer::stopRequested() {
+    return cancelAsked() || failed();
+}
+
+void ParameterTransfer::transferRows(SetupRecord& record) {
+    const RowRange rows = scannedRows(m_request);
+    for (int row = rows.first; row <= rows.last; ++row) {
+        m_events.letEventsRun();
+        if (m_link.CommError) break;
+        if (m_link.CommErrorAlert && !checkTransferPort()) m_cancelRequested = true;
+        if (stopRequested()) break;
+        if (transfersRow(m_request, row) && !transferRow(row, record)) {
+            m_transferFailed = true;
+            break;
+        }
+        m_progress.advance(1);
+    }
+}
+
+// A row that cannot be read keeps its value: a failed read is no reading of 0.
+bool ParameterTransfer::transferRow(int row, SetupRecord& record) {
+    const std::string& address = record.ParamAddress[static_cast<std::size_t>(row)];
+    std::int32_t& value = record.ParamValue[static_cast<std::size_t>(row)];
+    if (isUpload(m_request)) {
+        const std::string read = m_link.RawRead(address);
+        if (read.empty()) return false;
+        value = asInt32(link::leadingInteger(read));
+        return true;
+    }
+    return m_link.RSWrite(address, link::numberText(value)) == link::WriteResult::Written;
+}
+
+// ---- the limit switch -----------------------------------------------------------------
+
+void ParameterTransfer::uploadTiming(SetupRecord& record) {
+    if (m_link.CommError) return;
+    m_progress.setLabel("Uploading Timing Channels, Please Standby...");
+    m_events.letEventsRun();
+    uploadConfiguration(record);
+    for (int channel = 0; channel < channels; ++channel) {
+        m_events.letEventsRun();
+        if (stopRequested()) return;
+        uploadChannel(channel, record);
+    }
+}
+
+// Values that could not be read are not stored.
+void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
+    const auto config = m_link.PLSConfigUpload();
+    if (m_link.CommError) return;
+    record.ChannelCount = static_cast<std::int16_t>(config[0]);
+    record.PlsProgram = static_cast<std::int16_t>(config[1]);
+    for (int c = 0; c < channels; ++c) record.Advance[c] = static_cast<std::int16_t>(config[c + 2]);
+    for (auto [read, field] : {std::pair{&link::RSComm::PLSScaleFactor, &record.ScaleFactor},
+                               std::pair{&link::RSComm::PLSOffset, &record.PlsOffset}}) {
+        const std::int64_t value = link::leadingInteger((m_link.*read)());
+        if (m_link.CommError) return;
+        if (value == link::LimitSwitch::ReadFailed) {
+            m_transferFailed = true;
+            return;
+        }
+        *field = static_cast<std::int16_t>(value);
+    }
+}
+
+// Two recalls give a single setpoint's ON and OFF positions. A channel without one (state
+// 2) is emptied, except the sync channel 0: its pulse train cannot be read back, so the
+// record keeps the divisions it has.
+void ParameterTransfer::uploadChannel(int channel, SetupRecord& record) {
+    for (int recall = 0; recall < 2; ++recall) {
+        if (stopRequested()) return;
+        m_progress.advance(1);
+        if (!m_link.RecallChannel(channel)) {
+            m_transferFailed = true;
+            return;
+        }
+        const auto position = static_cast<std::int16_t>(m_link.ChannelRecallPos());
+        switch (m_link.ChannelRecallState()) {
+            case 1:
+                if (channel != 0) onSetpoint(record, channel) = position;
+                break;
+            case 0:
+                offSetpoint(record, channel) = position;
+                if (channel == 0) onSetpoint(record, channel) = position;
+                break;
+            default:
+                if (channel != 0) onSetpoint(record, channel) = offSetpoint(record, channel) = 0;
+                m_progress.advance(1);
+                return;
+        }
+    }
+}
+
+void ParameterTransfer::downloadTiming(const SetupRecord& record) {
+    if (m_link.CommError) return;
+    m_progress.setLabel("Downloading Timing Channels, Please Standby...");
+    m_events.letEventsRun();
+    if (!m_link.PLSConfigDownload(configurationOf(record), record.ScaleFactor)) {
+        m_transferFailed = true;
+    }
+    // A channel the board refuses does not stop the others; only the link failing does.
+    for (int channel = 0; channel < channels; ++channel) {
+        m_events.letEventsRun();
+        if (m_link.CommError || cancelAsked()) break;
+        if (!downloadChannel(channel, record)) m_transferFailed = true;
+        m_progress.advance(2);
+    }
+    m_timingDownloaded = true;
+}
+
+// Channel 0 carries the sync pulse train; without divisions in the record the board keeps
+// the one it has.
+bool ParameterTransfer::downloadChannel(int channel, const SetupRecord& record) {
+    const int on = record.Setpoint[static_cast<std::size_t>(channel)];
+    const int off = record.Setpoint[static_cast<std::size_t>(channel + channels)];
+    if (channel == 0) return (on == 0 && off == 0) || m_link.PulseTrain(0, on, off, 0);
+    if (on != 0 || off != 0) return m_link.SingleSetpoint(channel, on, off, true);
+    return m_link.ClearPLSChan(channel);
+}
+
+}  // namespace varnox::core

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+
+#include "Progress.h"
+#include "SetupRecord.h"
+#include "link/EventPump.h"
+#include "link/Prompter.h"
+#include "link/RSComm.h"
+
+namespace varnox::core {
+
+// The four transfers between the board and the set-up record, by their request code. The
+// PROG group travels through the PROG PORT with the limit switch's configuration and timing
+// channels; the CAL group through the CAL PORT.
+enum class TransferRequest : int {
+    ProgUpload = 0,
+    CalUpload = 1,
+    ProgDownload = 10,
+    CalDownload = 11
+};
+
+bool isUpload(TransferRequest request);
+bool isProgGroup(TransferRequest request);
+// "Uploading R6830 PLC Parameters, Please Standby..." and the like.
+std::string transferLabel(TransferRequest request);
+// The progress bar's maximum: 110 for the PROG group, 75 for the CAL group.
+int transferMaximum(TransferRequest request);
+// Whether the request moves parameter row `row`.
+bool transfersRow(TransferRequest request, int row);
+
+// One transfer, run start to end: the cable check, the parameter rows, then for the PROG
+// group the limit switch. Pending events run before each row and each channel, so a window's
+// Cancel button and the background poll get their turn between two board operations.
+//
+// Nothing reaches the board after Cancel or a failed cable check, a row that could not be
+// read keeps its old value, and every failure ends with the error box.
+class ParameterTransfer {
+public:
+    ParameterTransfer(link::RSComm& link, link::Prompter& prompter, link::EventPump& events,
+                      Progress& progress);
+
+    // Runs the transfer on `record`. True when everything was moved; false when the user
+    // cancelled or something failed (the error box has then been shown, unless the user only
+    // cancelled).
+    bool run(TransferRequest request, SetupRecord& record);
+
+    // The limit switch was programmed: the timing window must read it again.
+    bool timingDownloaded() const { return m_timingDownloaded; }
+    bool cancelled() const { return m_cancelRequested; }
+    bool failed() const { return m_transferFailed || m_link.CommError; }
+
+private:
+    bool checkTransferPort();
+    void transferRows(SetupRecord& record);
+    bool transferRow(int row, SetupRecord& record);
+    void uploadTiming(SetupRecord& record);
+    void uploadConfiguration(SetupRecord& record);
+    void uploadChannel(int channel, SetupRecord& record);
+    void downloadTiming(const SetupRecord& record);
+    bool downloadChannel(int channel, const SetupRecord& record);
+    bool cancelAsked();
+    bool stopRequested();
+
+    link::RSComm& m_link;
+    link::Prompter& m_prompter;
+    link::EventPump& m_events;
+    Progress& m_progress;
+    TransferRequest m_request = TransferRequest::ProgUpload;
+    bool m_cancelRequested = false;
+    bool m_transferFailed = false;
+    bool m_timingDownloaded = false;
+};
+
+}  // namespace varnox::core
