@@ -51,6 +51,7 @@ The machine runs: counts grow and the PMT values move. Type board commands here,
   set W628=5     bad pocket alarms 1 and 3         alarm clear     clear every alarm
   alarm offset+  PMT offset alarm (PMT screen)     machine status  counts, gain, threshold
   cable cal      move the cable to the CAL PORT, which the PMT screen needs (cable prog: back)
+  pls status     the limit switch's scale, offset, speed, position (pls set speed=30 turns it)
   help           list every command
 HELP
 # The board's answers go straight to this terminal; typed lines go to the board until

@@ -23,6 +23,14 @@ void Board::registerMode(std::uint8_t modeByte, ModeFactory factory) {
     m_modes[modeByte] = std::move(factory);
 }
 
+void Board::unregisterMode(std::uint8_t modeByte) {
+    m_modes[modeByte] = nullptr;
+    if (m_state == State::InMode && m_modeByte == modeByte) {
+        m_handler.reset();
+        m_state = State::AwaitingAttention;
+    }
+}
+
 std::vector<std::uint8_t> Board::receive(std::uint8_t byte) {
     std::vector<std::uint8_t> answers;
     receive(byte, answers);
@@ -80,6 +88,7 @@ void Board::attention(std::vector<std::uint8_t>& answers) {
 }
 
 void Board::selectMode(std::uint8_t modeByte, std::vector<std::uint8_t>& answers) {
+    ++m_modeSelects;
     const ModeFactory& factory = m_modes[modeByte];
     if (!factory) {
         answers.push_back(unknownMode);
@@ -87,6 +96,7 @@ void Board::selectMode(std::uint8_t modeByte, std::vector<std::uint8_t>& answers
         return;
     }
     m_handler = factory(*this);
+    m_modeByte = modeByte;
     answers.push_back(acknowledge);
     m_state = State::InMode;
 }

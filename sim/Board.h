@@ -39,6 +39,9 @@ public:
 
     // Replaces any mode already registered under `modeByte`.
     void registerMode(std::uint8_t modeByte, ModeFactory factory);
+    // The board no longer knows the mode; if it is in that mode now, it drops it and waits
+    // for attention, so nothing the mode's handler refers to is touched again.
+    void unregisterMode(std::uint8_t modeByte);
 
     // A byte as the PC reads it: memory, except the cells wired to the cable ports.
     std::uint8_t readByte(std::uint16_t address) const;
@@ -62,6 +65,9 @@ public:
     void setCable(Cable cable) { m_cable = cable; }
 
     std::uint64_t bytesReceived() const { return m_bytesReceived; }
+    // Mode bytes taken after attention, known or not, counted from 1; while a mode's factory
+    // runs this already counts its own select.
+    std::uint64_t modeSelects() const { return m_modeSelects; }
     // Called for every byte in and every answer byte out; empty turns logging off.
     void setLog(LogCallback log) { m_log = std::move(log); }
 
@@ -81,7 +87,9 @@ private:
     std::array<ModeFactory, 256> m_modes;
     State m_state = State::AwaitingAttention;
     std::unique_ptr<ModeHandler> m_handler;
+    std::uint8_t m_modeByte = 0;
     std::uint64_t m_bytesReceived = 0;
+    std::uint64_t m_modeSelects = 0;
     LogCallback m_log;
     BoardObserver* m_observer = nullptr;
 };

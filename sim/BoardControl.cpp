@@ -202,17 +202,35 @@ const BoardControl::Command* BoardControl::find(const Words& line) const {
     return found;
 }
 
-// For the first word of a family of commands, which words may follow it.
+// For the first words of a family of commands ("fault", "pls fault"), which words may
+// follow them.
 std::string BoardControl::unknown(const Words& line) const {
-    std::string following;
+    // The longest run of the line's first words that begins a longer command name.
+    std::size_t family = 0;
     for (const Command& command : m_commands) {
         const Words name = words(command.name);
-        if (name.size() < 2 || name[0] != line[0]) continue;
-        following += (following.empty() ? "" : ", ") + std::string(name[1]);
+        std::size_t same = 0;
+        while (same + 1 < name.size() && same < line.size() && name[same] == line[same]) ++same;
+        family = std::max(family, same);
     }
-    const std::string first(line[0]);
-    if (following.empty()) return "error: unknown command '" + first + "' (try help)";
-    return "error: " + first + " takes one of: " + following;
+    if (family == 0) return "error: unknown command '" + std::string(line[0]) + "' (try help)";
+    std::vector<std::string_view> following;
+    for (const Command& command : m_commands) {
+        const Words name = words(command.name);
+        const bool inFamily =
+            name.size() > family && std::equal(line.begin(), line.begin() + family, name.begin());
+        if (inFamily &&
+            std::find(following.begin(), following.end(), name[family]) == following.end()) {
+            following.push_back(name[family]);
+        }
+    }
+    std::string text = "error:";
+    for (std::size_t i = 0; i < family; ++i) text += " " + std::string(line[i]);
+    text += " takes one of:";
+    for (std::size_t i = 0; i < following.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + std::string(following[i]);
+    }
+    return text;
 }
 
 std::string BoardControl::help() const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "LimitSwitchCommands.h"
 #include "TextNumber.h"
 
 namespace varnox::sim {
@@ -101,6 +102,12 @@ const std::map<std::string, Option>& optionTable() {
         {"--machine", flag([](Opts& o) { o.machine = true; })},
         {"--machine-speed", number(1, Machine::fastestSpeed,
                                    [](Opts& o, std::int64_t v) { o.machineSpeed = int(v); })},
+        {"--pls",
+         {true,
+          [](Opts& o, const std::string& v, std::string&) {
+              o.plsCommands.push_back(limitSwitchCommand(v));
+              return true;
+          }}},
         {"--help", flag([](Opts& o) { o.help = true; })},
     };
     return table;
@@ -131,6 +138,11 @@ std::optional<BoardOptions> BoardOptions::parse(const std::vector<std::string>& 
     }
     if (options.comPort.has_value() != !options.folder.empty()) {
         error = "--com and --folder go together";
+        return std::nullopt;
+    }
+    // Checked as a sequence: whether a setpoint fits depends on the scale set before it.
+    if (const auto refused = checkLimitSwitchCommands(options.plsCommands)) {
+        error = "--pls: " + *refused;
         return std::nullopt;
     }
     return options;

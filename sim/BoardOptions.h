@@ -18,7 +18,7 @@ struct BoardOptions {
         "usage: varnox-board [--com N --folder DIR] [--set ADDR=VALUE]... [--preset FILE] "
         "[--cable prog|cal] [--log FILE|-] [--baud 9600|19200] [--silent] [--silent-after N] "
         "[--wrong-echo N] [--attention-reply BYTE] [--reply-delay MS] [--control] [--machine] "
-        "[--machine-speed CPM]";
+        "[--machine-speed CPM] [--pls COMMAND]...";
 
     std::optional<int> comPort;
     std::filesystem::path folder;
@@ -32,6 +32,8 @@ struct BoardOptions {
     // The machine runs from the start; either way "machine start" runs it later.
     bool machine = false;
     int machineSpeed = Machine::defaultSpeed;
+    // Limit-switch control commands (the words after "pls") to run at start, in order.
+    std::vector<std::string> plsCommands;
     bool help = false;
 
     // The arguments after the program name; on failure `error` says which one is wrong.

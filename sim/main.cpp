@@ -10,6 +10,8 @@
 #include "ByteLog.h"
 #include "ComPortLink.h"
 #include "ControlChannel.h"
+#include "LimitSwitch.h"
+#include "LimitSwitchCommands.h"
 #include "Machine.h"
 #include "MachineCommands.h"
 #include "PtyBoardServer.h"
@@ -59,10 +61,15 @@ int run(const BoardOptions& options) {
     Machine machine(board, clock);
     machine.setSpeed(options.machineSpeed);
     if (options.machine) machine.start();
+    LimitSwitch pls(board, clock);
+    if (log) pls.setEventLog([&log](const std::string& event) { log->event("pls " + event); });
     // Without --control standard input is left alone.
     BoardControl control(board);
     addAlarmCommands(control, board);
     addMachineCommands(control, machine, board);
+    addLimitSwitchCommands(control, pls);
+    // Checked when the options were read, so each is answered "ok".
+    for (const std::string& command : options.plsCommands) control.execute("pls " + command);
     ControlChannel channel(control, STDIN_FILENO, STDOUT_FILENO);
     if (options.control) server.setControl(&channel);
     // Flushed before any answer, which goes to the descriptor itself.

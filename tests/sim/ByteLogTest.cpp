@@ -30,5 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{12s + 500ms, Direction::ToBoard, 0x00, "12.500000 in 00\n"}),
     [](const auto& info) { return caseName(info.param.line); });
 
+TEST(ByteLogEvent, IsStampedLikeAByteAndNamesItsPartOfTheBoardInsteadOfADirection) {
+    EXPECT_EQ(ByteLog::eventLine(12s + 500ms, "pls clear ch3"), "12.500000 pls clear ch3\n");
+}
+
 }  // namespace
 }  // namespace varnox::sim

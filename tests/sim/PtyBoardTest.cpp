@@ -212,6 +212,48 @@ TEST_F(SpawnedBoard, WithMachineItRunsFromTheStartAndObeysTheGainFlagAtOnce) {
     EXPECT_EQ(board->finish(10s), 0) << board->err();
 }
 
+TEST_F(SpawnedBoard, ItsLimitSwitchStartsAsOptionsSayAndTheLogNotesWhatTheClientProgrammed) {
+    const fs::path log = folder.path() / "board.log";
+    ASSERT_NO_FATAL_FAILURE(start(
+        {"--pls", "single 3 100 200", "--pls", "scale=720", "--log", log.string(), "--control"},
+        testing::ChildProcess::Input::Pipe));
+    ClientPort port(device);
+    ASSERT_TRUE(port.isOpen());
+    // Recall channel 3: its ON point, 100.
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> recall{
+        {0xFF, 0x55}, {0x09, 0x55}, {0x03, 0x55}, {0x55, 0x01}, {0x55, 100}, {0x55, 0x00}};
+    for (const auto& [sent, expected] : recall) {
+        EXPECT_EQ(port.exchange(sent), expected) << "sent " << +sent;
+    }
+    // Clear it, with the ready wait.
+    for (const std::uint8_t byte : {0xFF, 0x1B, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x38}) {
+        EXPECT_EQ(port.exchange(byte), 0x55) << "sent " << +byte;
+    }
+    EXPECT_EQ(port.exchange(0x55), 0x00);
+    EXPECT_EQ(port.exchange(0x55), 0x55);
+
+    ASSERT_TRUE(board->writeInput("pls channel 3\npls status\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "ch3 empty");
+    EXPECT_EQ(board->readLine(5s), "scale 720, offset 0, speed 0 rpm, position 0");
+    board->signal(SIGTERM);
+    EXPECT_EQ(board->finish(10s), 0) << board->err();
+
+    // The one event comes between the command's last byte and the board's answer to it;
+    // what the options set is not the client's doing.
+    const auto lines = readLines(log);
+    std::vector<std::size_t> events;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(" pls ") != std::string::npos) events.push_back(i);
+    }
+    ASSERT_EQ(events.size(), 1u);
+    const std::size_t at = events[0];
+    ASSERT_GT(at, 0u);
+    ASSERT_LT(at + 1, lines.size());
+    EXPECT_TRUE(lines[at].ends_with(" pls clear ch3")) << lines[at];
+    EXPECT_TRUE(lines[at - 1].ends_with(" in 00")) << lines[at - 1];
+    EXPECT_TRUE(lines[at + 1].ends_with(" out 55")) << lines[at + 1];
+}
+
 struct RefusedStart {
     std::vector<std::string> args;
     std::string message;
