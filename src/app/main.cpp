@@ -31,7 +31,6 @@ int main(int argc, char** argv) {
     dialogs.setParent(&window);
     QObject::connect(&window, &shell::frmMDIMain::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
-    window.resize(1024, 740);
     window.show();
     return app.exec();
 }

@@ -72,8 +72,9 @@ long long BoardWindow::parameter(int number) const {
 
 void BoardWindow::setParameter(int number, long long value) {
     auto& values = m_context.state.CurrentSetup.ParamValue;
-    if (number >= 0 && number < int(values.size()))
-        values[number] = static_cast<std::int32_t>(value);
+    if (number < 0 || number >= int(values.size())) return;
+    values[number] = static_cast<std::int32_t>(value);
+    m_context.state.announceWorkingSetupChanged();
 }
 
 }  // namespace varnox::screens

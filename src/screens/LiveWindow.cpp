@@ -23,6 +23,9 @@ LiveWindow::LiveWindow(shell::ShellContext& context, const QString& objectName,
     cmdDefault->setFlat(true);
     m_loop = new shell::ServiceLoop(
         context.link, [this] { return firstOrNextStep(); }, this);
+    // Offline the window shows the record: a change is shown now, not after the rest.
+    connect(&context.state, &shell::ProgramState::workingSetupChanged, m_loop,
+            &shell::ServiceLoop::wake);
 }
 
 // The activation is the loop's first step, so that it runs once the window switch that

@@ -166,7 +166,7 @@ void frmSetup::unload() {
 // passes, and the change should not wait for that.
 void frmSetup::wakeForOfflineEditing() {
     reshowOfflineState();
-    if (running() && !m_context.link.OnlineMode) loop().start();
+    if (!m_context.link.OnlineMode) loop().wake();
 }
 
 // ---- tabs ------------------------------------------------------------------------------------

@@ -25,6 +25,13 @@ bool leavesForAnotherControl(Qt::FocusReason reason) {
            reason != Qt::MenuBarFocusReason;
 }
 
+bool commitEditInProgress(QWidget* window) {
+    for (EntryBox* entry : window->findChildren<EntryBox*>()) {
+        if (entry->isEditing()) return entry->commitEdit();
+    }
+    return true;
+}
+
 link::Message rangeMessage(int minimum, int maximum, const QString& title) {
     return {"Only a Number Between " + std::to_string(minimum) + " and " + std::to_string(maximum) +
                 " can be Entered",
@@ -95,9 +102,12 @@ void EntryBox::setLocked(bool locked) {
     setReadOnly(m_locked);
     setFocusPolicy(m_locked ? Qt::ClickFocus : Qt::StrongFocus);
     QPalette colours = QApplication::palette(this);
+    // Only the enabled look changes: a disabled locked entry is greyed like its screen.
     if (m_locked) {
-        colours.setColor(QPalette::Text, lockedText);
-        colours.setColor(QPalette::Base, lockedBase);
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            colours.setColor(group, QPalette::Text, lockedText);
+            colours.setColor(group, QPalette::Base, lockedBase);
+        }
     }
     setPalette(colours);
     if (m_arrows) m_arrows->setVisible(!m_locked);
@@ -201,15 +211,20 @@ void EntryBox::focusOutEvent(QFocusEvent* event) {
     leave();
 }
 
-void EntryBox::leave() {
-    if (m_locked) return;
+bool EntryBox::commitEdit() {
+    return !m_editing || leave();
+}
+
+bool EntryBox::leave() {
+    if (m_locked) return true;
     const auto typed = typedValue();
     if (!typed || !inRange(*typed)) {
         refuse();
-        return;
+        return false;
     }
     endEditing();
     commitValue(*typed);
+    return true;
 }
 
 // The range message; the entry keeps the focus with its value from before the edit.

@@ -53,6 +53,10 @@ public:
     bool isEditing() const { return m_editing; }
     // Forgets an edit in progress (the window was re-enabled or unloaded).
     void endEditing();
+    // Ends an edit in progress as leaving the entry would: the typed value is checked and
+    // committed, or refused with the range message (the entry then keeps the focus and its
+    // value from before the edit). False when it was refused.
+    bool commitEdit();
     // Locked entries are shown blue on light grey, out of the tab order, without arrows.
     void setLocked(bool locked);
     bool isLocked() const { return m_locked; }
@@ -74,7 +78,7 @@ private:
     void beginEdit();
     void escape();
     void restoreSavedValue();
-    void leave();
+    bool leave();
     void refuse();
     void stepByArrow(int delta);
     void commitValue(long long value);
@@ -98,6 +102,10 @@ private:
 // Whether the focus left for another control of the window: a box, a menu or another
 // window taking it is no end of an edit.
 bool leavesForAnotherControl(Qt::FocusReason reason);
+
+// Commits the edit in progress in an entry of `window`, before a command uses the values
+// the entries stand for. False when the entry refused the typed value.
+bool commitEditInProgress(QWidget* window);
 
 // "Only a Number Between <minimum> and <maximum> can be Entered", information icon, OK.
 link::Message rangeMessage(int minimum, int maximum, const QString& title);

@@ -26,7 +26,15 @@ QString groupedNumber(long long value, const QLocale& locale = QLocale());
 // An offset from its magnitude and its sign cell: "-" when the sign is above 0, else "+".
 QString signedText(long long sign, const QString& magnitude);
 
-// Date and time in the general date format: regional short date and long time.
+// A date format with its two-digit year widened to four digits ("dd.MM.yy" becomes
+// "dd.MM.yyyy"); text in quotes stays as it is.
+QString withFourDigitYear(const QString& format);
+
+// The date in the region's short format, with a four-digit year: a two-digit year is
+// ambiguous on set-ups and reports kept for decades.
+QString shortDate(const QDate& date, const QLocale& locale = QLocale());
+
+// Date and time in the general date format: short date (four-digit year) and long time.
 QString generalDate(const QDateTime& when, const QLocale& locale = QLocale());
 
 }  // namespace varnox::shell

@@ -28,6 +28,11 @@ void ProgramState::setAlarmResetVisible(bool visible) {
 void ProgramState::announceSetupReplaced() {
     SetupReplaced = true;
     emit setupReplaced();
+    announceWorkingSetupChanged();
+}
+
+void ProgramState::announceWorkingSetupChanged() {
+    emit workingSetupChanged();
 }
 
 }  // namespace varnox::shell

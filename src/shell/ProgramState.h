@@ -51,8 +51,11 @@ public:
     // The PMT window's "Reset MAINT Alarm" buttons follow the poll's offset alarms.
     void setAlarmResetVisible(bool visible);
     bool alarmResetVisible() const { return m_alarmResetVisible; }
-    // Announces that New or Open replaced the working record (SetupReplaced is then set).
+    // Announces that New or Open replaced the working record (SetupReplaced is then set);
+    // the record counts as changed too.
     void announceSetupReplaced();
+    // Announces any change of CurrentSetup: an edit, a replaced record, an upload.
+    void announceWorkingSetupChanged();
 
 signals:
     void offlineEditingChanged(bool on);
@@ -60,6 +63,8 @@ signals:
     void fileNameCaptionChanged(const QString& caption);
     void alarmResetVisibleChanged(bool visible);
     void setupReplaced();
+    // CurrentSetup changed: windows showing it refresh.
+    void workingSetupChanged();
 
 private:
     bool m_alarmResetVisible = false;

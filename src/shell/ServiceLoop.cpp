@@ -20,6 +20,15 @@ void ServiceLoop::stop() {
     m_timer.stop();
 }
 
+void ServiceLoop::wake() {
+    if (!m_running) return;
+    if (m_inStep) {
+        m_woken = true;
+        return;
+    }
+    m_timer.start(0);
+}
+
 void ServiceLoop::schedule(Pace pace) {
     if (m_running) m_timer.start(pace == Pace::Continue ? 0 : m_restMs);
 }
@@ -31,12 +40,13 @@ void ServiceLoop::runStep() {
         return;
     }
     m_inStep = true;
+    m_woken = false;
     const QPointer<ServiceLoop> self(this);
     const Pace pace = m_step();
     if (!self) return;
     m_inStep = false;
     emit stepFinished();
-    if (self) schedule(pace);
+    if (self) schedule(m_woken ? Pace::Continue : pace);
 }
 
 }  // namespace varnox::shell

@@ -30,6 +30,9 @@ public:
 
     void start();
     void stop();
+    // Something the steps show has changed: the next step runs at once instead of after
+    // the rest (or right after the step under way).
+    void wake();
     bool running() const { return m_running; }
     bool inStep() const { return m_inStep; }
     void setRestInterval(int ms) { m_restMs = ms; }
@@ -48,6 +51,7 @@ private:
     int m_restMs = defaultRestMs;
     bool m_running = false;
     bool m_inStep = false;
+    bool m_woken = false;
 };
 
 }  // namespace varnox::shell

@@ -11,7 +11,10 @@
 #include <QTime>
 
 #include "ControlNames.h"
+#include "EntryBox.h"
 #include "HelpViewer.h"
+#include "NumberText.h"
+#include "WindowPlacement.h"
 #include "frmAbout.h"
 #include "frmSetupComm.h"
 
@@ -22,6 +25,8 @@ enum Panel { StatusPanel = 0, ModePanel = 1, DatePanel = 2, TimePanel = 3 };
 
 constexpr int pollIntervalMs = 500;
 constexpr int clockIntervalMs = 1000;
+// The size the window is laid out for; smaller screens get it maximised.
+constexpr QSize designedSize(1024, 740);
 
 const char* const childMenuCaptions[5] = {"&1 Main Display", "&2 Machine Timing",
                                           "&3 Serial Communications", "&4 Shift Data",
@@ -46,6 +51,7 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
     setCentralWidget(m_mdiArea);
     buildMenus();
     buildStatusBar();
+    FitToScreen(this, designedSize, TooLarge::Maximise);
     connect(&m_state, &ProgramState::fileNameCaptionChanged, this, &frmMDIMain::updateCaption);
 
     ShowChild(MainDisplayChild);
@@ -84,6 +90,14 @@ QAction* frmMDIMain::addItem(QMenu* menu, const QString& name, const QString& ca
     return action;
 }
 
+// File commands work on the set-up record, so a value typed but not yet committed goes in
+// first, as leaving its entry would; a value the entry refuses stops the command.
+std::function<void()> frmMDIMain::afterEdit(std::function<void()> command) {
+    return [this, command = std::move(command)] {
+        if (commitEditInProgress(this)) command();
+    };
+}
+
 void frmMDIMain::notAvailableYet(const QString& caption) {
     QString name = caption;
     name.remove('&');
@@ -106,33 +120,35 @@ void frmMDIMain::buildMenus() {
 QMenu* frmMDIMain::buildFileMenu() {
     auto* menu = new QMenu("&File", this);
     menu->setObjectName("mnuFile");
-    addItem(menu, "mnuFileNew", "&New...", QKeySequence("Ctrl+N"), [this] { m_files.FileNew(); });
+    addItem(menu, "mnuFileNew", "&New...", QKeySequence("Ctrl+N"),
+            afterEdit([this] { m_files.FileNew(); }));
     addItem(menu, "mnuFileOpen", "&Open...", QKeySequence("Ctrl+O"),
-            [this] { m_files.FileOpen(); });
-    addItem(menu, "mnuFileSave", "&Save", QKeySequence("Ctrl+S"), [this] { m_files.FileSave(); });
-    addItem(menu, "mnuFileSaveAs", "Save &As...", {}, [this] { m_files.FileSaveAs(); });
+            afterEdit([this] { m_files.FileOpen(); }));
+    addItem(menu, "mnuFileSave", "&Save", QKeySequence("Ctrl+S"),
+            afterEdit([this] { m_files.FileSave(); }));
+    addItem(menu, "mnuFileSaveAs", "Save &As...", {}, afterEdit([this] { m_files.FileSaveAs(); }));
     menu->addSeparator();
     addItem(menu, "mnuFileExport", "Export Shift Data...", QKeySequence("Ctrl+X"),
-            [this] { notAvailableYet("Export Shift Data..."); });
+            afterEdit([this] { notAvailableYet("Export Shift Data..."); }));
     menu->addSeparator();
     const QString ports[2] = {"R6830 PROG Port", "K6230 CAL Port"};
     QMenu* upload = menu->addMenu("&Upload (save) Data");
     upload->menuAction()->setObjectName("mnuFileUpload");
     for (int i = 0; i < 2; ++i) {
         addItem(upload, indexed("mnuFileUploadData", i), ports[i], {},
-                [this] { notAvailableYet("Upload (save) Data"); });
+                afterEdit([this] { notAvailableYet("Upload (save) Data"); }));
     }
     addItem(menu, "mnuFileDownloadProgram", "Download &Program", {},
-            [this] { notAvailableYet("Download Program"); });
+            afterEdit([this] { notAvailableYet("Download Program"); }));
     QMenu* download = menu->addMenu("&Download Data");
     download->menuAction()->setObjectName("mnuFileDownload");
     for (int i = 0; i < 2; ++i) {
         addItem(download, indexed("mnuFileDownloadData", i), ports[i], {},
-                [this] { notAvailableYet("Download Data"); });
+                afterEdit([this] { notAvailableYet("Download Data"); }));
     }
     menu->addSeparator();
     addItem(menu, "mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P"),
-            [this] { notAvailableYet("Print Report..."); });
+            afterEdit([this] { notAvailableYet("Print Report..."); }));
     QAction* printSetup = addItem(menu, "mnuFilePrintSetup", "Print Set&up...", {}, {});
     printSetup->setVisible(false);
     printSetup->setEnabled(false);
@@ -216,9 +232,8 @@ void frmMDIMain::buildStatusBar() {
 }
 
 void frmMDIMain::updateClockPanels() {
-    const QLocale locale;
-    m_panels[DatePanel]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-    m_panels[TimePanel]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+    m_panels[DatePanel]->setText(shortDate(QDate::currentDate()));
+    m_panels[TimePanel]->setText(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
 }
 
 bool frmMDIMain::eventFilter(QObject* watched, QEvent* event) {
@@ -328,8 +343,9 @@ void frmMDIMain::pollTick() {
 // ---- shutdown --------------------------------------------------------------------------------
 
 bool frmMDIMain::shutdown() {
-    // Cancel, or a save that was asked for and failed, keeps the program open.
-    if (!m_files.settleUnsavedChanges()) return false;
+    // A refused entry, Cancel, or a save that was asked for and failed, keeps the program
+    // open.
+    if (!commitEditInProgress(this) || !m_files.settleUnsavedChanges()) return false;
     tmrBackgroungUpdate->stop();
     m_link->CloseRSComm();
     unloadChild();

@@ -82,6 +82,7 @@ private:
     void buildStatusBar();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
                      const QKeySequence& shortcut, std::function<void()> command);
+    std::function<void()> afterEdit(std::function<void()> command);
     void notAvailableYet(const QString& caption);
 
     void setOnline(bool online);

@@ -34,7 +34,32 @@ TEST(NumberText, GroupsDigitsAndFormatsDatesByTheRegionGiven) {
     EXPECT_EQ(groupedNumber(999, QLocale(QLocale::English, QLocale::UnitedStates)), "999");
     const QDateTime when(QDate(2026, 12, 12), QTime(21, 5, 9));
     const QString text = generalDate(when, QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_TRUE(text.startsWith("12.12.26 21:05:09")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("12.12.2026 21:05:09")) << text.toStdString();
+}
+
+TEST(NumberText, ShortDatesShowTheYearInFourDigitsInEveryRegion) {
+    const QDate date(2026, 3, 5);
+    const std::pair<QLocale, QString> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/5/2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "05.03.2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/03/2026"},
+        {QLocale(QLocale::French, QLocale::France), "05/03/2026"},
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), "2026. 3. 5."},
+        {QLocale::c(), "5 Mar 2026"},
+    };
+    for (const auto& [locale, shown] : cases) {
+        EXPECT_EQ(shortDate(date, locale), shown) << locale.name().toStdString();
+    }
+}
+
+TEST(NumberText, WidensOnlyATwoDigitYearOutsideQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"M/d/yy", "M/d/yyyy"},       {"yy-MM-dd", "yyyy-MM-dd"}, {"dd.MM.yyyy", "dd.MM.yyyy"},
+        {"d 'yy' yy", "d 'yy' yyyy"}, {"d''yy", "d''yyyy"},       {"'it''s' yy", "'it''s' yyyy"},
+    };
+    for (const auto& [format, widened] : cases) {
+        EXPECT_EQ(withFourDigitYear(format), widened) << format;
+    }
 }
 
 }  // namespace

@@ -62,6 +62,18 @@ EntryBox::Settings plain(int minimum, int maximum, bool readOnly = false) {
     return {EntryForm::Plain, minimum, maximum, "Set-up", readOnly};
 }
 
+// Whether the drawn widget shows distinctly blue pixels (a locked entry's text).
+bool drawsBlue(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100) return true;
+        }
+    }
+    return false;
+}
+
 link::Message rangeBox(const std::string& low, const std::string& high,
                        const std::string& title = "Set-up") {
     return {"Only a Number Between " + low + " and " + high + " can be Entered", title,
@@ -84,6 +96,8 @@ private slots:
     void offsetAndGainFormsShowAndReadTheirValues_data();
     void offsetAndGainFormsShowAndReadTheirValues();
     void losingTheFocusToAnotherWindowChecksNothing();
+    void lockedEntryIsGreyedWithItsDisabledWindow();
+    void editInProgressIsCommittedOnRequestAsLeavingWould();
 };
 
 void tst_EntryBox::focusSelectsAllAndMarksTheEdit() {
@@ -260,6 +274,48 @@ void tst_EntryBox::losingTheFocusToAnotherWindowChecksNothing() {
     QCOMPARE(offsets.entry(0)->text(), QString("-0"));
     offsets.entry(0)->showOffset(7, 0);
     QCOMPARE(offsets.entry(0)->text(), QString("+7"));
+}
+
+void tst_EntryBox::lockedEntryIsGreyedWithItsDisabledWindow() {
+    EntryHost host({plain(0, 255), plain(0, 255)});
+    for (EntryBox* entry : host.entries) entry->showValue(88);
+    host.entry(0)->setLocked(true);
+    QVERIFY(drawsBlue(host.entry(0)));
+    QVERIFY(!drawsBlue(host.entry(1)));
+
+    host.window.setEnabled(false);
+
+    QVERIFY(!drawsBlue(host.entry(0)));
+    // Disabled, locked and unlocked entries look alike.
+    const QPalette locked = host.entry(0)->palette();
+    const QPalette unlocked = host.entry(1)->palette();
+    for (const auto role : {QPalette::Text, QPalette::Base}) {
+        QCOMPARE(locked.color(QPalette::Disabled, role), unlocked.color(QPalette::Disabled, role));
+    }
+    host.window.setEnabled(true);
+    QVERIFY(drawsBlue(host.entry(0)));
+}
+
+// What a command runs before it uses the entries' values.
+void tst_EntryBox::editInProgressIsCommittedOnRequestAsLeavingWould() {
+    EntryHost host({plain(0, 255), plain(0, 255)});
+    host.entry(0)->showValue(75);
+    QVERIFY(shell::commitEditInProgress(&host.window));  // no edit: nothing to do
+    QVERIFY(host.commits.empty());
+
+    host.typeInto(0, "92");
+    QVERIFY(shell::commitEditInProgress(&host.window));
+    QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, 92}}));
+    QVERIFY(!host.entry(0)->isEditing());
+
+    // Refused: the range box, the value from before the edit, the focus kept.
+    host.prompter.answer(link::Answer::Ok);
+    host.typeInto(1, "300");
+    QVERIFY(!shell::commitEditInProgress(&host.window));
+    QCOMPARE(host.prompter.messages(), std::vector<link::Message>{rangeBox("0", "255")});
+    QCOMPARE(host.entry(1)->text(), QString("0"));
+    QVERIFY(host.entry(1)->hasFocus());
+    QCOMPARE(host.commits.size(), std::size_t{1});
 }
 
 QTEST_MAIN(tst_EntryBox)

@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
+#include "core/SetupFile.h"
+#include "screens/LiveWindow.h"
+#include "shell/NumberText.h"
 #include "shell/UpDownArrows.h"
 
 using namespace varnox;
@@ -67,6 +70,7 @@ private slots:
     void arrowsSendOnePulseOnlineAndNothingOffline();
     void linkFailureSwitchesTheProgramOffline();
     void switchingWindowsDuringPassesIsSafe();
+    void offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest();
 };
 
 void tst_MainDisplay::offlineShowsTheRecordGreyed() {
@@ -223,6 +227,41 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
         STEP_COMPARE_IN(f.window.get(), f.window->findChildren<QMdiSubWindow*>().size(), 1);
         QCOMPARE(f.window->childWindow()->windowTitle(), QString("K6816DF1"));
     }
+    QVERIFY(f.prompter.unexpected().empty());
+}
+
+// Offline the display rests between passes; a new or changed record must not wait for that.
+void tst_MainDisplay::offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest() {
+    testing::MainWindowFixture f;
+    shell::ServiceLoop& loop = qobject_cast<screens::LiveWindow*>(f.window->childWindow())->loop();
+    loop.setRestInterval(60 * 60 * 1000);
+    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    QSignalSpy changed(&f.window->state(), &shell::ProgramState::workingSetupChanged);
+    f.window->show();
+    while (stepped.size() < 2) QVERIFY(stepped.wait());  // activation, first offline pass
+    const auto rejects = [&] { return f.find<QLabel>("lblDisplay(2)")->text(); };
+    core::SetupRecord record = core::defaultSetupRecord();
+    record.ParamValue[13] = 89;
+    const auto file = f.folder.path() / "rejects.sdt";
+    testing::writeFile(file, core::SetupFile::encode(record));
+
+    f.dialogs.choose(file);
+    f.find<QAction>("mnuFileOpen")->trigger();
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(stepped.wait());
+    QCOMPARE(rejects(), QString("89"));
+
+    // As an upload announces what it stored.
+    f.window->state().CurrentSetup.ParamValue[13] = 4321;
+    f.window->state().announceWorkingSetupChanged();
+    QVERIFY(stepped.wait());
+    QCOMPARE(rejects(), QString("4,321"));
+
+    f.prompter.answer(link::Answer::No);  // "Save Changes to File?"
+    f.find<QAction>("mnuFileNew")->trigger();
+    QCOMPARE(changed.size(), 3);
+    QVERIFY(stepped.wait());
+    QCOMPARE(rejects(), shell::groupedNumber(core::defaultSetupRecord().ParamValue[13]));
     QVERIFY(f.prompter.unexpected().empty());
 }
 

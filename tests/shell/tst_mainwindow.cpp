@@ -1,13 +1,17 @@
 // The main window: start-up state, menus, child windows, the modes and shutdown.
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
 #include "shell/frmAbout.h"
+#include "shell/frmSetupComm.h"
 
 using namespace varnox;
 using testing::MainWindowFixture;
@@ -35,6 +39,15 @@ void doubleClick(QWidget* widget) {
     QTest::mouseDClick(widget, Qt::LeftButton);
 }
 
+// Where the widget is drawn on the screen.
+QRect onScreen(const QWidget* widget) {
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+QRect freeScreenArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
 }  // namespace
 
 class tst_MainWindow : public QObject {
@@ -55,6 +68,9 @@ private slots:
     void pollShowsAlarmsWhileOnlineAndTheOfflineTexts();
     void exitCancelledKeepsTheProgramAndTheLink();
     void exitWithoutChangesAsksNothingAndReleasesTheBoard();
+    void opensWithinAPanelPcScreenWithStatusBarAndDisplayInSight();
+    void otherWindowsOpenCentredInTheFreeArea();
+    void datePanelShowsTheYearInFourDigits();
 };
 
 void tst_MainWindow::startsOfflineWithTheMainDisplayAndAnUntitledDefaultRecord() {
@@ -323,6 +339,63 @@ void tst_MainWindow::exitWithoutChangesAsksNothingAndReleasesTheBoard() {
     QCOMPARE(f.port.sentBytes(), (std::vector<std::uint8_t>{0xFF}));
     QVERIFY(!f.port.isOpen());
 }
+
+void tst_MainWindow::opensWithinAPanelPcScreenWithStatusBarAndDisplayInSight() {
+    const QRect screen = freeScreenArea();
+    QVERIFY2(screen.size() == QSize(800, 600), "the test runs on a panel PC's 800 x 600 screen");
+    MainWindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+
+    QVERIFY(screen.contains(f.window->frameGeometry()));
+    for (const char* name : {"sbrMain", "STATUS", "MODE", "DATE", "TIME"}) {
+        QVERIFY2(f.find<QWidget>(name)->isVisible(), name);
+        QVERIFY2(screen.contains(onScreen(f.find<QWidget>(name))), name);
+    }
+    // The main display fits the client area: nothing is scrolled out of sight.
+    const QRect clientArea = onScreen(f.find<QMdiArea>("mdiArea")->viewport());
+    for (const char* name : {"fraDisplay(0)", "fraDisplay(2)", "fraDisplay(3)", "cmdCalibratePMT",
+                             "cmdAlarmReset", "updSetup(6)"}) {
+        QVERIFY2(clientArea.contains(onScreen(f.find<QWidget>(name))), name);
+    }
+}
+
+void tst_MainWindow::otherWindowsOpenCentredInTheFreeArea() {
+    const QRect screen = freeScreenArea();
+    MainWindowFixture f;
+    f.window->show();
+    action(f, "mnuHelpHelpTopics")->trigger();
+    action(f, "mnuHelpAbout")->trigger();
+    shell::frmSetupComm comm(f.window->context(), f.window.get());
+    comm.show();
+    for (QWidget* window : {f.find<QWidget>("HelpViewer"), f.find<QWidget>("frmAbout"),
+                            static_cast<QWidget*>(&comm)}) {
+        const QByteArray name = window->objectName().toLatin1();
+        QVERIFY2(QTest::qWaitForWindowExposed(window), name);
+        QVERIFY2(screen.contains(window->frameGeometry()), name);
+        const QPoint offCentre = window->frameGeometry().center() - screen.center();
+        QVERIFY2(offCentre.manhattanLength() <= 2, name);
+    }
+}
+
+void tst_MainWindow::datePanelShowsTheYearInFourDigits() {
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    MainWindowFixture f;
+    QCOMPARE(panel(f, "DATE"), QDate::currentDate().toString("dd.MM.yyyy"));
+}
+
+// The offscreen platform's screen is 800 x 800 unless configured: these tests run on the
+// 800 x 600 screen of the panel PCs.
+static void useAPanelPcScreen() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" VARNOX_SOURCE_DIR "/tests/support/panel-pc-screen.json");
+    }
+}
+Q_CONSTRUCTOR_FUNCTION(useAPanelPcScreen)
 
 QTEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"

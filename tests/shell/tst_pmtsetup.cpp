@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../support/MainWindowFixture.h"
+#include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
 #include "screens/ScreenControls.h"
 #include "shell/EntryBox.h"
@@ -149,6 +150,18 @@ struct PmtFixture : MainWindowFixture {
         return testing::waitForSteps(window.get(), [&] { return ops().count(read) >= 2; });
     }
 
+    // Offline editing on, with the threshold entry showing `threshold`.
+    bool editOffline(int threshold) {
+        setParam(54, threshold);
+        action("mnuEditOfflineEditing")->trigger();
+        return QTest::qWaitFor([&] {
+            return entry(6)->isEnabled() && entry(6)->text() == QString::number(threshold);
+        });
+    }
+    void pressCtrl(Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+    }
+
     int param(int number) const { return window->state().CurrentSetup.ParamValue[number]; }
     void setParam(int number, int value) {
         window->state().CurrentSetup.ParamValue[number] = value;
@@ -219,6 +232,11 @@ private slots:
     void alarmResetButtonsFollowThePollAndWriteB36Bit6();
     void switchingWindowsDuringPassesIsSafe();
     void menuShortcutsWinOverTheEntrysKeys();
+    void saveTakesTheValueBeingTyped();
+    void refusedTypedValueStopsTheSave();
+    void fileCommandsTakeTheTypedValueFirst_data();
+    void fileCommandsTakeTheTypedValueFirst();
+    void editIsAnnouncedAndTheOtherTabShowsItAtOnce();
 
 private:
     std::unique_ptr<PmtFixture> f;
@@ -232,6 +250,7 @@ void tst_PmtSetup::init() {
 void tst_PmtSetup::cleanup() {
     QVERIFY2(f->prompter.unexpected().empty(), f->prompter.unexpectedText().c_str());
     QVERIFY2(f->prompter.scriptDone(), "a scripted answer was never asked for");
+    QVERIFY2(f->dialogs.scriptDone(), "a scripted file dialog never appeared");
     f.reset();
 }
 
@@ -718,6 +737,96 @@ void tst_PmtSetup::menuShortcutsWinOverTheEntrysKeys() {
     QTest::keyClick(f->entry(6), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(f->entry(6), Qt::Key_Delete);
     QCOMPARE(f->entry(6)->text(), QString());
+}
+
+void tst_PmtSetup::saveTakesTheValueBeingTyped() {
+    QVERIFY(f->editOffline(75));
+    const auto file = f->folder.path() / "typed.sdt";
+    f->dialogs.choose(file);  // untitled: Save runs Save As
+
+    f->type(f->entry(6), "92", false);
+    f->pressCtrl(Qt::Key_S);
+
+    std::string error;
+    const auto saved = core::SetupFile::read(file.string(), error);
+    QVERIFY2(saved, error.c_str());
+    QCOMPARE(saved->ParamValue[54], 92);
+    QCOMPARE(f->entry(6)->text(), QString("92"));
+    QVERIFY(!f->entry(6)->isEditing());
+    QVERIFY(f->window->state().SavedSetup == f->window->state().CurrentSetup);
+}
+
+// A refused value is not saved, and neither is the old one behind the user's back: the
+// entry keeps the focus with the value from before the edit, and the next Save takes that.
+void tst_PmtSetup::refusedTypedValueStopsTheSave() {
+    QVERIFY(f->editOffline(75));
+    f->prompter.answer(link::Answer::Ok);
+
+    f->type(f->entry(6), "300", false);
+    f->pressCtrl(Qt::Key_S);
+
+    QCOMPARE(f->prompter.messages(), std::vector<link::Message>{rangeBox(0, 255)});
+    QVERIFY(f->dialogs.requests().empty());
+    QCOMPARE(f->entry(6)->text(), QString("75"));
+    QCOMPARE(QApplication::focusWidget(), f->entry(6));
+    QCOMPARE(f->param(54), 75);
+
+    const auto file = f->folder.path() / "kept.sdt";
+    f->dialogs.choose(file);
+    f->pressCtrl(Qt::Key_S);
+    std::string error;
+    const auto saved = core::SetupFile::read(file.string(), error);
+    QVERIFY2(saved, error.c_str());
+    QCOMPARE(saved->ParamValue[54], 75);
+    QCOMPARE(f->dialogs.unexpected(), 0);
+}
+
+void tst_PmtSetup::fileCommandsTakeTheTypedValueFirst_data() {
+    QTest::addColumn<QString>("item");
+    // Each command's first box shows what the record held when it started; the save
+    // question of New, Open and Exit is asked only because the typed value went in.
+    for (const char* item :
+         {"mnuFileNew", "mnuFileOpen", "mnuFileExport", "mnuFileUploadData(0)",
+          "mnuFileDownloadProgram", "mnuFileDownloadData(1)", "mnuFilePrint", "mnuFileExit"}) {
+        QTest::newRow(item) << QString(item);
+    }
+}
+
+void tst_PmtSetup::fileCommandsTakeTheTypedValueFirst() {
+    QFETCH(QString, item);
+    QVERIFY(f->editOffline(75));
+    int recordWhenAsked = -1;
+    f->prompter.respond([&](const link::Message& box) {
+        recordWhenAsked = f->param(54);
+        return box.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
+    });
+
+    f->type(f->entry(6), "92", false);
+    f->action(item)->trigger();
+
+    QCOMPARE(f->prompter.shown().size(), std::size_t{1});
+    QCOMPARE(recordWhenAsked, 92);
+    QVERIFY(!f->entry(6)->isEditing());
+}
+
+void tst_PmtSetup::editIsAnnouncedAndTheOtherTabShowsItAtOnce() {
+    f->setParam(45, 1);  // automatic offset off: the offset entries are editable
+    QVERIFY(f->editOffline(75));
+    QTRY_VERIFY(!f->entry(0)->isLocked());
+    shell::ServiceLoop& loop = qobject_cast<screens::LiveWindow*>(f->window->childWindow())->loop();
+    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    // From the next pass on the window rests an hour between offline passes.
+    loop.stop();
+    loop.setRestInterval(60 * 60 * 1000);
+    loop.start();
+    QVERIFY(stepped.wait());
+    QSignalSpy changed(&f->window->state(), &shell::ProgramState::workingSetupChanged);
+
+    f->type(f->entry(0), "-12");
+
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(stepped.wait());
+    QCOMPARE(f->entry(10)->text(), QString("-12"));
 }
 
 QTEST_MAIN(tst_PmtSetup)

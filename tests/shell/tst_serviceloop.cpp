@@ -55,6 +55,7 @@ private slots:
     void stopEndsTheStepsEvenFromInsideAStep();
     void stepsWaitWhileAnotherBoardOperationShowsItsBox();
     void windowClosedDuringItsStepsBoxGoesOnlyAfterTheStep();
+    void wakeEndsTheRestEvenWhenItComesDuringAStep();
 };
 
 void tst_ServiceLoop::stepsFollowEachOtherOnlineAndRestOffline() {
@@ -171,6 +172,31 @@ void tst_ServiceLoop::windowClosedDuringItsStepsBoxGoesOnlyAfterTheStep() {
     spinUntil([&] { return boxing.isNull(); });
     QCOMPARE(f.window->childWindow()->windowTitle(), QString("K6816DF1"));
     QCOMPARE(f.prompter.shown().size(), std::size_t{1});  // no step after the unload
+}
+
+void tst_ServiceLoop::wakeEndsTheRestEvenWhenItComesDuringAStep() {
+    testing::MainWindowFixture f;
+    int steps = 0;
+    shell::ServiceLoop* loopPtr = nullptr;
+    shell::ServiceLoop loop(f.window->link(), [&] {
+        // The second step changes what the window shows, as a commit in one of its boxes could.
+        if (++steps == 2) loopPtr->wake();
+        return Pace::Rest;
+    });
+    loopPtr = &loop;
+    loop.setRestInterval(60 * 60 * 1000);
+    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    loop.start();
+    QVERIFY(stepped.wait());
+
+    loop.wake();
+    while (stepped.size() < 3) QVERIFY(stepped.wait());
+    QCOMPARE(steps, 3);
+
+    loop.stop();
+    loop.wake();  // a stopped loop stays stopped
+    drainEvents();
+    QCOMPARE(steps, 3);
 }
 
 QTEST_MAIN(tst_ServiceLoop)
