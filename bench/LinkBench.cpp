@@ -1,7 +1,9 @@
 // Exchange rate of RSComm reading through QSerialPort against varnox-board on a
-// pseudo-terminal, beside a minimal raw write/read loop sending the same bytes to the same
-// board, in one run. Prints both rates and their ratio; not a test.
+// pseudo-terminal, beside minimal raw write/read loops sending the same bytes to the same
+// board, in one run: unpaced, and against a board pacing its wire at 9600 baud. Prints the
+// median of the paired ratios; not a test.
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../tests/support/ChildProcess.h"
 #include "../tests/support/TempFolder.h"
@@ -23,29 +27,80 @@ namespace {
 using namespace varnox;
 using Clock = std::chrono::steady_clock;
 
-// Reads word 628 `reads` times; returns exchanges per second.
-double rsCommRate(const std::filesystem::path& folder, int reads) {
-    qtcore::QtSerialPort port(folder);
+constexpr int rounds = 15;
+constexpr int exchangesPerRead = 4;  // word 628: two address bytes for each of its two bytes
+// A paced exchange costs about 2 ms, so the paced runs read fewer words.
+constexpr int pacedReadsDivisor = 5;
+
+double exchangesPerSecond(int reads, Clock::time_point start) {
+    return exchangesPerRead * reads / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A varnox-board serving COM<port> of `folder`.
+class BenchBoard {
+public:
+    BenchBoard(const std::filesystem::path& folder, int port, std::vector<std::string> extra) {
+        const std::string program =
+            (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+             "varnox-board")
+                .string();
+        std::vector<std::string> argv{program,         "--com", std::to_string(port), "--folder",
+                                      folder.string(), "--set", "W628=1234"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        m_child = std::make_unique<testing::ChildProcess>(argv);
+        const auto ready = m_child->readLine(std::chrono::seconds(10));
+        if (!ready || ready->rfind("ready ", 0) != 0) {
+            std::fprintf(stderr, "varnox-board did not start\n");
+            std::exit(1);
+        }
+        m_device = ready->substr(6);
+        m_port = port;
+    }
+    ~BenchBoard() {
+        m_child->terminate();
+        m_child->finish(std::chrono::seconds(5));
+    }
+    int port() const { return m_port; }
+    const std::string& device() const { return m_device; }
+
+private:
+    std::unique_ptr<testing::ChildProcess> m_child;
+    std::string m_device;
+    int m_port = 0;
+};
+
+// Reads word 628 `reads` times through the link; returns exchanges per second.
+double rsCommRate(const std::filesystem::path& folder, int port, int reads) {
+    qtcore::QtSerialPort serial(folder);
     core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::SteadyClock clock;
     link::NoEventPump events;
     link::RSComm rs(folder, prompter, clock, events);
-    rs.OpenRSComm(port);
+    rs.OpenRSComm(serial, {port, "9600"});
     if (!rs.OnlineMode) std::exit(1);
     rs.RSRead("W628");  // selects read mode once
     const auto start = Clock::now();
     for (int i = 0; i < reads; ++i) rs.RSRead("W628");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double rate = exchangesPerSecond(reads, start);
     rs.CloseRSComm();
-    return 4.0 * reads / seconds;
+    return rate;
 }
 
-bool exchange(int fd, std::uint8_t byte, std::uint8_t& reply) {
-    return ::write(fd, &byte, 1) == 1 && ::read(fd, &reply, 1) == 1;
+// How the raw loop waits for the reply: a plain blocking read, or first poll() with a
+// time-out, as the link must so that a silent board cannot hold it.
+enum class RawWait { Blocking, TimeOut };
+
+bool rawExchange(int fd, std::uint8_t byte, RawWait wait) {
+    if (::write(fd, &byte, 1) != 1) return false;
+    if (wait == RawWait::TimeOut) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 1000) != 1) return false;
+    }
+    std::uint8_t reply = 0;
+    return ::read(fd, &reply, 1) == 1;
 }
 
-// The same bytes with nothing but write() and a blocking read() of one byte.
-double rawLoopRate(const std::string& device, int reads) {
+int openRaw(const std::string& device) {
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0) std::exit(1);
     termios tio{};
@@ -55,54 +110,116 @@ double rawLoopRate(const std::string& device, int reads) {
     tio.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &tio);
     ::tcflush(fd, TCIFLUSH);
-    std::uint8_t reply = 0;
-    exchange(fd, 0xFF, reply);
-    exchange(fd, 0x01, reply);
+    return fd;
+}
+
+// The same bytes as rsCommRate with nothing but write(), read() and perhaps poll().
+double rawLoopRate(const std::string& device, int reads, RawWait wait) {
+    const int fd = openRaw(device);
+    rawExchange(fd, 0xFF, wait);
+    rawExchange(fd, 0x01, wait);
     const auto start = Clock::now();
     for (int i = 0; i < reads; ++i) {
         for (std::uint8_t low : {0x74, 0x75}) {
-            if (!exchange(fd, 0x02, reply) || !exchange(fd, low, reply)) std::exit(1);
+            if (!rawExchange(fd, 0x02, wait) || !rawExchange(fd, low, wait)) std::exit(1);
         }
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    exchange(fd, 0xFF, reply);
+    const double rate = exchangesPerSecond(reads, start);
+    rawExchange(fd, 0xFF, wait);
     ::close(fd);
-    return 4.0 * reads / seconds;
+    return rate;
+}
+
+struct Spread {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+struct RoundRates {
+    double link = 0;
+    double timeOut = 0;
+    double blocking = 0;
+};
+
+// One round's rates. The link and the raw loop with time-out run next to each other, and odd
+// rounds run the raw loops first, so that a busy moment of the machine hits both alike.
+RoundRates runRound(const std::filesystem::path& folder, const BenchBoard& board, int reads,
+                    int round, bool withBlocking) {
+    RoundRates rates;
+    const auto blocking = [&] {
+        if (withBlocking) rates.blocking = rawLoopRate(board.device(), reads, RawWait::Blocking);
+    };
+    if (round % 2) {
+        blocking();
+        rates.timeOut = rawLoopRate(board.device(), reads, RawWait::TimeOut);
+        rates.link = rsCommRate(folder, board.port(), reads);
+    } else {
+        rates.link = rsCommRate(folder, board.port(), reads);
+        rates.timeOut = rawLoopRate(board.device(), reads, RawWait::TimeOut);
+        blocking();
+    }
+    return rates;
+}
+
+// Median, and spread, of the paired ratios link / raw over the rounds.
+Spread ratios(const std::vector<RoundRates>& rounds, double RoundRates::*raw) {
+    std::vector<double> values;
+    for (const auto& r : rounds) values.push_back(r.link / (r.*raw));
+    return spreadOf(values);
+}
+
+double medianRate(const std::vector<RoundRates>& rounds, double RoundRates::*which) {
+    std::vector<double> values;
+    for (const auto& r : rounds) values.push_back(r.*which);
+    return spreadOf(values).median;
+}
+
+void printRatio(const char* label, const Spread& s) {
+    std::printf("%s %.2f (%.2f-%.2f)\n", label, s.median, s.low, s.high);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
-    const int rounds = 3;
+    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    const int pacedReads = std::max(1, reads / pacedReadsDivisor);
     testing::TempFolder folder;
-    const std::string board =
-        (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
-         "varnox-board")
-            .string();
-    testing::ChildProcess child(
-        {board, "--com", "1", "--folder", folder.path().string(), "--set", "W628=1234"});
-    const auto ready = child.readLine(std::chrono::seconds(10));
-    if (!ready || ready->rfind("ready ", 0) != 0) {
-        std::fprintf(stderr, "varnox-board did not start\n");
-        return 1;
-    }
-    const std::string device = ready->substr(6);
+    const BenchBoard unpaced(folder.path(), 1, {});
+    const BenchBoard paced(folder.path(), 2, {"--baud", "9600"});
 
-    // Alternate the two so that a busy moment of the machine hits both alike; keep the best.
-    double bestLink = 0;
-    double bestRaw = 0;
+    std::vector<RoundRates> fast;
+    std::vector<RoundRates> slow;
     for (int round = 0; round < rounds; ++round) {
-        bestLink = std::max(bestLink, rsCommRate(folder.path(), reads));
-        bestRaw = std::max(bestRaw, rawLoopRate(device, reads));
+        fast.push_back(runRound(folder.path(), unpaced, reads, round, true));
+        slow.push_back(runRound(folder.path(), paced, pacedReads, round, false));
     }
-    std::printf("%d reads of a word (4 exchanges each) against varnox-board on %s, best of %d\n",
-                reads, device.c_str(), rounds);
-    std::printf("RSComm over QSerialPort: %10.0f exchanges/s\n", bestLink);
-    std::printf("raw write/read loop:     %10.0f exchanges/s\n", bestRaw);
-    std::printf("ratio:                   %10.2f (target at least 0.80)\n", bestLink / bestRaw);
-    child.terminate();
-    child.finish(std::chrono::seconds(5));
+
+    std::printf(
+        "%d rounds against varnox-board: %d reads of a word (%d exchanges each) unpaced "
+        "on %s, %d at 9600 baud on %s\n",
+        rounds, reads, exchangesPerRead, unpaced.device().c_str(), pacedReads,
+        paced.device().c_str());
+    std::printf(
+        "unpaced exchanges/s, medians: RSComm %.0f, raw with time-out %.0f, raw blocking "
+        "%.0f\n",
+        medianRate(fast, &RoundRates::link), medianRate(fast, &RoundRates::timeOut),
+        medianRate(fast, &RoundRates::blocking));
+    std::printf("9600 baud exchanges/s, medians: RSComm %.0f, raw with time-out %.0f\n",
+                medianRate(slow, &RoundRates::link), medianRate(slow, &RoundRates::timeOut));
+    printRatio("unpaced median ratio", ratios(fast, &RoundRates::timeOut));
+    printRatio("unpaced median ratio to the blocking loop", ratios(fast, &RoundRates::blocking));
+    printRatio("9600 baud median ratio", ratios(slow, &RoundRates::timeOut));
+    std::printf(
+        "targets: unpaced at least 0.80, 9600 baud at least 0.97 (RSComm against the raw "
+        "loop with time-out)\n");
     return 0;
 }

@@ -30,6 +30,17 @@ public:
         }
         return next();
     }
+    // An empty path would quietly stand for something else (the settings file's port, the
+    // current folder), so it is refused.
+    std::optional<std::filesystem::path> pathOf(const std::string& option) {
+        const auto text = valueOf(option);
+        if (!text) return std::nullopt;
+        if (text->empty()) {
+            m_error = option + " needs a path, not an empty text";
+            return std::nullopt;
+        }
+        return std::filesystem::path(*text);
+    }
     std::optional<long long> numberOf(const std::string& option, long long low, long long high) {
         const auto text = valueOf(option);
         if (!text) return std::nullopt;
@@ -59,13 +70,11 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         if (!n) return false;
         options.port = static_cast<int>(*n);
     } else if (arg == "--device") {
-        const auto path = reader.valueOf(arg);
-        if (!path) return false;
-        options.device = *path;
+        options.device = reader.pathOf(arg);
+        if (!options.device) return false;
     } else if (arg == "--folder") {
-        const auto path = reader.valueOf(arg);
-        if (!path) return false;
-        options.folder = *path;
+        options.folder = reader.pathOf(arg);
+        if (!options.folder) return false;
     } else if (arg == "--baud") {
         const auto n = reader.numberOf(arg, 9600, 19200);
         if (!n || (*n != 9600 && *n != 19200)) {

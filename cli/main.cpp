@@ -2,8 +2,11 @@
 #include <poll.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "CliOptions.h"
 #include "OverriddenPort.h"
@@ -48,6 +51,29 @@ int fail(const std::string& message, int status) {
     return status;
 }
 
+// Writes the line to standard output at once, so that a reader that has gone shows now;
+// false, with errno set, when the output failed.
+bool printLine(std::string line) {
+    line += '\n';
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Call right after printLine failed. A reader that stopped reading (`watch B34 | head -1`)
+// ends the command quietly; any other failure (a full disk) is reported.
+int outputFailed() {
+    const int error = errno;
+    if (error == EPIPE) return 0;
+    return fail(std::string("cannot write standard output: ") + std::strerror(error),
+                exitLinkFailure);
+}
+
 // One value per address; empty when a read failed.
 std::optional<std::vector<std::string>> readAll(link::RSComm& link,
                                                 const std::vector<std::string>& addresses) {
@@ -66,7 +92,9 @@ std::optional<std::vector<std::string>> readAll(link::RSComm& link,
 int runRead(link::RSComm& link, const cli::CliOptions& options) {
     const auto values = readAll(link, options.addresses);
     if (!values) return exitLinkFailure;
-    for (const auto& value : *values) std::cout << value << '\n';
+    for (const auto& value : *values) {
+        if (!printLine(value)) return outputFailed();
+    }
     return 0;
 }
 
@@ -88,10 +116,9 @@ int runWatch(link::RSComm& link, const cli::CliOptions& options) {
         if (pass > 0 && interruptedWithin(options.intervalMs)) break;
         const auto values = readAll(link, options.addresses);
         if (!values) return exitLinkFailure;
-        for (std::size_t i = 0; i < values->size(); ++i) {
-            std::cout << (i ? " " : "") << (*values)[i];
-        }
-        std::cout << std::endl;
+        std::string line;
+        for (const auto& value : *values) line += (line.empty() ? "" : " ") + value;
+        if (!printLine(line)) return outputFailed();
     }
     return 0;
 }
@@ -108,9 +135,19 @@ int runCommand(link::RSComm& link, const cli::CliOptions& options) {
     return exitRefused;
 }
 
+// A port (or device) and a speed on the command line say all the settings file would, so
+// the file is left alone and the program runs from a read-only folder.
+std::optional<link::CommSettings> givenSettings(const cli::CliOptions& options) {
+    if (!(options.port || options.device) || !options.baud) return std::nullopt;
+    return link::CommSettings{options.port.value_or(1), std::to_string(*options.baud)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard output then fails the write instead of killing the program, so a
+    // watch still releases the board.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const auto parsed = cli::parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
@@ -127,7 +164,7 @@ int main(int argc, char** argv) {
         options.folder.value_or(QCoreApplication::applicationDirPath().toStdString());
     qtcore::QtSerialPort serial(folder);
     if (options.device) serial.setDeviceOverride(*options.device);
-    cli::OverriddenPort port(serial, options.port, options.baud);
+    cli::OverriddenPort overridden(serial, options.port, options.baud);
     core::ConsolePrompter prompter(std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1);
     link::SteadyClock clock;
     link::NoEventPump events;
@@ -135,7 +172,11 @@ int main(int argc, char** argv) {
     cli::StreamTrace trace(std::cerr, clock.now());
     if (options.trace) rsComm.setTraceSink(&trace);
 
-    rsComm.OpenRSComm(port);
+    if (const auto settings = givenSettings(options)) {
+        rsComm.OpenRSComm(serial, *settings);
+    } else {
+        rsComm.OpenRSComm(overridden);
+    }
     if (!rsComm.OnlineMode) return fail("no link to the board", exitLinkFailure);
     const int status = runCommand(rsComm, options);
     rsComm.CloseRSComm();

@@ -43,22 +43,47 @@ void RSComm::InitializeRSComm(SerialPort& CommObj) {
         }
         // Writing back what was gathered repairs a damaged file for the Retry.
         saveCommSettings(file, settings);
-        const Answer answer =
-            prompter().ask({errorNumberText(fault->number, fault->description),
-                            "RSComm InitializeRSComm", Icon::Critical, Buttons::RetryCancel});
-        if (answer == Answer::Cancel) {
-            OnlineMode = false;
-            m_initFailed = true;
+        if (gaveUpOnSettings(*fault)) return;
+    }
+}
+
+void RSComm::configureGiven(SerialPort& CommObj, const CommSettings& settings) {
+    for (;;) {
+        const std::optional<SettingsFault> fault = configurePort(CommObj, settings);
+        if (!fault) {
+            attachPort(&CommObj);
+            m_initFailed = false;
             return;
         }
+        if (gaveUpOnSettings(*fault)) return;
     }
+}
+
+bool RSComm::gaveUpOnSettings(const SettingsFault& fault) {
+    const Answer answer =
+        prompter().ask({errorNumberText(fault.number, fault.description), "RSComm InitializeRSComm",
+                        Icon::Critical, Buttons::RetryCancel});
+    if (answer != Answer::Cancel) return false;
+    OnlineMode = false;
+    m_initFailed = true;
+    return true;
 }
 
 void RSComm::OpenRSComm(SerialPort& CommObj) {
     OperationScope scope(*this);
     if (scope.refused()) return;
     InitializeRSComm(CommObj);
-    if (m_initFailed) return;
+    if (!m_initFailed) openAndProbe(CommObj);
+}
+
+void RSComm::OpenRSComm(SerialPort& CommObj, const CommSettings& settings) {
+    OperationScope scope(*this);
+    if (scope.refused()) return;
+    configureGiven(CommObj, settings);
+    if (!m_initFailed) openAndProbe(CommObj);
+}
+
+void RSComm::openAndProbe(SerialPort& CommObj) {
     if (const auto error = CommObj.open()) {
         prompter().ask({"Error Number = " + std::to_string(error->number) +
                             "\r\nError Source = " + error->source + "\r\n\r\n" + error->description,

@@ -32,6 +32,9 @@ public:
     // Configures `CommObj` from the settings file, opens it and probes the board. The port
     // must outlive the link or the next OpenRSComm.
     void OpenRSComm(SerialPort& CommObj);
+    // The same with the port number and speed given by the caller, taken as they are: the
+    // settings file is neither read nor written, so a read-only program folder will do.
+    void OpenRSComm(SerialPort& CommObj, const CommSettings& settings);
     // Releases the board and closes the port; reports nothing.
     void CloseRSComm();
     std::filesystem::path CommSettingsFile() const;
@@ -63,7 +66,11 @@ public:
 
 private:
     void InitializeRSComm(SerialPort& CommObj);
+    void configureGiven(SerialPort& CommObj, const CommSettings& settings);
     std::optional<SettingsFault> configurePort(SerialPort& port, const CommSettings& settings);
+    // Shows the settings box; true when the user gave up (the link then stays offline).
+    bool gaveUpOnSettings(const SettingsFault& fault);
+    void openAndProbe(SerialPort& CommObj);
 
     std::filesystem::path m_programFolder;
     EventPump& m_events;

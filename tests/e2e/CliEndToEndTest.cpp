@@ -1,5 +1,9 @@
 // varnox-cli against varnox-board over a real pseudo-terminal, through the real serial port.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
+#include <sstream>
 
 #include "../support/ChildProcess.h"
 #include "../support/TempFolder.h"
@@ -9,10 +13,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A program folder in which nobody can create anything, root included, without mounting
+// anything: sysfs refuses new entries (EPERM for root, EROFS where it is mounted read-only,
+// EACCES for other users), where chmod would not stop root. None where /sys is not sysfs.
+std::optional<std::filesystem::path> unwritableFolder() {
+    struct statfs info {};
+    if (::statfs("/sys", &info) != 0 || info.f_type != SYSFS_MAGIC) return std::nullopt;
+    return "/sys";
+}
+
+// The last `count` bytes of a board's --log, each as "in ff" or "out 55".
+std::vector<std::string> lastLoggedBytes(const std::filesystem::path& log, std::size_t count) {
+    std::vector<std::string> bytes;
+    std::istringstream lines(readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        bytes.push_back(line.substr(line.find(' ') + 1));  // past the time
+    }
+    bytes.erase(bytes.begin(), bytes.end() - std::min(count, bytes.size()));
+    return bytes;
+}
+
 class CliEndToEnd : public ::testing::Test {
 protected:
     TempFolder folder;
     std::unique_ptr<ChildProcess> board;
+    std::string device;  // the board's pseudo-terminal
 
     void startBoard(std::vector<std::string> extra = {}) {
         std::vector<std::string> argv{VARNOX_BOARD, "--com", "3", "--folder",
@@ -22,6 +47,7 @@ protected:
         const auto ready = board->readLine(10s);
         ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0)
             << "the simulated board did not start: " << board->err();
+        device = ready->substr(6);
     }
 
     RunResult cli(std::vector<std::string> args) {
@@ -65,6 +91,56 @@ TEST_F(CliEndToEnd, UsesTheSettingsFileOfItsProgramFolderAndTracesTheWire) {
     EXPECT_NE(read.err.find(" <- 07\n"), std::string::npos) << read.err;
 }
 
+// An installed program folder may be read-only: with the port and speed given, nothing there
+// is read or created.
+TEST_F(CliEndToEnd, GivenPortAndSpeedNeedNoSettingsFileAndCreateNothing) {
+    startBoard({"--set", "B34=7"});
+    TempFolder install;
+    std::vector<std::filesystem::path> programFolders{install.path()};
+    if (const auto unwritable = unwritableFolder()) programFolders.push_back(*unwritable);
+
+    for (const auto& programFolder : programFolders) {
+        RunResult read = runProgram({VARNOX_CLI, "--folder", programFolder.string(), "--device",
+                                     device, "--baud", "19200", "read", "B34"});
+        EXPECT_EQ(read.status, 0) << programFolder << ": " << read.err;
+        EXPECT_EQ(read.out, "7\n") << programFolder;
+    }
+    RunResult byNumber = cli({"--port", "3", "--baud", "9600", "read", "B34"});
+    EXPECT_EQ(byNumber.out, "7\n") << byNumber.err;
+
+    EXPECT_TRUE(std::filesystem::is_empty(install.path()));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Support" / "RSPort.cfg"));
+}
+
+TEST_F(CliEndToEnd, SettingsFileThatCannotBeCreatedIsReportedAsPermissionDenied) {
+    const auto unwritable = unwritableFolder();
+    if (!unwritable) GTEST_SKIP() << "no folder here refuses new entries to everyone";
+
+    RunResult read =
+        runProgram({VARNOX_CLI, "--folder", unwritable->string(), "--port", "3", "read", "B1"});
+
+    EXPECT_EQ(read.status, 1);
+    EXPECT_EQ(read.err,
+              "RSComm InitializeRSComm: Error Number = 70\n\nPermission denied\n"
+              "varnox-cli: no link to the board\n");
+}
+
+// `varnox-cli watch B34 | head -1`: the watch ends when its reader goes, and still releases
+// the board with the attention byte.
+TEST_F(CliEndToEnd, WatchEndsCleanlyWhenItsOutputIsClosed) {
+    const auto log = folder.path() / "wire.log";
+    startBoard({"--set", "B34=7", "--log", log.string()});
+    ChildProcess watch({VARNOX_CLI, "--folder", folder.path().string(), "--port", "3", "--baud",
+                        "9600", "watch", "B34", "--interval", "0"});
+
+    ASSERT_EQ(watch.readLine(10s), "7");
+    watch.closeOutput();
+
+    EXPECT_EQ(watch.finish(10s), 0) << watch.err();
+    EXPECT_EQ(watch.err(), "");
+    EXPECT_EQ(lastLoggedBytes(log, 2), (std::vector<std::string>{"in ff", "out 55"}));
+}
+
 TEST_F(CliEndToEnd, RefusedEntryShowsTheEntryBoxAndWritesNothing) {
     startBoard({"--set", "B34=7"});
 
@@ -84,16 +160,25 @@ TEST_F(CliEndToEnd, MissingPortIsALinkFailureWithTheOpenBox) {
 }
 
 TEST_F(CliEndToEnd, BadArgumentsAndAddressesAreRefused) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"read"},
-             {"frobnicate", "B1"},
-             {"read", "B70000"},
-             {"--baud", "4800", "read", "B1"},
-             {"write", "B1"},
-             {"--port", "1", "--device", "/dev/null", "read", "B1"}}) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string usage = "usage: varnox-cli";
+    for (const auto& [args, says] : std::vector<Case>{
+             {{"read"}, "no address given\n" + usage},
+             {{"frobnicate", "B1"}, "unknown command frobnicate\n" + usage},
+             {{"read", "B70000"}, "not a board address: B70000\n"},
+             {{"--baud", "4800", "read", "B1"}, "--baud takes 9600 or 19200\n" + usage},
+             {{"write", "B1"}, "write takes an address and a value\n" + usage},
+             {{"--port", "1", "--device", "/dev/null", "read", "B1"}, "not both\n" + usage},
+             // not a quiet fall-back to the settings file's port, or to the current folder
+             {{"--device", "", "read", "B1"}, "--device needs a path, not an empty text\n" + usage},
+             {{"--folder", "", "--port", "1", "read", "B1"}, "--folder needs a path"}}) {
         RunResult result = cli(args);
         EXPECT_EQ(result.status, 2) << args.front();
-        EXPECT_NE(result.err.find("varnox-cli: "), std::string::npos);
+        EXPECT_NE(result.err.find("varnox-cli: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(says), std::string::npos) << result.err;
     }
 }
 

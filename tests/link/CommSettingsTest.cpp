@@ -102,6 +102,30 @@ TEST_F(LinkFixture, SettingsRefusedByThePortRewriteTheCorrectedValues) {
     EXPECT_TRUE(rs.OnlineMode);
 }
 
+// Settings given by the caller (the command line's port and speed) stand as given, and the
+// program folder is left as it was.
+TEST_F(LinkFixture, GivenSettingsConfigureThePortWithoutTheSettingsFile) {
+    rs.OpenRSComm(port, {4, "19200"});
+
+    EXPECT_TRUE(rs.OnlineMode);
+    EXPECT_EQ(port.portNumber(), 4);
+    EXPECT_EQ(port.settings(), "19200,n,8,1");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(LinkFixture, GivenSettingsRefusedByThePortAreBoxedAndWriteNoFile) {
+    port.refuseNextSettings({8015, "COM4", "Invalid port settings"});
+    prompter.answer(link::Answer::Retry);
+
+    rs.OpenRSComm(port, {4, "19200"});
+
+    EXPECT_EQ(prompter.messages(),
+              std::vector<link::Message>{settingsBox("8015\r\n\r\nInvalid port settings")});
+    EXPECT_TRUE(rs.OnlineMode);
+    EXPECT_EQ(port.settings(), "19200,n,8,1");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 TEST_F(LinkFixture, CancelledSettingsBoxLeavesThePortClosed) {
     writeFile(folder.path() / "Support" / "RSPort.cfg", "x\r\n");
     prompter.answer(link::Answer::Cancel);

@@ -40,10 +40,19 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, Input input) {
     }
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    // An ignored SIGPIPE would be inherited and hide how the child meets a closed output.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    const int spawned = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&m_pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -141,6 +150,10 @@ bool ChildProcess::writeInput(std::string_view text, std::chrono::milliseconds t
 
 void ChildProcess::closeInput() {
     closeFd(m_inFd);
+}
+
+void ChildProcess::closeOutput() {
+    closeFd(m_outFd);
 }
 
 void ChildProcess::signal(int number) {

@@ -10,7 +10,8 @@
 namespace varnox::testing {
 
 // A program run by a test, its standard output and error read through pipes; its standard
-// input is /dev/null, or a pipe the test writes to. Every wait has a deadline, so a hung
+// input is /dev/null, or a pipe the test writes to. It starts with SIGPIPE at its default, as
+// from a shell, whatever the test process does with it. Every wait has a deadline, so a hung
 // child fails the test instead of hanging it.
 class ChildProcess {
 public:
@@ -31,6 +32,9 @@ public:
     bool writeInput(std::string_view text, std::chrono::milliseconds timeout);
     // The child reads end of file.
     void closeInput();
+    // Stops reading the child's standard output, as `| head -1` does after its line: the
+    // child's next write to it fails.
+    void closeOutput();
 
     void terminate() { signal(SIGTERM); }
     void signal(int number);
