@@ -26,15 +26,25 @@ void ServiceLoop::wake() {
         m_woken = true;
         return;
     }
-    m_timer.start(0);
+    if (!m_paused) m_timer.start(0);
+}
+
+void ServiceLoop::pause() {
+    m_paused = true;
+    m_timer.stop();
+}
+
+void ServiceLoop::resume() {
+    m_paused = false;
+    if (!m_inStep) schedule(Pace::Continue);
 }
 
 void ServiceLoop::schedule(Pace pace) {
-    if (m_running) m_timer.start(pace == Pace::Continue ? 0 : m_restMs);
+    if (m_running && !m_paused) m_timer.start(pace == Pace::Continue ? 0 : m_restMs);
 }
 
 void ServiceLoop::runStep() {
-    if (!m_running || m_inStep) return;
+    if (!m_running || m_inStep || m_paused) return;
     if (m_link.Busy()) {
         schedule(Pace::Rest);
         return;

@@ -33,6 +33,9 @@ public:
     // Something the steps show has changed: the next step runs at once instead of after
     // the rest (or right after the step under way).
     void wake();
+    // A transfer holds the board: no step runs until resume(), and then one runs at once.
+    void pause();
+    void resume();
     bool running() const { return m_running; }
     bool inStep() const { return m_inStep; }
     void setRestInterval(int ms) { m_restMs = ms; }
@@ -52,6 +55,7 @@ private:
     bool m_running = false;
     bool m_inStep = false;
     bool m_woken = false;
+    bool m_paused = false;
 };
 
 }  // namespace varnox::shell

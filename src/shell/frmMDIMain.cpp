@@ -44,7 +44,8 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
           m_state,          *m_link,         platform.serialPort,    platform.prompter,
           platform.dialogs, platform.events, platform.programFolder, [this] { ApplyOnlineMode(); }},
       m_files(m_state, platform.prompter, platform.dialogs, platform.events,
-              platform.programFolder) {
+              platform.programFolder),
+      m_transfers(m_context, this, [this] { setOnline(true); }) {
     setObjectName("frmMDIMain");
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
@@ -129,14 +130,14 @@ QMenu* frmMDIMain::buildFileMenu() {
     addItem(menu, "mnuFileSaveAs", "Save &As...", {}, afterEdit([this] { m_files.FileSaveAs(); }));
     menu->addSeparator();
     addItem(menu, "mnuFileExport", "Export Shift Data...", QKeySequence("Ctrl+X"),
-            afterEdit([this] { notAvailableYet("Export Shift Data..."); }));
+            afterEdit([this] { m_transfers.ExportShiftData(); }));
     menu->addSeparator();
     const QString ports[2] = {"R6830 PROG Port", "K6230 CAL Port"};
     QMenu* upload = menu->addMenu("&Upload (save) Data");
     upload->menuAction()->setObjectName("mnuFileUpload");
     for (int i = 0; i < 2; ++i) {
         addItem(upload, indexed("mnuFileUploadData", i), ports[i], {},
-                afterEdit([this] { notAvailableYet("Upload (save) Data"); }));
+                afterEdit([this, i] { m_transfers.UploadData(i); }));
     }
     addItem(menu, "mnuFileDownloadProgram", "Download &Program", {},
             afterEdit([this] { notAvailableYet("Download Program"); }));
@@ -144,7 +145,7 @@ QMenu* frmMDIMain::buildFileMenu() {
     download->menuAction()->setObjectName("mnuFileDownload");
     for (int i = 0; i < 2; ++i) {
         addItem(download, indexed("mnuFileDownloadData", i), ports[i], {},
-                afterEdit([this] { notAvailableYet("Download Data"); }));
+                afterEdit([this, i] { m_transfers.DownloadData(i); }));
     }
     menu->addSeparator();
     addItem(menu, "mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P"),

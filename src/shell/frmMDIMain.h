@@ -11,6 +11,7 @@
 #include "ProgramState.h"
 #include "SetupFileCommands.h"
 #include "ShellContext.h"
+#include "TransferCommands.h"
 #include "core/AlarmPoll.h"
 #include "link/Clock.h"
 
@@ -62,6 +63,7 @@ public:
     ProgramState& state() { return m_state; }
     link::RSComm& link() { return *m_link; }
     SetupFileCommands& files() { return m_files; }
+    TransferCommands& transfers() { return m_transfers; }
     ShellContext& context() { return m_context; }
 
 signals:
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<link::RSComm> m_link;
     ShellContext m_context;
     SetupFileCommands m_files;
+    TransferCommands m_transfers;
     core::AlarmPoll m_poll;
 
     QMdiArea* m_mdiArea = nullptr;

@@ -152,9 +152,7 @@ void tst_MainWindow::menuItemsHaveTheirCaptionsAndShortcuts() {
 void tst_MainWindow::laterCommandsSayTheyAreNotAvailableYet() {
     MainWindowFixture f;
     for (const char* name :
-         {"mnuFileExport", "mnuFileUploadData(0)", "mnuFileUploadData(1)", "mnuFileDownloadProgram",
-          "mnuFileDownloadData(0)", "mnuFileDownloadData(1)", "mnuFilePrint",
-          "mnuViewTargetBoardStatus"}) {
+         {"mnuFileDownloadProgram", "mnuFilePrint", "mnuViewTargetBoardStatus"}) {
         f.prompter.clear();
         action(f, name)->trigger();
         QCOMPARE(f.prompter.shown().size(), std::size_t{1});

@@ -154,7 +154,7 @@ struct PmtFixture : MainWindowFixture {
     bool editOffline(int threshold) {
         setParam(54, threshold);
         action("mnuEditOfflineEditing")->trigger();
-        return QTest::qWaitFor([&] {
+        return testing::waitForSteps(window.get(), [&] {
             return entry(6)->isEnabled() && entry(6)->text() == QString::number(threshold);
         });
     }
@@ -718,22 +718,21 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
     QCOMPARE(f->param(54), 75);
 }
 
-// Ctrl+X is Cut to a line edit, but in this program it exports the shift data.
+// Ctrl+X is Cut to a line edit, but in this program it exports the shift data, with the
+// value being typed committed first.
 void tst_PmtSetup::menuShortcutsWinOverTheEntrysKeys() {
-    f->setParam(54, 75);
-    f->action("mnuEditOfflineEditing")->trigger();
-    STEP_VERIFY_IN(f->window.get(), f->entry(6)->isEnabled());
-    STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("75"));
-    QTest::mouseClick(f->entry(6), Qt::LeftButton);
-    f->prompter.answer(link::Answer::Ok);
+    QVERIFY(f->editOffline(75));
+    f->type(f->entry(6), "92", false);
+    f->dialogs.cancel();
 
     QTest::keyClick(f->entry(6), Qt::Key_X, Qt::ControlModifier);
 
-    QCOMPARE(f->prompter.shown().size(), std::size_t{1});
-    QVERIFY(QString::fromStdString(f->prompter.shown().front().message.text)
-                .contains("Export Shift Data"));
-    QCOMPARE(f->entry(6)->text(), QString("75"));
+    QCOMPARE(f->dialogs.requests().size(), std::size_t{1});
+    QCOMPARE(f->dialogs.requests().front().filter, std::string("Text Files(*.txt)|*.txt|"));
+    QCOMPARE(f->entry(6)->text(), QString("92"));
+    QCOMPARE(f->param(54), 92);
     // Keys that are no menu shortcut stay the entry's own.
+    QTest::mouseClick(f->entry(6), Qt::LeftButton);
     QTest::keyClick(f->entry(6), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(f->entry(6), Qt::Key_Delete);
     QCOMPARE(f->entry(6)->text(), QString());
@@ -786,8 +785,8 @@ void tst_PmtSetup::fileCommandsTakeTheTypedValueFirst_data() {
     // Each command's first box shows what the record held when it started; the save
     // question of New, Open and Exit is asked only because the typed value went in.
     for (const char* item :
-         {"mnuFileNew", "mnuFileOpen", "mnuFileExport", "mnuFileUploadData(0)",
-          "mnuFileDownloadProgram", "mnuFileDownloadData(1)", "mnuFilePrint", "mnuFileExit"}) {
+         {"mnuFileNew", "mnuFileOpen", "mnuFileUploadData(0)", "mnuFileDownloadProgram",
+          "mnuFileDownloadData(1)", "mnuFilePrint", "mnuFileExit"}) {
         QTest::newRow(item) << QString(item);
     }
 }
@@ -812,7 +811,7 @@ void tst_PmtSetup::fileCommandsTakeTheTypedValueFirst() {
 void tst_PmtSetup::editIsAnnouncedAndTheOtherTabShowsItAtOnce() {
     f->setParam(45, 1);  // automatic offset off: the offset entries are editable
     QVERIFY(f->editOffline(75));
-    QTRY_VERIFY(!f->entry(0)->isLocked());
+    STEP_VERIFY_IN(f->window.get(), !f->entry(0)->isLocked());
     shell::ServiceLoop& loop = qobject_cast<screens::LiveWindow*>(f->window->childWindow())->loop();
     QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
     // From the next pass on the window rests an hour between offline passes.

@@ -1,0 +1,121 @@
+#include "TransferCommands.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+#include "NumberText.h"
+#include "ServiceLoop.h"
+#include "core/ShiftExport.h"
+#include "frmProcessing.h"
+
+namespace varnox::shell {
+namespace {
+
+const char* const crlf = "\r\n";
+
+core::TransferRequest requestFor(int port, bool upload) {
+    if (upload)
+        return port == 0 ? core::TransferRequest::ProgUpload : core::TransferRequest::CalUpload;
+    return port == 0 ? core::TransferRequest::ProgDownload : core::TransferRequest::CalDownload;
+}
+
+// The windows' own board reads (a recall above all) must not fall between the transfer's.
+class LoopsPaused {
+public:
+    explicit LoopsPaused(QWidget* mainWindow) {
+        for (auto* loop : mainWindow->findChildren<ServiceLoop*>()) {
+            loop->pause();
+            m_loops.append(loop);
+        }
+    }
+    ~LoopsPaused() {
+        for (const auto& loop : m_loops) {
+            if (loop) loop->resume();
+        }
+    }
+    LoopsPaused(const LoopsPaused&) = delete;
+    LoopsPaused& operator=(const LoopsPaused&) = delete;
+
+private:
+    QList<QPointer<ServiceLoop>> m_loops;
+};
+
+// The export file's text is in the 8-bit code page of the tools that read it.
+std::string eightBit(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+}  // namespace
+
+TransferCommands::TransferCommands(ShellContext& context, QWidget* mainWindow,
+                                   std::function<void()> goOnline)
+    : m_context(context), m_mainWindow(mainWindow), m_goOnline(std::move(goOnline)) {}
+
+bool TransferCommands::confirm(const std::string& text, const std::string& title) {
+    return m_context.prompter.ask({text, title, link::Icon::Question, link::Buttons::YesNo}) ==
+           link::Answer::Yes;
+}
+
+void TransferCommands::UploadData(int port) {
+    if (!confirm(std::string("You are about to Upload Data from the PLC") + crlf + crlf +
+                     "Do You Wish to Continue?",
+                 "Data Upload")) {
+        return;
+    }
+    m_context.state.gUploadNOW = generalDate(QDateTime::currentDateTime());
+    StartTransfer(requestFor(port, true));
+}
+
+void TransferCommands::DownloadData(int port) {
+    if (!confirm(std::string("You are about to Download Data to the PLC") + crlf + crlf +
+                     "Do You Wish to Continue?",
+                 "Data Download")) {
+        return;
+    }
+    StartTransfer(requestFor(port, false));
+}
+
+void TransferCommands::StartTransfer(core::TransferRequest request) {
+    if (!m_context.link.OnlineMode) {
+        if (!confirm(std::string("Program is Currently OFFLINE") + crlf + crlf +
+                         "Do You Wish to Switch to ONLINE MODE to Continue?",
+                     "Program Offline")) {
+            return;
+        }
+        // The transfer goes ahead whatever came of it: a closed port ends it with its box.
+        m_goOnline();
+    }
+    m_context.state.TransferRequest = static_cast<int>(request);
+    const LoopsPaused paused(m_mainWindow);
+    frmProcessing window(m_context, request, m_mainWindow);
+    window.exec();
+}
+
+void TransferCommands::ExportShiftData() {
+    link::FileDialogRequest request;
+    request.kind = link::FileDialogRequest::Kind::Save;
+    request.filter = "Text Files(*.txt)|*.txt|";
+    request.filterIndex = 1;
+    request.overwritePrompt = true;
+    request.hideReadOnly = true;
+    request.initialName = m_context.state.gFileExportPath.toStdString();
+    const auto chosen = m_context.dialogs.show(request);
+    if (!chosen) return;
+    ProgramState& state = m_context.state;
+    state.gFileExportPath = QString::fromStdString(chosen->path);
+    const auto failure =
+        core::writeShiftExport(chosen->path, state.CurrentSetup, eightBit(state.gFileNameTitle),
+                               eightBit(state.gUploadNOW));
+    if (failure) {
+        // Failing without a word would look as if the file had been written.
+        m_context.prompter.ask({"Cannot write the shift data file " +
+                                    QDir::toNativeSeparators(state.gFileExportPath).toStdString() +
+                                    "." + crlf + crlf + *failure,
+                                "VARNOX", link::Icon::Critical, link::Buttons::Ok});
+    }
+    m_context.events.letEventsRun();
+}
+
+}  // namespace varnox::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include "ShellContext.h"
+#include "core/ParameterTransfer.h"
+
+class QWidget;
+
+namespace varnox::shell {
+
+// File > Upload (save) Data, Download Data and Export Shift Data: the questions that guard
+// them, going ONLINE first when asked to, and the progress window the transfer runs in.
+class TransferCommands {
+public:
+    // `mainWindow` parents the progress window and holds the windows whose service loops
+    // pause while a transfer runs; `goOnline` does what View > Online Data does.
+    TransferCommands(ShellContext& context, QWidget* mainWindow, std::function<void()> goOnline);
+
+    // Port 0 is the PROG PORT group, 1 the CAL PORT group.
+    void UploadData(int port);
+    void DownloadData(int port);
+    void StartTransfer(core::TransferRequest request);
+    void ExportShiftData();
+
+private:
+    bool confirm(const std::string& text, const std::string& title);
+
+    ShellContext& m_context;
+    QWidget* m_mainWindow;
+    std::function<void()> m_goOnline;
+};
+
+}  // namespace varnox::shell
