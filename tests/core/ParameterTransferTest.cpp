@@ -1,0 +1,267 @@
+// Uploads and downloads between the simulated board and a set-up record.
+#include "core/ParameterTransfer.h"
+
+#include <map>
+#include <set>
+
+#include "sim/LimitSwitch.h"
+#include "tests/link/LinkFixture.h"
+
+namespace varnox::testing {
+namespace {
+
+using core::TransferRequest;
+using Events = std::vector<std::string>;
+
+// Records what a window would show; asks to cancel once `cancelAfter` steps have passed.
+class RecordingProgress final : public core::Progress {
+public:
+    std::vector<std::string> labels;
+    int maximum = -1;
+    int value = 0;
+    std::optional<int> cancelAfter;
+
+    void setLabel(const std::string& label) override { labels.push_back(label); }
+    void setMaximum(int m) override {
+        maximum = m;
+        value = 0;
+    }
+    void advance(int steps) override { value += steps; }
+    bool cancelRequested() const override { return cancelAfter && value >= *cancelAfter; }
+};
+
+// A value that fits the row's cell and tells the rows apart.
+std::int64_t valueFor(int row, std::int64_t seed) {
+    const std::string& address = core::parameterAddress(row);
+    if (address.find('.') != std::string::npos) return seed % 2;
+    switch (address.front()) {
+        case 'D':
+            return row * 100000 + seed;
+        case 'W':
+            return row * 100 + seed;
+        default:
+            return (row + seed) % 250;
+    }
+}
+
+link::Message errorBox() {
+    return {"Error Processing Request\r\n\r\nProcess Not Complete", "VARNOX", link::Icon::Warning,
+            link::Buttons::Ok};
+}
+
+class Transfer : public LinkFixture {
+protected:
+    sim::LimitSwitch pls{board, clock};
+    RecordingProgress progress;
+    core::SetupRecord record = core::defaultSetupRecord();
+    core::ParameterTransfer transfer{rs, prompter, events, progress};
+
+    void SetUp() override { goOnline(); }
+
+    void fillBoard(std::int64_t seed) {
+        for (int row = 0; row <= core::LastParam; ++row) {
+            board.memory().setCell(core::parameterAddress(row), valueFor(row, seed));
+        }
+    }
+    void fillRecord(std::int64_t seed) {
+        for (int row = 0; row <= core::LastParam; ++row)
+            record.ParamValue[row] = valueFor(row, seed);
+    }
+    // The rows whose board cell holds what the record holds.
+    std::set<int> rowsAlike() const {
+        std::set<int> rows;
+        for (int row = 0; row <= core::LastParam; ++row) {
+            if (board.memory().cell(core::parameterAddress(row)) == record.ParamValue[row]) {
+                rows.insert(row);
+            }
+        }
+        return rows;
+    }
+};
+
+std::set<int> rowRange(std::initializer_list<std::pair<int, int>> ranges) {
+    std::set<int> rows;
+    for (const auto& [first, last] : ranges) {
+        for (int row = first; row <= last; ++row) rows.insert(row);
+    }
+    return rows;
+}
+
+TEST_F(Transfer, ProgUploadReadsItsRowsAndTheLimitSwitch) {
+    board.setCable(sim::Cable::Prog);
+    fillBoard(6);
+    fillRecord(3);
+    pls.setScaleFactor(720);
+    pls.setOffset(12);
+    pls.setConfig(0, 6);   // channels
+    pls.setConfig(1, 2);   // program
+    pls.setConfig(9, 40);  // advance of channel 7
+    pls.setSingleSetpoint(3, 100, 200);
+    record.Setpoint[0] = 20;  // the sync channel's divisions: a pulse train cannot be read back
+    record.Setpoint[8] = 10;
+    record.Setpoint[5] = 44;  // a channel the board has empty
+
+    EXPECT_TRUE(transfer.run(TransferRequest::ProgUpload, record));
+
+    EXPECT_EQ(rowsAlike(), rowRange({{0, 44}, {75, 77}}));
+    EXPECT_EQ(record.ScaleFactor, 720);
+    EXPECT_EQ(record.PlsOffset, 12);
+    EXPECT_EQ(record.ChannelCount, 6);
+    EXPECT_EQ(record.PlsProgram, 2);
+    EXPECT_EQ(record.Advance[7], 40);
+    EXPECT_EQ(record.Setpoint[3], 100);
+    EXPECT_EQ(record.Setpoint[11], 200);
+    EXPECT_EQ(record.Setpoint[0], 20) << "the sync channel's divisions were lost";
+    EXPECT_EQ(record.Setpoint[8], 10);
+    EXPECT_EQ(record.Setpoint[5], 0);
+    EXPECT_EQ(progress.maximum, 110);
+    EXPECT_EQ(progress.value, 78 + 16);
+    EXPECT_EQ(progress.labels,
+              (std::vector<std::string>{"Uploading R6830 PLC Parameters, Please Standby...",
+                                        "Uploading Timing Channels, Please Standby..."}));
+    EXPECT_TRUE(pls.events().empty()) << "an upload programmed the limit switch";
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(Transfer, ProgDownloadWritesItsRowsAndProgramsTheLimitSwitch) {
+    fillBoard(6);
+    fillRecord(3);
+    record.Setpoint[0] = 5;  // the sync pulse train: 5 on, 5 off
+    record.Setpoint[8] = 5;
+    record.Setpoint[3] = 100;
+    record.Setpoint[11] = 200;
+    record.Advance[0] = 9;
+
+    EXPECT_TRUE(transfer.run(TransferRequest::ProgDownload, record));
+
+    EXPECT_EQ(rowsAlike(), rowRange({{12, 39}, {75, 77}}));
+    EXPECT_EQ(pls.describeChannel(0), "ch0 pulse start=0 on=5 off=5");
+    EXPECT_EQ(pls.describeChannel(3), "ch3 single on=100 off=200");
+    EXPECT_EQ(pls.describeChannel(4), "ch4 empty");
+    EXPECT_EQ(pls.config()[2], 9);
+    EXPECT_EQ(pls.config()[0], 8);
+    EXPECT_EQ(progress.value, 78 + 16);
+    EXPECT_TRUE(transfer.timingDownloaded());
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(Transfer, CalGroupMovesRows45To74Only) {
+    board.setCable(sim::Cable::Cal);
+    fillBoard(6);
+    fillRecord(3);
+
+    EXPECT_TRUE(transfer.run(TransferRequest::CalUpload, record));
+    EXPECT_EQ(rowsAlike(), rowRange({{45, 74}}));
+    EXPECT_EQ(progress.maximum, 75);
+    EXPECT_EQ(progress.value, 30);
+
+    fillRecord(5);
+    EXPECT_TRUE(transfer.run(TransferRequest::CalDownload, record));
+    EXPECT_EQ(rowsAlike(), rowRange({{45, 74}}));
+    EXPECT_TRUE(pls.events().empty());
+    EXPECT_FALSE(transfer.timingDownloaded());
+}
+
+// After Cancel nothing more reaches the board, the limit switch included.
+TEST_F(Transfer, CancelStopsAtTheNextRowAndSkipsTheLimitSwitch) {
+    fillBoard(6);
+    fillRecord(3);
+    progress.cancelAfter = 20;  // rows 0-19 scanned, rows 12-19 written
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record));
+
+    EXPECT_EQ(rowsAlike(), rowRange({{12, 19}}));
+    EXPECT_TRUE(pls.events().empty());
+    EXPECT_TRUE(transfer.cancelled());
+    EXPECT_TRUE(prompter.shown().empty()) << "Cancel alone raises no box";
+}
+
+TEST_F(Transfer, WrongCableAsksUntilCancelledThenWritesNothing) {
+    board.setCable(sim::Cable::Cal);
+    fillBoard(6);
+    fillRecord(3);
+    prompter.respond([this](const link::Message&) { return link::Answer::Retry; });
+    prompter.answer(link::Answer::Cancel);
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record));
+
+    const link::Message cableBox{"Connect Cable to PROG PORT of R6830", "VARNOX",
+                                 link::Icon::Warning, link::Buttons::RetryCancel};
+    EXPECT_EQ(prompter.messages(), (std::vector<link::Message>{cableBox, cableBox, errorBox()}));
+    EXPECT_TRUE(rowsAlike().empty());
+    EXPECT_TRUE(pls.events().empty());
+}
+
+// A read that fails is no reading of 0: the row keeps its value and the box follows.
+TEST_F(Transfer, ARowThatCannotBeReadKeepsItsValueAndEndsWithTheErrorBox) {
+    board.setCable(sim::Cable::Cal);
+    fillRecord(3);
+    record.ParamValue[46] = 77;
+    board.memory().setCell("B56", 12);
+    // The mode select and the CAL PORT's cell take four bytes, the bit of row 45 two; the
+    // wrong echo falls on row 46's high byte.
+    board.faults().wrongEchoOn = board.bytesReceived() + 4 + 2 + 1;
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::CalUpload, record));
+
+    EXPECT_EQ(record.ParamValue[46], 77);
+    EXPECT_EQ(record.ParamValue[47], valueFor(47, 3)) << "the transfer went on after the failure";
+    EXPECT_EQ(prompter.messages(), std::vector<link::Message>{errorBox()});
+}
+
+TEST_F(Transfer, ARefusedRowEndsTheDownloadWithTheErrorBox) {
+    board.setCable(sim::Cable::Cal);
+    fillRecord(3);
+    record.ParamValue[50] = -4;  // no cell holds a negative number
+    prompter.answer(link::Answer::Ok);
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::CalDownload, record));
+
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages()[0].title, "ENTRY ALERT");
+    EXPECT_EQ(prompter.messages()[1], errorBox());
+    EXPECT_EQ(rowsAlike(), rowRange({{45, 49}}));
+}
+
+// The sync channel's pulse train stays on the board when the record has none, and one
+// channel the board refuses does not keep the others from being programmed.
+TEST_F(Transfer, ChannelDownloadSkipsAnEmptySyncChannelAndGoesOnPastARefusedOne) {
+    record.Setpoint[0] = 0;
+    record.Setpoint[8] = 0;
+    record.Setpoint[2] = 400;  // beyond the scale factor of 360
+    record.Setpoint[10] = 10;
+    record.Setpoint[3] = 100;
+    record.Setpoint[11] = 200;
+    prompter.answer(link::Answer::Ok);
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record));
+
+    EXPECT_EQ(pls.describeChannel(0), "ch0 pulse start=0 on=15 off=15");
+    EXPECT_EQ(pls.describeChannel(3), "ch3 single on=100 off=200");
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages()[0].title, "PLS Single Setpoint");
+    EXPECT_EQ(prompter.messages()[1], errorBox());
+}
+
+TEST_F(Transfer, ALinkFailureKeepsWhatWasReadAndEndsWithTheErrorBox) {
+    fillBoard(6);
+    fillRecord(3);
+    board.faults().silentAfter = board.bytesReceived() + 2 * 2 + 2 + 10 * 4;  // mid row 10
+    prompter.answer(link::Answer::Cancel);                                    // the no-reply box
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgUpload, record));
+
+    const std::set<int> alike = rowsAlike();
+    EXPECT_TRUE(alike.count(0) && alike.count(9));
+    EXPECT_FALSE(alike.count(11));
+    EXPECT_EQ(prompter.messages().back(), errorBox());
+    EXPECT_TRUE(rs.CommError);
+}
+
+}  // namespace
+}  // namespace varnox::testing
