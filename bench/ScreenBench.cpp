@@ -30,9 +30,9 @@ constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600
 constexpr int exchangesPerPass = 2 * (2 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 1);
 constexpr int readsPerPass = 9;
 
-class NoDialogs final : public link::FileDialogs {
+class NoDialogs final : public shell::FileDialogs {
 public:
-    std::optional<link::FileDialogResult> show(const link::FileDialogRequest&) override {
+    std::optional<shell::FileDialogResult> show(const shell::FileDialogRequest&) override {
         return std::nullopt;
     }
 };

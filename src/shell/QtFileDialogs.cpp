@@ -26,8 +26,9 @@ QStringList qtNameFilters(const std::string& filter) {
     return filters;
 }
 
-std::optional<link::FileDialogResult> QtFileDialogs::show(const link::FileDialogRequest& request) {
-    const bool opening = request.kind == link::FileDialogRequest::Kind::Open;
+std::optional<shell::FileDialogResult> QtFileDialogs::show(
+    const shell::FileDialogRequest& request) {
+    const bool opening = request.kind == shell::FileDialogRequest::Kind::Open;
     QFileDialog dialog(m_parent, QString::fromStdString(request.title));
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(opening && request.fileMustExist ? QFileDialog::ExistingFile
@@ -53,8 +54,8 @@ std::optional<link::FileDialogResult> QtFileDialogs::show(const link::FileDialog
         return std::nullopt;
     }
     const QFileInfo chosen(dialog.selectedFiles().front());
-    return link::FileDialogResult{chosen.absoluteFilePath().toStdString(),
-                                  chosen.fileName().toStdString()};
+    return shell::FileDialogResult{chosen.absoluteFilePath().toStdString(),
+                                   chosen.fileName().toStdString()};
 }
 
 }  // namespace varnox::shell

@@ -4,16 +4,16 @@
 #include <QString>
 #include <QWidget>
 
-#include "link/FileDialogs.h"
+#include "FileDialogs.h"
 
 namespace varnox::shell {
 
 // Open and Save dialogs as QFileDialog. A name typed without an extension gets none added.
-class QtFileDialogs final : public link::FileDialogs {
+class QtFileDialogs final : public shell::FileDialogs {
 public:
     explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
-    std::optional<link::FileDialogResult> show(const link::FileDialogRequest& request) override;
+    std::optional<shell::FileDialogResult> show(const shell::FileDialogRequest& request) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -18,9 +18,9 @@ std::string shownPath(const QString& path) {
     return QDir::toNativeSeparators(path).toStdString();
 }
 
-link::FileDialogRequest openRequest(const QString& initialName) {
-    link::FileDialogRequest request;
-    request.kind = link::FileDialogRequest::Kind::Open;
+shell::FileDialogRequest openRequest(const QString& initialName) {
+    shell::FileDialogRequest request;
+    request.kind = shell::FileDialogRequest::Kind::Open;
     request.filter = setupFilter;
     request.filterIndex = 1;
     request.initialName = initialName.toStdString();
@@ -29,9 +29,9 @@ link::FileDialogRequest openRequest(const QString& initialName) {
     return request;
 }
 
-link::FileDialogRequest saveAsRequest() {
-    link::FileDialogRequest request;
-    request.kind = link::FileDialogRequest::Kind::Save;
+shell::FileDialogRequest saveAsRequest() {
+    shell::FileDialogRequest request;
+    request.kind = shell::FileDialogRequest::Kind::Save;
     request.filter = setupFilter;
     request.filterIndex = 1;
     request.overwritePrompt = true;
@@ -42,7 +42,7 @@ link::FileDialogRequest saveAsRequest() {
 }  // namespace
 
 SetupFileCommands::SetupFileCommands(ProgramState& state, link::Prompter& prompter,
-                                     link::FileDialogs& dialogs, link::EventPump& events,
+                                     shell::FileDialogs& dialogs, link::EventPump& events,
                                      std::filesystem::path programFolder)
     : m_state(state),
       m_prompter(prompter),
@@ -93,7 +93,7 @@ void SetupFileCommands::FileOpen() {
     }
 }
 
-bool SetupFileCommands::readOpenedSetup(const link::FileDialogResult& chosen) {
+bool SetupFileCommands::readOpenedSetup(const shell::FileDialogResult& chosen) {
     m_state.OpenedSetup = core::SetupRecord{};
     const QString path = QString::fromStdString(chosen.path);
     std::string error;
@@ -128,7 +128,7 @@ SetupFileCommands::VersionAnswer SetupFileCommands::askAboutVersion() {
     }
 }
 
-void SetupFileCommands::acceptOpenedSetup(const link::FileDialogResult& chosen) {
+void SetupFileCommands::acceptOpenedSetup(const shell::FileDialogResult& chosen) {
     m_state.gFileNamePath = QString::fromStdString(chosen.path);
     m_state.gFileNameTitle = QString::fromStdString(chosen.title);
     ApplyOpenedSetup();

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "FileDialogs.h"
 #include "ProgramState.h"
 #include "link/EventPump.h"
-#include "link/FileDialogs.h"
 #include "link/Prompter.h"
 
 namespace varnox::shell {
@@ -15,7 +15,7 @@ namespace varnox::shell {
 // (through ProgramState::setFileNameCaption).
 class SetupFileCommands {
 public:
-    SetupFileCommands(ProgramState& state, link::Prompter& prompter, link::FileDialogs& dialogs,
+    SetupFileCommands(ProgramState& state, link::Prompter& prompter, shell::FileDialogs& dialogs,
                       link::EventPump& events, std::filesystem::path programFolder);
 
     // Start-up: the Open dialog first lists the program folder's *.sdt files.
@@ -41,13 +41,13 @@ private:
 
     bool writeWorkingRecord();
     // Reads the chosen file into OpenedSetup; false (the user told why) when it cannot.
-    bool readOpenedSetup(const link::FileDialogResult& chosen);
+    bool readOpenedSetup(const shell::FileDialogResult& chosen);
     VersionAnswer askAboutVersion();
-    void acceptOpenedSetup(const link::FileDialogResult& chosen);
+    void acceptOpenedSetup(const shell::FileDialogResult& chosen);
 
     ProgramState& m_state;
     link::Prompter& m_prompter;
-    link::FileDialogs& m_dialogs;
+    shell::FileDialogs& m_dialogs;
     link::EventPump& m_events;
     std::filesystem::path m_programFolder;
     // The last Save or Save As could not write the file (the user has been told); the

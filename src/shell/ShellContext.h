@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "FileDialogs.h"
 #include "ProgramState.h"
 #include "core/CablePort.h"
 #include "link/EventPump.h"
-#include "link/FileDialogs.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
 #include "link/SerialPort.h"
@@ -20,7 +20,7 @@ struct ShellContext {
     link::RSComm& link;
     link::SerialPort& serialPort;
     link::Prompter& prompter;
-    link::FileDialogs& dialogs;
+    shell::FileDialogs& dialogs;
     link::EventPump& events;
     std::filesystem::path programFolder;
     // Opens or closes the link after OnlineMode changed, and updates the status bar and the

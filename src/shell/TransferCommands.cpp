@@ -94,8 +94,8 @@ void TransferCommands::StartTransfer(core::TransferRequest request) {
 }
 
 void TransferCommands::ExportShiftData() {
-    link::FileDialogRequest request;
-    request.kind = link::FileDialogRequest::Kind::Save;
+    shell::FileDialogRequest request;
+    request.kind = shell::FileDialogRequest::Kind::Save;
     request.filter = "Text Files(*.txt)|*.txt|";
     request.filterIndex = 1;
     request.overwritePrompt = true;

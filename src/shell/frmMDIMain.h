@@ -31,7 +31,7 @@ class frmAbout;
 struct MainWindowPlatform {
     std::filesystem::path programFolder;
     link::Prompter& prompter;
-    link::FileDialogs& dialogs;
+    shell::FileDialogs& dialogs;
     link::Clock& clock;
     link::EventPump& events;
     link::SerialPort& serialPort;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ScriptedFileDialogs.h"
@@ -13,6 +14,16 @@
 
 namespace varnox::testing {
 
+// "Let pending events run" does nothing unless a test hooks it (to let the event loop run,
+// or to click a button between two steps of a long operation).
+class HookedEventPump final : public link::EventPump {
+public:
+    std::function<void()> hook;
+    void letEventsRun() override {
+        if (hook) hook();
+    }
+};
+
 // The main window over an in-process board on a fake clock, in a fresh program folder, with
 // scripted boxes and file dialogs. Built fresh for each test.
 struct MainWindowFixture {
@@ -22,7 +33,7 @@ struct MainWindowFixture {
     sim::InProcessBoardPort port{board, clock};
     ScriptedPrompter prompter{&clock};
     ScriptedFileDialogs dialogs;
-    link::NoEventPump events;
+    HookedEventPump events;
     std::unique_ptr<shell::frmMDIMain> window;
 
     explicit MainWindowFixture(shell::ChildFactory factory = &screens::createChildWindow) {

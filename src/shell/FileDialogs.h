@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace varnox::link {
+namespace varnox::shell {
 
 // An Open or Save dialog as the program asks for it. The filter is in the form
 // description + "|" + pattern + "|" (for example "Setup Files(*.sdt)|*.sdt|").
@@ -33,4 +33,4 @@ public:
     virtual std::optional<FileDialogResult> show(const FileDialogRequest& request) = 0;
 };
 
-}  // namespace varnox::link
+}  // namespace varnox::shell

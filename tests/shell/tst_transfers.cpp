@@ -1,0 +1,210 @@
+// Upload, download and the shift data export from the main window's File menu.
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "../support/MainWindowFixture.h"
+#include "core/SetupRecord.h"
+#include "shell/ServiceLoop.h"
+#include "shell/frmProcessing.h"
+#include "sim/LimitSwitch.h"
+
+using namespace varnox;
+
+namespace {
+
+link::Message question(const std::string& text, const std::string& title) {
+    return {text, title, link::Icon::Question, link::Buttons::YesNo};
+}
+
+const link::Message uploadQuestion = question(
+    "You are about to Upload Data from the PLC\r\n\r\nDo You Wish to Continue?", "Data Upload");
+const link::Message downloadQuestion = question(
+    "You are about to Download Data to the PLC\r\n\r\nDo You Wish to Continue?", "Data Download");
+const link::Message offlineQuestion = question(
+    "Program is Currently OFFLINE\r\n\r\nDo You Wish to Switch to ONLINE MODE to Continue?",
+    "Program Offline");
+const link::Message errorBox{"Error Processing Request\r\n\r\nProcess Not Complete", "VARNOX",
+                             link::Icon::Warning, link::Buttons::Ok};
+
+struct TransferFixture : testing::MainWindowFixture {
+    sim::LimitSwitch pls{board, clock};
+
+    TransferFixture() { window->show(); }
+    QAction* action(const QString& name) const { return find<QAction>(name); }
+    // What the progress window showed when it closed.
+    QString lastLabel;
+    int lastValue = -1;
+    int lastMaximum = -1;
+
+    void watchProgressWindow() {
+        events.hook = [this] {
+            if (auto* w = window->findChild<shell::frmProcessing*>()) {
+                lastLabel = w->findChild<QLabel*>("lblProcessing")->text();
+                lastValue = w->findChild<QProgressBar*>("prgProcessing")->value();
+                lastMaximum = w->findChild<QProgressBar*>("prgProcessing")->maximum();
+            }
+        };
+    }
+};
+
+}  // namespace
+
+class tst_Transfers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void noToTheQuestionOpensNoWindow();
+    void offlineAnswerNoStopsAndYesGoesOnline();
+    void uploadFillsTheRecordAndCountsAsUnsaved();
+    void downloadProgramsTheBoardAndMarksTheTimingDownloaded();
+    void cancelStopsTheTransferAndTheWindowsLoopWaits();
+    void portThatCannotOpenEndsWithTheErrorBox();
+    void exportWritesTheFileAndRemembersThePath();
+};
+
+void tst_Transfers::noToTheQuestionOpensNoWindow() {
+    TransferFixture f;
+    f.prompter.answer(link::Answer::No);
+    f.prompter.answer(link::Answer::No);
+    f.action("mnuFileUploadData(0)")->trigger();
+    f.action("mnuFileDownloadData(1)")->trigger();
+    QCOMPARE(f.prompter.messages(), (std::vector<link::Message>{uploadQuestion, downloadQuestion}));
+    QVERIFY(!f.window->link().OnlineMode);
+    QVERIFY(f.window->state().gUploadNOW.isEmpty());
+}
+
+void tst_Transfers::offlineAnswerNoStopsAndYesGoesOnline() {
+    TransferFixture f;
+    f.prompter.answer(link::Answer::Yes);
+    f.prompter.answer(link::Answer::No);
+    f.action("mnuFileDownloadData(0)")->trigger();
+    QCOMPARE(f.prompter.messages(),
+             (std::vector<link::Message>{downloadQuestion, offlineQuestion}));
+    QVERIFY(!f.window->link().OnlineMode);
+    QVERIFY(f.pls.events().empty());
+
+    f.prompter.clear();
+    f.prompter.answer(link::Answer::Yes);
+    f.prompter.answer(link::Answer::Yes);
+    f.action("mnuFileDownloadData(0)")->trigger();
+    QVERIFY(f.window->link().OnlineMode);
+    QCOMPARE(f.find<QLabel>("MODE")->text(), QString("ONLINE"));
+    QCOMPARE(f.window->state().TransferRequest, 10);
+    QVERIFY(!f.pls.events().empty());
+    QVERIFY(f.prompter.unexpected().empty());
+}
+
+void tst_Transfers::uploadFillsTheRecordAndCountsAsUnsaved() {
+    TransferFixture f;
+    f.board.setCable(sim::Cable::Cal);
+    f.board.memory().setCell("B58", 91);  // row 54, the reject threshold
+    f.action("mnuViewOnline")->trigger();
+    QSignalSpy changed(&f.window->state(), &shell::ProgramState::workingSetupChanged);
+    f.watchProgressWindow();
+    f.prompter.answer(link::Answer::Yes);
+
+    f.action("mnuFileUploadData(1)")->trigger();
+
+    QCOMPARE(f.window->state().CurrentSetup.ParamValue[54], 91);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!f.window->state().gUploadNOW.isEmpty());
+    QCOMPARE(f.lastLabel, QString("Uploading K6230 CAL Parameters, Please Standby..."));
+    QCOMPARE(f.lastMaximum, 75);
+    QCOMPARE(f.lastValue, 29);  // seen before the last row; it ends at 30
+    QVERIFY(f.window->findChild<shell::frmProcessing*>() == nullptr);
+    // New asks to save what came from the board.
+    f.prompter.answer(link::Answer::Cancel);
+    f.action("mnuFileNew")->trigger();
+    QCOMPARE(f.prompter.messages().back().text, std::string("Save Changes to File?"));
+    QCOMPARE(f.window->state().CurrentSetup.ParamValue[54], 91);
+}
+
+void tst_Transfers::downloadProgramsTheBoardAndMarksTheTimingDownloaded() {
+    TransferFixture f;
+    auto& record = f.window->state().CurrentSetup;
+    record.ParamValue[12] = 123456;  // D1100, the current shift's good cans
+    record.Setpoint[3] = 100;
+    record.Setpoint[11] = 200;
+    f.action("mnuViewOnline")->trigger();
+    f.prompter.answer(link::Answer::Yes);
+
+    f.action("mnuFileDownloadData(0)")->trigger();
+
+    QCOMPARE(f.board.memory().cell("D1100"), std::optional<std::int64_t>(123456));
+    QCOMPARE(QString::fromStdString(f.pls.describeChannel(3)),
+             QString("ch3 single on=100 off=200"));
+    QVERIFY(f.window->state().TimingDownloaded);
+    QCOMPARE(f.prompter.messages(), std::vector<link::Message>{downloadQuestion});
+}
+
+// Cancel takes effect at the next row; the open window's own reads wait meanwhile.
+void tst_Transfers::cancelStopsTheTransferAndTheWindowsLoopWaits() {
+    TransferFixture f;
+    f.action("mnuViewOnline")->trigger();
+    auto* loop = f.window->childWindow()->findChild<shell::ServiceLoop*>();
+    QVERIFY(loop != nullptr);
+    QSignalSpy steps(loop, &shell::ServiceLoop::stepFinished);
+    int rows = 0;
+    f.events.hook = [&] {
+        QCoreApplication::processEvents();
+        auto* w = f.window->findChild<shell::frmProcessing*>();
+        if (w != nullptr && ++rows == 10) {
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        }
+    };
+    f.prompter.answer(link::Answer::Yes);
+    const int stepsBefore = steps.count();
+
+    f.action("mnuFileDownloadData(0)")->trigger();
+
+    QCOMPARE(steps.count(), stepsBefore);
+    QVERIFY(f.pls.events().empty());
+    QVERIFY(!f.window->state().TimingDownloaded);
+    QCOMPARE(f.prompter.messages(), std::vector<link::Message>{downloadQuestion});
+    f.events.hook = nullptr;
+    QVERIFY(steps.wait());  // and it goes on afterwards
+}
+
+void tst_Transfers::portThatCannotOpenEndsWithTheErrorBox() {
+    TransferFixture f;
+    f.port.failNextOpen({8002, "COM1", "Invalid port number"});
+    f.prompter.answer(link::Answer::Yes);
+    f.prompter.answer(link::Answer::Yes);
+    f.prompter.answer(link::Answer::Ok);  // the port's own box
+    f.prompter.answer(link::Answer::Ok);
+
+    f.action("mnuFileUploadData(0)")->trigger();
+
+    const auto shown = f.prompter.messages();
+    QCOMPARE(shown.size(), std::size_t{4});
+    QCOMPARE(shown[2].title, std::string("Comm Port Error"));
+    QCOMPARE(shown[3], errorBox);
+}
+
+void tst_Transfers::exportWritesTheFileAndRemembersThePath() {
+    TransferFixture f;
+    f.window->state().CurrentSetup.ParamValue[13] = -5;
+    const auto file = f.folder.path() / "shift.txt";
+    f.dialogs.choose(file);
+    f.dialogs.cancel();
+
+    f.action("mnuFileExport")->trigger();
+    f.action("mnuFileExport")->trigger();
+
+    const std::string text = testing::readFile(file);
+    QVERIFY(text.rfind("untitled\r\nDate: \r\n \r\nCurrent Shift Data:\r\n", 0) == 0);
+    QVERIFY(text.find("\r\n 0\r\n-5\r\n \r\n") != std::string::npos);
+    QCOMPARE(std::count(text.begin(), text.end(), '\n'), 40);
+    const auto& requests = f.dialogs.requests();
+    QCOMPARE(requests[0].filter, std::string("Text Files(*.txt)|*.txt|"));
+    QVERIFY(requests[0].overwritePrompt);
+    QCOMPARE(requests[1].initialName, file.string());
+    QVERIFY(f.prompter.shown().empty());
+}
+
+QTEST_MAIN(tst_Transfers)
+#include "tst_transfers.moc"
