@@ -243,12 +243,19 @@ bool LimitSwitch::pulseTrain(int channel, int onDivisions, int offDivisions, int
              pulseTrainTitle);
         return false;
     }
+    const std::string notAboveZero = "ON Division and OFF Division Must be Greater Than 0.";
+    // A negative division makes no pattern on any scale factor, so the board is not asked
+    // for one (divisions of 0 are judged after the scale factor read, with the other rules).
+    if (onDivisions < 0 || offDivisions < 0) {
+        warn(notAboveZero + crlf + crlf + pulseNotProgrammed, pulseTrainTitle);
+        return false;
+    }
     const auto scale = validScaleFactor(pulseTrainTitle, pulseNotProgrammed);
     if (!scale) return false;
     std::string refusal;
     Icon icon = Icon::Warning;
-    if (onDivisions <= 0 || offDivisions <= 0) {
-        refusal = "ON Division and OFF Division Must be Greater Than 0.";
+    if (onDivisions == 0 || offDivisions == 0) {
+        refusal = notAboveZero;
     } else if (*scale % (onDivisions + offDivisions) != 0) {
         refusal = std::string("ON Division Plus OFF Division") + crlf + "Must be a Multiple of " +
                   std::to_string(*scale) + ".";
