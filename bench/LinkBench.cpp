@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/ChildProcess.h"
 #include "../tests/support/TempFolder.h"
+#include "BenchBoard.h"
 #include "core/ConsolePrompter.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
@@ -35,39 +35,6 @@ constexpr int pacedReadsDivisor = 5;
 double exchangesPerSecond(int reads, Clock::time_point start) {
     return exchangesPerRead * reads / std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// A varnox-board serving COM<port> of `folder`.
-class BenchBoard {
-public:
-    BenchBoard(const std::filesystem::path& folder, int port, std::vector<std::string> extra) {
-        const std::string program =
-            (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
-             "varnox-board")
-                .string();
-        std::vector<std::string> argv{program,         "--com", std::to_string(port), "--folder",
-                                      folder.string(), "--set", "W628=1234"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        m_child = std::make_unique<testing::ChildProcess>(argv);
-        const auto ready = m_child->readLine(std::chrono::seconds(10));
-        if (!ready || ready->rfind("ready ", 0) != 0) {
-            std::fprintf(stderr, "varnox-board did not start\n");
-            std::exit(1);
-        }
-        m_device = ready->substr(6);
-        m_port = port;
-    }
-    ~BenchBoard() {
-        m_child->terminate();
-        m_child->finish(std::chrono::seconds(5));
-    }
-    int port() const { return m_port; }
-    const std::string& device() const { return m_device; }
-
-private:
-    std::unique_ptr<testing::ChildProcess> m_child;
-    std::string m_device;
-    int m_port = 0;
-};
 
 // Reads word 628 `reads` times through the link; returns exchanges per second.
 double rsCommRate(const std::filesystem::path& folder, int port, int reads) {
@@ -151,7 +118,7 @@ struct RoundRates {
 
 // One round's rates. The link and the raw loop with time-out run next to each other, and odd
 // rounds run the raw loops first, so that a busy moment of the machine hits both alike.
-RoundRates runRound(const std::filesystem::path& folder, const BenchBoard& board, int reads,
+RoundRates runRound(const std::filesystem::path& folder, const bench::BenchBoard& board, int reads,
                     int round, bool withBlocking) {
     RoundRates rates;
     const auto blocking = [&] {
@@ -193,8 +160,8 @@ int main(int argc, char** argv) {
     const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     const int pacedReads = std::max(1, reads / pacedReadsDivisor);
     testing::TempFolder folder;
-    const BenchBoard unpaced(folder.path(), 1, {});
-    const BenchBoard paced(folder.path(), 2, {"--baud", "9600"});
+    const bench::BenchBoard unpaced(folder.path(), 1, {"--set", "W628=1234"});
+    const bench::BenchBoard paced(folder.path(), 2, {"--set", "W628=1234", "--baud", "9600"});
 
     std::vector<RoundRates> fast;
     std::vector<RoundRates> slow;

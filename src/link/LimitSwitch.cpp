@@ -62,6 +62,8 @@ bool LimitSwitch::sendAcknowledged(int value) {
 bool LimitSwitch::waitReady() {
     Duration deadline = m_exchange.clock().now() + firstReadyDeadline;
     for (;;) {
+        // A link already given up on (the no-reply box cancelled) raises no second box.
+        if (m_exchange.CommError) return false;
         if (m_exchange.clock().now() > deadline) {
             const Answer answer = m_exchange.prompter().ask(
                 {"Cannot Determine PLS READY Mode Within Target Board.",
@@ -72,7 +74,6 @@ bool LimitSwitch::waitReady() {
             }
             deadline = m_exchange.clock().now() + laterReadyDeadline;
         }
-        if (m_exchange.CommError) return false;
         if (m_exchange.exchange(readyQuery, true) != acknowledge) continue;
         if (boardReady()) return true;
     }

@@ -249,6 +249,22 @@ TEST_F(PlsThroughTheLink, ACommandWhoseReadyWaitIsCancelledGoesNoFurther) {
     }
 }
 
+// A board that falls silent in the ready wait: once the user gives up in the no-reply box
+// (after the ready wait's own 3 s have passed) no ready box follows it.
+TEST_F(PlsThroughTheLink, AReadyWaitGivenUpInTheNoReplyBoxAsksNothingMore) {
+    pls.faults().busyForever = true;
+    // Busy for two seconds, then silent: the no-reply box comes after the 3 s deadline.
+    board.setLog([this, start = clock.now()](sim::Direction, std::uint8_t) {
+        if (clock.now() - start > std::chrono::seconds(2)) board.faults().silent = true;
+    });
+    prompter.answer(Answer::Cancel);
+
+    EXPECT_FALSE(rs.ClearPLSChan(3));
+
+    EXPECT_EQ(prompter.messages(), Messages{noReplyBox()});
+    EXPECT_TRUE(rs.CommError);
+}
+
 // ---- values and configuration ---------------------------------------------------------
 
 TEST_F(PlsThroughTheLink, ASilentBoardReadsAsMinus9999OnceTheUserGivesUp) {
