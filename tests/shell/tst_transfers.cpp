@@ -61,6 +61,7 @@ private slots:
     void offlineAnswerNoStopsAndYesGoesOnline();
     void uploadFillsTheRecordAndCountsAsUnsaved();
     void downloadProgramsTheBoardAndMarksTheTimingDownloaded();
+    void cancelStopsTheTransferAndTheWindowsLoopWaits_data();
     void cancelStopsTheTransferAndTheWindowsLoopWaits();
     void portThatCannotOpenEndsWithTheErrorBox();
     void exportWritesTheFileAndRemembersThePath();
@@ -141,8 +142,15 @@ void tst_Transfers::downloadProgramsTheBoardAndMarksTheTimingDownloaded() {
     QCOMPARE(f.prompter.messages(), std::vector<link::Message>{downloadQuestion});
 }
 
+void tst_Transfers::cancelStopsTheTransferAndTheWindowsLoopWaits_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Esc key") << true;
+}
+
 // Cancel takes effect at the next row; the open window's own reads wait meanwhile.
 void tst_Transfers::cancelStopsTheTransferAndTheWindowsLoopWaits() {
+    QFETCH(bool, escape);
     TransferFixture f;
     f.action("mnuViewOnline")->trigger();
     auto* loop = f.window->childWindow()->findChild<shell::ServiceLoop*>();
@@ -152,7 +160,10 @@ void tst_Transfers::cancelStopsTheTransferAndTheWindowsLoopWaits() {
     f.events.hook = [&] {
         QCoreApplication::processEvents();
         auto* w = f.window->findChild<shell::frmProcessing*>();
-        if (w != nullptr && ++rows == 10) {
+        if (w == nullptr || ++rows != 10) return;
+        if (escape) {
+            QTest::keyClick(w, Qt::Key_Escape);
+        } else {
             QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
         }
     };
