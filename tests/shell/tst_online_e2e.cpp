@@ -29,6 +29,7 @@ class tst_OnlineEndToEnd : public QObject {
 private slots:
     void goesOnlineAndShowsThePollsMessages();
     void watchesTheMachineAndEditsThePmtGain();
+    void uploadsSavesChangesAndDownloadsTheProgGroup();
 };
 
 namespace {
@@ -154,6 +155,46 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
         window.findChild<QAction*>("mnuViewOffline")->trigger();
     }
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
+    board.process.terminate();
+    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
+}
+
+// The technician's backup and restore: upload the PROG group, save it, change a value,
+// download it, and the board follows, its limit switch included.
+void tst_OnlineEndToEnd::uploadsSavesChangesAndDownloadsTheProgGroup() {
+    testing::TempFolder folder;
+    ControlledBoard board(folder, {"--set", "W1108=17", "--pls", "single 3 100 200"});
+    QVERIFY2(board.ready(), board.process.err().c_str());
+
+    ProgramServices program(folder);
+    {
+        const auto windowOwner = program.mainWindow();
+        shell::frmMDIMain& window = *windowOwner;
+        window.show();
+        window.findChild<QAction*>("mnuViewOnline")->trigger();
+        program.prompter.answer(link::Answer::Yes);
+        window.findChild<QAction*>("mnuFileUploadData(0)")->trigger();
+        auto& record = window.state().CurrentSetup;
+        QCOMPARE(record.ParamValue[14], 17);  // W1108, pocket 1 of the current shift
+        QCOMPARE(record.Setpoint[3], 100);
+        QCOMPARE(record.Setpoint[11], 200);
+
+        const auto file = folder.path() / "line3.sdt";
+        program.dialogs.choose(file);
+        window.findChild<QAction*>("mnuFileSave")->trigger();
+        QVERIFY(std::filesystem::exists(file));
+
+        record.ParamValue[14] = 4321;
+        record.Setpoint[3] = 120;
+        program.prompter.answer(link::Answer::Yes);
+        window.findChild<QAction*>("mnuFileDownloadData(0)")->trigger();
+        QCOMPARE(board.command("get W1108"), std::optional<std::string>("4321"));
+        QCOMPARE(board.command("pls channel 3"),
+                 std::optional<std::string>("ch3 single on=120 off=200"));
+        window.findChild<QAction*>("mnuViewOffline")->trigger();
+    }
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
+    QCOMPARE(program.prompter.shown().size(), std::size_t{2});
     board.process.terminate();
     QCOMPARE(board.process.finish(10s), std::optional<int>(0));
 }
