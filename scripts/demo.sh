@@ -20,7 +20,7 @@ fi
 
 coproc BOARD { exec "$bin/varnox-board" --com 1 --folder "$bin" --control --machine \
   --set D1100=123456 --set D1104=789 --set B53=234 --set W1000=1101 --set B1002=12 \
-  --set B1005=30 --set B1004=75; }
+  --set B1005=30 --set B1004=75 --pls "single 1 345 165"; }
 board=$BOARD_PID
 # Copies of the coprocess's pipes, which (unlike its own) background jobs inherit.
 exec {board_out}<&"${BOARD[0]}" {board_in}>&"${BOARD[1]}"
