@@ -161,11 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{{"fault attention-reply 255", "fault attention-reply off"}, {}},
                       FaultCase{{"fault reply-delay 250"}, {.replyDelay = 250ms}},
                       FaultCase{{"fault reply-delay 60000", "fault reply-delay 0"}, {}}),
-    [](const auto& info) {
-        std::string lines;
-        for (const auto& line : info.param.lines) lines += line + " ";
-        return caseName(lines);
-    });
+    [](const auto& info) { return caseName(info.param.lines); });
 
 struct RefusedCase {
     std::string line;

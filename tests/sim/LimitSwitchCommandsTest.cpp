@@ -95,11 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{
             {"pls fault recall-high on"}, {.recallHighByte = true}, statusStem + ", recall-high\n"},
         FaultCase{{"pls fault recall-high on", "pls fault recall-high off"}, {}, defaultStatus}),
-    [](const auto& info) {
-        std::string lines;
-        for (const auto& line : info.param.lines) lines += line + " ";
-        return caseName(lines);
-    });
+    [](const auto& info) { return caseName(info.param.lines); });
 
 struct RefusedCase {
     std::string line;

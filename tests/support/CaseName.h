@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace varnox::sim {
 
@@ -23,6 +24,13 @@ inline std::string caseName(const std::string& text) {
     }
     while (!name.empty() && name.back() == '_') name.pop_back();
     return name.empty() ? "empty" : name;
+}
+
+// Several lines of a case (commands typed one after the other) as one test name.
+inline std::string caseName(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const auto& line : lines) joined += line + " ";
+    return caseName(joined);
 }
 
 }  // namespace varnox::sim
