@@ -1,13 +1,18 @@
 #include "CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace varnox::cli {
 
 const char* const usageText =
     "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR] [--trace]\n"
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
-    "MS]\n";
+    "MS]\n"
+    "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
+    "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
+    "                  | pls pulse CH ON OFF [START] | pls clear CH\n";
 
 namespace {
 
@@ -97,23 +102,104 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-std::optional<Command> commandNamed(const std::string& word) {
-    if (word == "read") return Command::Read;
-    if (word == "write") return Command::Write;
-    if (word == "watch") return Command::Watch;
+const std::string commandWords[] = {"read",     "write",  "watch", "upload",
+                                    "download", "export", "pls"};
+
+bool isCommandWord(const std::string& word) {
+    return std::find(std::begin(commandWords), std::end(commandWords), word) !=
+           std::end(commandWords);
+}
+
+// An empty path would quietly stand for the current folder, so it is refused.
+std::optional<std::string> takePath(const std::string& command, const std::string& operand,
+                                    std::filesystem::path& path) {
+    if (operand.empty()) return command + " needs a file, not an empty text";
+    path = operand;
     return std::nullopt;
 }
 
-std::optional<std::string> checkShape(const CliOptions& options,
-                                      const std::vector<std::string>& operands) {
-    if (options.port && options.device) return "give --port or --device, not both";
-    if (options.command == Command::Write && operands.size() != 2) {
-        return "write takes an address and a value";
+std::optional<std::string> takeTransfer(const std::string& word,
+                                        const std::vector<std::string>& operands,
+                                        CliOptions& options) {
+    options.command = word == "upload" ? Command::Upload : Command::Download;
+    if (operands.size() != 2) return word + " takes prog or cal and a set-up file";
+    if (operands[0] == "prog") {
+        options.group = Group::Prog;
+    } else if (operands[0] == "cal") {
+        options.group = Group::Cal;
+    } else {
+        return word + " takes prog or cal, not \"" + operands[0] + "\"";
     }
-    if (options.command != Command::Write && operands.empty()) return "no address given";
-    if (options.command != Command::Watch && (options.count || options.intervalMs != 500)) {
-        return "--count and --interval belong to watch";
+    return takePath(word, operands[1], options.file);
+}
+
+std::optional<std::string> takeExport(const std::vector<std::string>& operands,
+                                      CliOptions& options) {
+    options.command = Command::Export;
+    if (operands.size() != 2) return "export takes a set-up file and the text file to write";
+    if (auto problem = takePath("export", operands[0], options.file)) return problem;
+    return takePath("export", operands[1], options.output);
+}
+
+struct PlsForm {
+    const char* name;
+    Command command;
+    std::size_t fewest;
+    std::size_t most;
+    const char* numbers;
+};
+
+const PlsForm plsForms[] = {
+    {"show", Command::PlsShow, 0, 0, ""},
+    {"offset", Command::PlsOffset, 1, 1, "POSITION"},
+    {"single", Command::PlsSingle, 3, 3, "CH ON OFF"},
+    {"pulse", Command::PlsPulse, 3, 4, "CH ON OFF [START]"},
+    {"clear", Command::PlsClear, 1, 1, "CH"},
+};
+
+// The link checks the values against the board's limit switch; here they only need to be
+// numbers that cannot overflow on the way there.
+constexpr long long largestPlsNumber = 1'000'000'000;
+
+std::optional<std::string> takePls(const std::vector<std::string>& operands, CliOptions& options) {
+    const auto form =
+        operands.empty()
+            ? std::end(plsForms)
+            : std::find_if(std::begin(plsForms), std::end(plsForms),
+                           [&](const PlsForm& candidate) { return operands[0] == candidate.name; });
+    if (form == std::end(plsForms)) return "pls takes show, offset, single, pulse or clear";
+    options.command = form->command;
+    const std::string name = std::string("pls ") + form->name;
+    const std::size_t count = operands.size() - 1;
+    if (count < form->fewest || count > form->most) {
+        return form->most == 0 ? name + " takes nothing more" : name + " takes " + form->numbers;
     }
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        const auto number = wholeNumber(operands[i]);
+        if (!number || *number < -largestPlsNumber || *number > largestPlsNumber) {
+            return name + " takes whole numbers, not \"" + operands[i] + "\"";
+        }
+        options.numbers.push_back(static_cast<int>(*number));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> takeOperands(const std::string& word,
+                                        const std::vector<std::string>& operands,
+                                        CliOptions& options) {
+    if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
+    if (word == "export") return takeExport(operands, options);
+    if (word == "pls") return takePls(operands, options);
+    if (word == "write") {
+        options.command = Command::Write;
+        if (operands.size() != 2) return "write takes an address and a value";
+        options.addresses = {operands[0]};
+        options.value = operands[1];
+        return std::nullopt;
+    }
+    options.command = word == "read" ? Command::Read : Command::Watch;
+    if (operands.empty()) return "no address given";
+    options.addresses = operands;
     return std::nullopt;
 }
 
@@ -122,27 +208,24 @@ std::optional<std::string> checkShape(const CliOptions& options,
 std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::string>& args) {
     CliOptions options;
     ArgReader reader(args);
-    std::optional<Command> command;
+    std::optional<std::string> command;
     std::vector<std::string> operands;
     while (!reader.done()) {
         const std::string arg = reader.next();
         if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
             if (!takeOption(reader, arg, options)) return UsageError{reader.error()};
         } else if (!command) {
-            command = commandNamed(arg);
-            if (!command) return UsageError{"unknown command " + arg};
+            if (!isCommandWord(arg)) return UsageError{"unknown command " + arg};
+            command = arg;
         } else {
             operands.push_back(arg);
         }
     }
     if (!command) return UsageError{"no command given"};
-    options.command = *command;
-    if (const auto problem = checkShape(options, operands)) return UsageError{*problem};
-    if (options.command == Command::Write) {
-        options.addresses = {operands[0]};
-        options.value = operands[1];
-    } else {
-        options.addresses = operands;
+    if (options.port && options.device) return UsageError{"give --port or --device, not both"};
+    if (const auto problem = takeOperands(*command, operands, options)) return UsageError{*problem};
+    if (options.command != Command::Watch && (options.count || options.intervalMs != 500)) {
+        return UsageError{"--count and --interval belong to watch"};
     }
     return options;
 }

@@ -8,7 +8,22 @@
 
 namespace varnox::cli {
 
-enum class Command { Read, Write, Watch };
+enum class Command {
+    Read,
+    Write,
+    Watch,
+    Upload,
+    Download,
+    Export,
+    PlsShow,
+    PlsOffset,
+    PlsSingle,
+    PlsPulse,
+    PlsClear
+};
+
+// The parameter group of a transfer, named after the R6830 port the cable must be on.
+enum class Group { Prog, Cal };
 
 struct CliOptions {
     std::optional<int> port;
@@ -21,6 +36,10 @@ struct CliOptions {
     std::string value;               // write
     std::optional<long long> count;  // watch: passes; none runs until interrupted
     int intervalMs = 500;            // watch: pause between passes
+    Group group = Group::Prog;       // upload, download
+    std::filesystem::path file;      // upload, download, export: the set-up file
+    std::filesystem::path output;    // export: the text file written
+    std::vector<int> numbers;        // pls offset, single, pulse, clear: their numbers in order
 };
 
 struct UsageError {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CablePort.h"
+#include "ChannelRecall.h"
 #include "link/Numbers.h"
 
 namespace varnox::core {
@@ -215,20 +216,15 @@ void ParameterTransfer::uploadChannel(int channel, SetupRecord& record) {
             m_transferFailed = true;
             return;
         }
-        const auto position = static_cast<std::int16_t>(m_link.ChannelRecallPos());
-        switch (m_link.ChannelRecallState()) {
-            case 1:
-                if (channel != 0) onSetpoint(record, channel) = position;
-                break;
-            case 0:
-                offSetpoint(record, channel) = position;
-                if (channel == 0) onSetpoint(record, channel) = position;
-                break;
-            default:
-                if (channel != 0) onSetpoint(record, channel) = offSetpoint(record, channel) = 0;
-                m_progress.advance(1);
-                return;
+        ChannelSetpoints setpoints{onSetpoint(record, channel), offSetpoint(record, channel)};
+        if (!takeRecalledPoint(channel, m_link.ChannelRecallState(), m_link.ChannelRecallPos(),
+                               setpoints)) {
+            if (channel != 0) onSetpoint(record, channel) = offSetpoint(record, channel) = 0;
+            m_progress.advance(1);
+            return;
         }
+        onSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.on);
+        offSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.off);
     }
 }
 

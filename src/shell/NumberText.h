@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "qtcore/DateText.h"
+
 namespace varnox::shell {
 
 // Numbers and dates as the technicians' program has always read and written them.
@@ -26,15 +28,9 @@ QString groupedNumber(long long value, const QLocale& locale = QLocale());
 // An offset from its magnitude and its sign cell: "-" when the sign is above 0, else "+".
 QString signedText(long long sign, const QString& magnitude);
 
-// A date format with its two-digit year widened to four digits ("dd.MM.yy" becomes
-// "dd.MM.yyyy"); text in quotes stays as it is.
-QString withFourDigitYear(const QString& format);
-
-// The date in the region's short format, with a four-digit year: a two-digit year is
-// ambiguous on set-ups and reports kept for decades.
-QString shortDate(const QDate& date, const QLocale& locale = QLocale());
-
-// Date and time in the general date format: short date (four-digit year) and long time.
-QString generalDate(const QDateTime& when, const QLocale& locale = QLocale());
+// The date helpers live with the QtCore adapters, so that varnox-cli writes dates alike.
+using qtcore::generalDate;
+using qtcore::shortDate;
+using qtcore::withFourDigitYear;
 
 }  // namespace varnox::shell

@@ -1,17 +1,11 @@
 // varnox-cli against varnox-board over a real pseudo-terminal, through the real serial port.
-#include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
-#include <sstream>
-
-#include "../support/ChildProcess.h"
-#include "../support/TempFolder.h"
+#include "CliFixture.h"
 
 namespace varnox::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 // A program folder in which nobody can create anything, root included, without mounting
 // anything: sysfs refuses new entries (EPERM for root, EROFS where it is mounted read-only,
@@ -21,47 +15,6 @@ std::optional<std::filesystem::path> unwritableFolder() {
     if (::statfs("/sys", &info) != 0 || info.f_type != SYSFS_MAGIC) return std::nullopt;
     return "/sys";
 }
-
-// The last `count` bytes of a board's --log, each as "in ff" or "out 55".
-std::vector<std::string> lastLoggedBytes(const std::filesystem::path& log, std::size_t count) {
-    std::vector<std::string> bytes;
-    std::istringstream lines(readFile(log));
-    for (std::string line; std::getline(lines, line);) {
-        bytes.push_back(line.substr(line.find(' ') + 1));  // past the time
-    }
-    bytes.erase(bytes.begin(), bytes.end() - std::min(count, bytes.size()));
-    return bytes;
-}
-
-class CliEndToEnd : public ::testing::Test {
-protected:
-    TempFolder folder;
-    std::unique_ptr<ChildProcess> board;
-    std::string device;  // the board's pseudo-terminal
-
-    void startBoard(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv{VARNOX_BOARD, "--com", "3", "--folder",
-                                      folder.path().string()};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        board = std::make_unique<ChildProcess>(argv);
-        const auto ready = board->readLine(10s);
-        ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0)
-            << "the simulated board did not start: " << board->err();
-        device = ready->substr(6);
-    }
-
-    RunResult cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {VARNOX_CLI, "--folder", folder.path().string()});
-        return runProgram(args);
-    }
-
-    void TearDown() override {
-        if (board) {
-            board->terminate();
-            EXPECT_EQ(board->finish(10s), 0) << board->err();
-        }
-    }
-};
 
 TEST_F(CliEndToEnd, ReadsWritesAndWatchesTheBoard) {
     startBoard({"--set", "W628=1234", "--set", "B34=200"});
@@ -174,9 +127,23 @@ TEST_F(CliEndToEnd, BadArgumentsAndAddressesAreRefused) {
              {{"--port", "1", "--device", "/dev/null", "read", "B1"}, "not both\n" + usage},
              // not a quiet fall-back to the settings file's port, or to the current folder
              {{"--device", "", "read", "B1"}, "--device needs a path, not an empty text\n" + usage},
-             {{"--folder", "", "--port", "1", "read", "B1"}, "--folder needs a path"}}) {
+             {{"--folder", "", "--port", "1", "read", "B1"}, "--folder needs a path"},
+             {{"upload", "prog"}, "upload takes prog or cal and a set-up file\n" + usage},
+             {{"download", "both", "a.sdt"}, "download takes prog or cal, not \"both\""},
+             {{"upload", "cal", ""}, "upload needs a file, not an empty text\n" + usage},
+             {{"export", "a.sdt"}, "export takes a set-up file and the text file to write"},
+             {{"upload", "prog", "a.sdt", "--count", "2"},
+              "--count and --interval belong to watch"},
+             {{"pls"}, "pls takes show, offset, single, pulse or clear\n" + usage},
+             {{"pls", "show", "3"}, "pls show takes nothing more"},
+             {{"pls", "single", "3", "10"}, "pls single takes CH ON OFF\n" + usage},
+             {{"pls", "pulse", "0", "10", "20", "0", "1"}, "pls pulse takes CH ON OFF [START]"},
+             {{"pls", "clear", "x"}, "pls clear takes whole numbers, not \"x\""},
+             {{"pls", "offset", "99999999999"}, "pls offset takes whole numbers"}}) {
         RunResult result = cli(args);
-        EXPECT_EQ(result.status, 2) << args.front();
+        std::string line;
+        for (const auto& arg : args) line += " " + arg;
+        EXPECT_EQ(result.status, 2) << line;
         EXPECT_NE(result.err.find("varnox-cli: "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(says), std::string::npos) << result.err;
     }

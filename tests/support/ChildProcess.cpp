@@ -117,6 +117,14 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
     }
 }
 
+bool ChildProcess::waitForError(std::string_view text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (m_err.find(text) == std::string::npos) {
+        if (m_errFd < 0 || !pump(deadline)) return false;
+    }
+    return true;
+}
+
 std::optional<int> ChildProcess::finish(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (m_outFd >= 0 || m_errFd >= 0) {

@@ -24,6 +24,9 @@ public:
 
     // The next line of standard output, without its line end; none at end or deadline.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // Reads both outputs until standard error holds `text`; false at the deadline or when
+    // the child closed it first.
+    bool waitForError(std::string_view text, std::chrono::milliseconds timeout);
     // Reads both outputs to their end and waits for the exit; the exit status, or none when
     // the deadline passed (the child is then killed).
     std::optional<int> finish(std::chrono::milliseconds timeout);

@@ -1,0 +1,59 @@
+#include "LinkSession.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <iostream>
+#include <optional>
+
+#include "Console.h"
+
+namespace varnox::cli {
+namespace {
+
+std::filesystem::path programFolder(const CliOptions& options) {
+    return options.folder.value_or(QCoreApplication::applicationDirPath().toStdString());
+}
+
+// A port (or device) and a speed on the command line say all the settings file would, so
+// the file is left alone and the program runs from a read-only folder.
+std::optional<link::CommSettings> givenSettings(const CliOptions& options) {
+    if (!(options.port || options.device) || !options.baud) return std::nullopt;
+    return link::CommSettings{options.port.value_or(1), std::to_string(*options.baud)};
+}
+
+}  // namespace
+
+LinkSession::LinkSession(const CliOptions& options)
+    : m_options(options),
+      m_folder(programFolder(options)),
+      m_serial(m_folder),
+      m_overridden(m_serial, options.port, options.baud),
+      m_console(std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1),
+      m_prompter(m_console),
+      m_link(m_folder, m_prompter, m_clock, m_events),
+      m_trace(std::cerr, m_clock.now()) {
+    if (options.device) m_serial.setDeviceOverride(*options.device);
+    if (options.trace) m_link.setTraceSink(&m_trace);
+}
+
+LinkSession::~LinkSession() {
+    close();
+}
+
+bool LinkSession::open() {
+    if (const auto settings = givenSettings(m_options)) {
+        m_link.OpenRSComm(m_serial, *settings);
+    } else {
+        m_link.OpenRSComm(m_overridden);
+    }
+    if (m_link.OnlineMode) return true;
+    fail("no link to the board", exitFailure);
+    return false;
+}
+
+void LinkSession::close() {
+    m_link.CloseRSComm();
+}
+
+}  // namespace varnox::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+
+#include "CliOptions.h"
+#include "NotingPrompter.h"
+#include "OverriddenPort.h"
+#include "StreamTrace.h"
+#include "core/ConsolePrompter.h"
+#include "link/RSComm.h"
+#include "qtcore/QtSerialPort.h"
+
+namespace varnox::cli {
+
+// The link to the board as the command line sets it up: the port and speed given, or those
+// of the settings file in the program folder; the boxes on standard error; the wire traced
+// there on request. The board is released and the port closed when the session ends.
+class LinkSession {
+public:
+    explicit LinkSession(const CliOptions& options);
+    ~LinkSession();
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    // Opens the port and probes the board; false, with the reason on standard error, when
+    // there is no link.
+    bool open();
+    // Releases the board and closes the port (also done at the end of the session).
+    void close();
+
+    link::RSComm& link() { return m_link; }
+    NotingPrompter& prompter() { return m_prompter; }
+
+private:
+    const CliOptions& m_options;
+    std::filesystem::path m_folder;
+    qtcore::QtSerialPort m_serial;
+    OverriddenPort m_overridden;
+    core::ConsolePrompter m_console;
+    NotingPrompter m_prompter;
+    link::SteadyClock m_clock;
+    link::NoEventPump m_events;
+    link::RSComm m_link;
+    StreamTrace m_trace;
+};
+
+}  // namespace varnox::cli

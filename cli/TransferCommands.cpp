@@ -1,0 +1,114 @@
+#include "TransferCommands.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <iostream>
+#include <optional>
+
+#include "Console.h"
+#include "Interrupt.h"
+#include "LinkSession.h"
+#include "TerminalProgress.h"
+#include "core/ParameterTransfer.h"
+#include "core/SetupFile.h"
+#include "core/ShiftExport.h"
+#include "qtcore/DateText.h"
+
+namespace varnox::cli {
+namespace {
+
+core::TransferRequest requestFor(const CliOptions& options) {
+    const bool prog = options.group == Group::Prog;
+    if (options.command == Command::Upload) {
+        return prog ? core::TransferRequest::ProgUpload : core::TransferRequest::CalUpload;
+    }
+    return prog ? core::TransferRequest::ProgDownload : core::TransferRequest::CalDownload;
+}
+
+std::string commandName(const CliOptions& options) {
+    return std::string(options.command == Command::Upload ? "upload" : "download") +
+           (options.group == Group::Prog ? " prog" : " cal");
+}
+
+std::optional<core::SetupRecord> readSetupFile(const std::filesystem::path& file) {
+    std::string reason;
+    auto record = core::SetupFile::read(file, reason);
+    if (!record) fail("cannot read the set-up file " + file.string() + ": " + reason, exitFailure);
+    return record;
+}
+
+// What the transfer starts from: the file, so that an upload keeps the other group's values;
+// the defaults for an upload into a new file. Nothing (reported) when the file is unusable.
+std::optional<core::SetupRecord> startingRecord(const CliOptions& options) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(options.file, error);
+    if (options.command == Command::Upload && !exists && !error) {
+        return core::defaultSetupRecord();
+    }
+    return readSetupFile(options.file);
+}
+
+// The bar would only garble a file or pipe, and the trace's lines.
+bool showsBar(const CliOptions& options) {
+    return ::isatty(STDERR_FILENO) == 1 && !options.trace;
+}
+
+// The text of the export file is in the 8-bit code page of the tools that read it.
+std::string eightBit(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+}  // namespace
+
+int runTransfer(const CliOptions& options) {
+    auto record = startingRecord(options);
+    if (!record) return exitFailure;
+    LinkSession session(options);
+    if (!session.open()) return exitFailure;
+    installInterruptHandler();
+    TerminalProgress progress(std::cerr, showsBar(options), &interrupted);
+    session.prompter().setBeforeBox([&progress] { progress.endLine(); });
+    link::NoEventPump events;
+    core::ParameterTransfer transfer(session.link(), session.prompter(), events, progress);
+    const bool done = transfer.run(requestFor(options), *record);
+    const bool failed = transfer.failed();
+    progress.endLine();
+    session.close();
+
+    const bool upload = options.command == Command::Upload;
+    if (!done) {
+        const std::string outcome = failed ? " failed" : " stopped";
+        return fail(commandName(options) + outcome +
+                        (upload ? "; " + options.file.string() + " is left as it was"
+                                : "; the board may hold part of the group"),
+                    exitFailure);
+    }
+    if (!upload) return 0;
+    // Saved by this program, as the windows' Save does.
+    record->VersionTag = core::ProgramVersionTag();
+    std::string reason;
+    if (!core::SetupFile::write(options.file, *record, reason)) {
+        return fail("cannot save the set-up file " + options.file.string() + ": " + reason,
+                    exitFailure);
+    }
+    return 0;
+}
+
+// The file stands in for the working set-up: its name is the title, and the time it was
+// last written the date of its values.
+int runExport(const CliOptions& options) {
+    const auto record = readSetupFile(options.file);
+    if (!record) return exitFailure;
+    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(options.file.string())));
+    const auto failure = core::writeShiftExport(options.output, *record, eightBit(file.fileName()),
+                                                eightBit(qtcore::generalDate(file.lastModified())));
+    if (failure) {
+        return fail("cannot write the shift data file " + options.output.string() + ": " + *failure,
+                    exitFailure);
+    }
+    return 0;
+}
+
+}  // namespace varnox::cli
