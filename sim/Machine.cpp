@@ -73,6 +73,7 @@ void Machine::start() {
     m_running = true;
     m_board.memory().setCell(speedCell, static_cast<std::uint32_t>(m_speed));
     showCalibrationAllowed();
+    turnResolver();
 }
 
 void Machine::stop() {
@@ -81,13 +82,26 @@ void Machine::stop() {
     m_running = false;
     m_board.memory().setCell(speedCell, 0);
     showCalibrationAllowed();
+    turnResolver();
 }
 
 void Machine::setSpeed(int cansPerMinute) {
     // Cans so far passed at the old pace.
     catchUp();
     m_speed = std::clamp(cansPerMinute, 1, fastestSpeed);
-    if (m_running) m_board.memory().setCell(speedCell, static_cast<std::uint32_t>(m_speed));
+    if (!m_running) return;
+    m_board.memory().setCell(speedCell, static_cast<std::uint32_t>(m_speed));
+    turnResolver();
+}
+
+void Machine::setDrive(Drive drive) {
+    m_drive = std::move(drive);
+    turnResolver();
+}
+
+void Machine::turnResolver() const {
+    if (!m_drive) return;
+    m_drive(m_running ? (m_speed + cansPerTurn / 2) / cansPerTurn : 0);
 }
 
 void Machine::catchUp() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "Board.h"
@@ -24,6 +25,11 @@ public:
     static constexpr link::Duration calibrationTime = std::chrono::seconds(5);
     static constexpr std::uint32_t defaultSeed = 1;
     static constexpr std::size_t pockets = 12;
+    // The resolver turns once for every can of the twelve pockets.
+    static constexpr int cansPerTurn = 12;
+    // Told the resolver's speed in turns a minute whenever the machine starts, stops or
+    // changes pace (0 while stopped).
+    using Drive = std::function<void(int rpm)>;
 
     // Time is the clock's: steady in varnox-board, a test's fake clock in-process. The board
     // and the clock must outlive the machine. Until the first start() the board stays as it is.
@@ -38,6 +44,8 @@ public:
     void stop();
     // Cans per minute, held to 1..fastestSpeed; a running machine changes pace at once.
     void setSpeed(int cansPerMinute);
+    // The limit switch's resolver follows the machine through this.
+    void setDrive(Drive drive);
 
     bool isRunning() const { return m_running; }
     int speed() const { return m_speed; }
@@ -57,6 +65,7 @@ private:
     void calibrate();
     void resetMaintAlarm();
     void showCalibrationAllowed();
+    void turnResolver() const;
 
     Board& m_board;
     const link::Clock& m_clock;
@@ -69,6 +78,7 @@ private:
     std::int64_t m_partCan = 0;
     std::size_t m_nextPocket = 0;
     std::optional<link::Duration> m_calibrationEnd;
+    Drive m_drive;
 };
 
 }  // namespace varnox::sim

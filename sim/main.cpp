@@ -58,11 +58,14 @@ int run(const BoardOptions& options) {
     }
     // Until it first starts, the machine leaves the board a plain memory board.
     const varnox::link::SteadyClock clock;
-    Machine machine(board, clock);
-    machine.setSpeed(options.machineSpeed);
-    if (options.machine) machine.start();
     LimitSwitch pls(board, clock);
     if (log) pls.setEventLog([&log](const std::string& event) { log->event("pls " + event); });
+    Machine machine(board, clock);
+    machine.setSpeed(options.machineSpeed);
+    // The machine turns the resolver from when it starts or stops; a speed set with --pls or
+    // "pls set speed=" holds until then.
+    machine.setDrive([&pls](int rpm) { pls.setSpeed(rpm); });
+    if (options.machine) machine.start();
     // Without --control standard input is left alone.
     BoardControl control(board);
     addAlarmCommands(control, board);

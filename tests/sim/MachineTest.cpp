@@ -7,6 +7,7 @@
 #include <set>
 
 #include "sim/InProcessBoardPort.h"
+#include "sim/LimitSwitch.h"
 #include "sim/Machine.h"
 
 namespace varnox::sim {
@@ -104,6 +105,26 @@ TEST(MachineSeed, SameSeedAndTimesGiveTheSameValuesAnotherSeedOthers) {
     }
     EXPECT_EQ(firstDifference(first.board.memory(), second.board.memory()), std::nullopt);
     EXPECT_NE(firstDifference(first.board.memory(), other.board.memory()), std::nullopt);
+}
+
+// The resolver turns once per twelve cans while the machine runs, and stands when it stops.
+TEST_F(MachineTest, TheLimitSwitchResolverFollowsTheMachine) {
+    LimitSwitch pls(board, clock);
+    machine.setDrive([&pls](int rpm) { pls.setSpeed(rpm); });
+    EXPECT_EQ(pls.speed(), 0);
+
+    machine.setSpeed(600);
+    EXPECT_EQ(pls.speed(), 0) << "a stopped machine turned the resolver";
+    machine.start();
+    EXPECT_EQ(pls.speed(), 50);
+    const int before = pls.position();
+    run(100ms);  // a twelfth of a turn at 50 rpm: 30 of 360 divisions
+    EXPECT_EQ((pls.position() - before + 360) % 360, 30);
+
+    machine.setSpeed(1200);
+    EXPECT_EQ(pls.speed(), 100);
+    machine.stop();
+    EXPECT_EQ(pls.speed(), 0);
 }
 
 TEST_F(MachineTest, NeverStartedItLeavesTheBoardAlone) {
