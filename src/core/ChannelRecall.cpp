@@ -2,18 +2,30 @@
 
 namespace varnox::core {
 
-bool takeRecalledPoint(int channel, int state, int position, ChannelSetpoints& setpoints) {
+RecalledEdge recalledEdge(int state) {
     switch (state) {
         case 1:
+            return RecalledEdge::On;
+        case 0:
+            return RecalledEdge::Off;
+        default:
+            return RecalledEdge::None;
+    }
+}
+
+bool takeRecalledPoint(int channel, int state, int position, ChannelSetpoints& setpoints) {
+    switch (recalledEdge(state)) {
+        case RecalledEdge::On:
             if (channel != 0) setpoints.on = position;
             return true;
-        case 0:
+        case RecalledEdge::Off:
             setpoints.off = position;
             if (channel == 0) setpoints.on = position;
             return true;
-        default:
-            return false;
+        case RecalledEdge::None:
+            break;
     }
+    return false;
 }
 
 }  // namespace varnox::core

@@ -2,6 +2,11 @@
 
 namespace varnox::core {
 
+// What one recall of a channel reports: state 1 an ON point, state 0 an OFF point, any
+// other state no single setpoint (a pulse train or an empty channel).
+enum class RecalledEdge { On, Off, None };
+RecalledEdge recalledEdge(int state);
+
 // A timing channel's single setpoint, as two recalls of the channel report it.
 struct ChannelSetpoints {
     int on = 0;

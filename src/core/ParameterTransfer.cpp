@@ -39,7 +39,9 @@ std::int16_t& offSetpoint(SetupRecord& record, int channel) {
     return record.Setpoint[static_cast<std::size_t>(channel + channels)];
 }
 
-link::LimitSwitch::ConfigDownload configurationOf(const SetupRecord& record) {
+}  // namespace
+
+link::LimitSwitch::ConfigDownload limitSwitchConfiguration(const SetupRecord& record) {
     link::LimitSwitch::ConfigDownload config{};
     config[0] = record.PlsProgram;
     for (int c = 0; c < 4; ++c) config[1 + c] = record.Advance[c];
@@ -47,8 +49,6 @@ link::LimitSwitch::ConfigDownload configurationOf(const SetupRecord& record) {
     config[18] = record.ChannelCount;
     return config;
 }
-
-}  // namespace
 
 bool isUpload(TransferRequest request) {
     return request == TransferRequest::ProgUpload || request == TransferRequest::CalUpload;
@@ -232,7 +232,7 @@ void ParameterTransfer::downloadTiming(const SetupRecord& record) {
     if (m_link.CommError) return;
     m_progress.setLabel("Downloading Timing Channels, Please Standby...");
     m_events.letEventsRun();
-    if (!m_link.PLSConfigDownload(configurationOf(record), record.ScaleFactor)) {
+    if (!m_link.PLSConfigDownload(limitSwitchConfiguration(record), record.ScaleFactor)) {
         m_transferFailed = true;
     }
     // A channel the board refuses does not stop the others; only the link failing does.

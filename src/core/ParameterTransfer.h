@@ -29,6 +29,11 @@ int transferMaximum(TransferRequest request);
 // Whether the request moves parameter row `row`.
 bool transfersRow(TransferRequest request, int row);
 
+// The limit switch's configuration as the record holds it, in the 24 values the board
+// takes: the PLS program, the channels' advances (0-3 at 1-4, 4-7 at 6-9) and the channel
+// count at 18; the rest 0.
+link::LimitSwitch::ConfigDownload limitSwitchConfiguration(const SetupRecord& record);
+
 // One transfer, run start to end: the cable check, the parameter rows, then for the PROG
 // group the limit switch. Pending events run before each row and each channel, so a window's
 // Cancel button and the background poll get their turn between two board operations.

@@ -3,13 +3,14 @@
 #include "PlaceholderScreen.h"
 #include "frmMain.h"
 #include "frmSetup.h"
+#include "frmTiming.h"
 
 namespace varnox::screens {
 
 QWidget* createChildWindow(int number, shell::ShellContext& context) {
     switch (number) {
         case shell::TimingChild:
-            return new PlaceholderScreen("frmTiming", "Machine Timing");
+            return new frmTiming(context);
         case shell::DF1Child:
             return new PlaceholderScreen("frm6816DF1", "K6816DF1");
         case shell::ShiftDataChild:

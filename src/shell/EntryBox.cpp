@@ -92,6 +92,12 @@ void EntryBox::showOffset(long long magnitude, long long sign) {
     if (text() != shown) setText(shown);
 }
 
+void EntryBox::showMarker(const QString& marker) {
+    if (m_editing) return;
+    m_value = 0;
+    if (text() != marker) setText(marker);
+}
+
 void EntryBox::endEditing() {
     m_editing = false;
     m_escapePending = false;
@@ -169,10 +175,13 @@ void EntryBox::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-// A locked entry saved nothing: it keeps showing the refresh's value.
+// A locked entry saved nothing: it keeps showing the refresh's value. A marker that stood
+// for no value comes back as the value it read as.
 void EntryBox::restoreSavedValue() {
     if (m_locked) return;
-    if (m_settings.form == EntryForm::Plain) {
+    const bool savedNumber = numericValue(m_savedText).has_value();
+    if (m_settings.form == EntryForm::Plain &&
+        (savedNumber || (!m_settings.keptText.isEmpty() && m_savedText == m_settings.keptText))) {
         setText(m_savedText);
     } else {
         m_value = m_savedValue;
@@ -215,22 +224,49 @@ bool EntryBox::commitEdit() {
     return !m_editing || leave();
 }
 
+bool EntryBox::checkShownValue() {
+    if (m_editing) return leave();
+    if (m_locked || typedInRange() || isKeptText()) return true;
+    m_savedText = textFor(m_value);
+    m_savedValue = m_value;
+    refuse(rangeMessage(m_settings.minimum, m_settings.maximum, m_settings.rangeTitle));
+    return false;
+}
+
+bool EntryBox::typedInRange() const {
+    const auto typed = typedValue();
+    if (!typed || !inRange(*typed)) return false;
+    if (!m_settings.rangeAsTyped) return true;
+    const double asTyped = *numericValue(text());
+    return asTyped >= m_settings.minimum && asTyped <= m_settings.maximum;
+}
+
 bool EntryBox::leave() {
     if (m_locked) return true;
-    const auto typed = typedValue();
-    if (!typed || !inRange(*typed)) {
-        refuse();
+    if (isKeptText()) {
+        endEditing();
+        return true;
+    }
+    if (!typedInRange()) {
+        refuse(rangeMessage(m_settings.minimum, m_settings.maximum, m_settings.rangeTitle));
         return false;
     }
+    const long long typed = *typedValue();
+    if (m_check) {
+        if (const auto refusal = m_check(typed)) {
+            refuse(*refusal);
+            return false;
+        }
+    }
     endEditing();
-    commitValue(*typed);
+    commitValue(typed);
     return true;
 }
 
-// The range message; the entry keeps the focus with its value from before the edit.
-void EntryBox::refuse() {
+// The entry keeps the focus with its value from before the edit.
+void EntryBox::refuse(const link::Message& message) {
     m_checking = true;
-    m_prompter.ask(rangeMessage(m_settings.minimum, m_settings.maximum, m_settings.rangeTitle));
+    m_prompter.ask(message);
     escape();
     if (isEnabled() && isVisible()) {
         setFocus(Qt::OtherFocusReason);
@@ -247,7 +283,13 @@ void EntryBox::stepByArrow(int delta) {
         std::clamp<long long>(current + delta, m_settings.minimum, m_settings.maximum);
     endEditing();
     moveFocusToSink();
-    commitValue(stepped);
+    if (!m_arrowCommit) {
+        commitValue(stepped);
+        return;
+    }
+    m_value = stepped;
+    setText(textFor(stepped));
+    m_arrowCommit(stepped);
 }
 
 void EntryBox::commitValue(long long value) {

@@ -33,8 +33,15 @@ public:
         int maximum = 0;
         QString rangeTitle;     // title of the range message
         bool readOnly = false;  // shown only: no arrows, never checked or committed
+        // The range applies to the number as typed, before it is rounded (359.4 is out of
+        // 0-359).
+        bool rangeAsTyped = false;
+        // A text that may be left as it is, neither checked nor committed ("****").
+        QString keptText;
     };
     using Commit = std::function<void(long long value)>;
+    // A further check of a value inside the range: the message that refuses it, or nothing.
+    using Check = std::function<std::optional<link::Message>(long long value)>;
 
     EntryBox(Settings settings, link::Prompter& prompter, QWidget* parent = nullptr);
 
@@ -43,13 +50,20 @@ public:
     // The button that takes the focus without the entry being checked.
     void setFocusSink(QWidget* sink) { m_focusSink = sink; }
     void setCommit(Commit commit) { m_commit = std::move(commit); }
+    // Arrow presses commit through this action instead, when one is given.
+    void setArrowCommit(Commit commit) { m_arrowCommit = std::move(commit); }
+    void setCheck(Check check) { m_check = std::move(check); }
 
     // The refresh's values; ignored while the user edits the entry.
     void showValue(long long value);
     // An offset shown from its magnitude and sign cell ("-" when the sign is above 0).
     void showOffset(long long magnitude, long long sign);
+    // A text that stands for no value ("-", "---"); the entry's value reads 0 meanwhile.
+    void showMarker(const QString& marker);
 
     long long value() const { return m_value; }
+    // The value the entry held when the edit in progress (or the last one) began.
+    long long savedValue() const { return m_savedValue; }
     bool isEditing() const { return m_editing; }
     // Forgets an edit in progress (the window was re-enabled or unloaded).
     void endEditing();
@@ -57,6 +71,9 @@ public:
     // committed, or refused with the range message (the entry then keeps the focus and its
     // value from before the edit). False when it was refused.
     bool commitEdit();
+    // Checks what the entry shows, edited or not, as leaving it would; a refused text gives
+    // the range message and the entry's value is shown again. False when it was refused.
+    bool checkShownValue();
     // Locked entries are shown blue on light grey, out of the tab order, without arrows.
     void setLocked(bool locked);
     bool isLocked() const { return m_locked; }
@@ -79,7 +96,11 @@ private:
     void escape();
     void restoreSavedValue();
     bool leave();
-    void refuse();
+    void refuse(const link::Message& message);
+    bool typedInRange() const;
+    bool isKeptText() const {
+        return !m_settings.keptText.isEmpty() && text() == m_settings.keptText;
+    }
     void stepByArrow(int delta);
     void commitValue(long long value);
     void moveFocusToSink();
@@ -90,6 +111,8 @@ private:
     QPointer<UpDownArrows> m_arrows;
     QPointer<QWidget> m_focusSink;
     Commit m_commit;
+    Commit m_arrowCommit;
+    Check m_check;
     long long m_value = 0;
     bool m_editing = false;
     bool m_escapePending = false;

@@ -1,0 +1,638 @@
+// The machine timing window over an in-process board and its limit switch: the online and
+// offline displays, the channel entries and the commands they send, recall and clear, the
+// configuration tab, the status bar and the resolver offset, and the service loop.
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+#include "../support/MainWindowFixture.h"
+#include "screens/LiveWindow.h"
+#include "screens/ScreenControls.h"
+#include "shell/EntryBox.h"
+#include "shell/UpDownArrows.h"
+#include "sim/LimitSwitch.h"
+
+using namespace varnox;
+using screens::indexed;
+using shell::EntryBox;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+link::Message box(const std::string& text, const std::string& title, link::Icon icon,
+                  link::Buttons buttons = link::Buttons::Ok) {
+    return {text, title, icon, buttons};
+}
+
+link::Message channelRangeBox() {
+    return box("Only a Number Between 0 and 359 can be Entered", "Set-up", link::Icon::Information);
+}
+
+// The main window with the timing window open, OFFLINE, over a board whose limit switch
+// holds: channel 0 a pulse train, channel 3 ON 100 OFF 200, channel 5 nothing.
+struct TimingFixture : testing::MainWindowFixture {
+    sim::LimitSwitch pls{board, clock};
+
+    TimingFixture() {
+        pls.setPulseTrain(0, 0, 15, 15);
+        pls.setSingleSetpoint(3, 100, 200);
+        pls.clearChannel(5);
+    }
+
+    bool open() {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get())) return false;
+        window->ShowChild(shell::TimingChild);
+        auto* timing = qobject_cast<screens::LiveWindow*>(window->childWindow());
+        if (timing == nullptr || timing->objectName() != "frmTiming") return false;
+        QSignalSpy stepped(&timing->loop(), &shell::ServiceLoop::stepFinished);
+        return stepped.wait();
+    }
+
+    // ONLINE, with the online display built and a first status pass shown.
+    bool goOnline() {
+        find<QAction>("mnuViewOnline")->trigger();
+        if (!testing::waitForSteps(window.get(), [this] {
+                return control<QPushButton>("cmdRecallChan")->isEnabled();
+            })) {
+            return false;
+        }
+        const std::size_t built = port.sentBytes().size();
+        return testing::waitForSteps(window.get(), [&] { return selected(built, 24) > 0; });
+    }
+    // How often the PC selected `mode` since `from` bytes were sent.
+    int selected(std::size_t from, std::uint8_t mode) const {
+        const auto sent = port.sentBytes();
+        int count = 0;
+        for (std::size_t i = from; i + 1 < sent.size(); ++i) {
+            if (sent[i] == 0xFF && sent[i + 1] == mode) ++count;
+        }
+        return count;
+    }
+
+    template <typename T = QWidget>
+    T* control(const QString& name) const {
+        QWidget* child = window->childWindow();
+        T* found = child != nullptr ? child->findChild<T*>(name) : nullptr;
+        if (found == nullptr) qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    EntryBox* entry(int index) const { return control<EntryBox>(indexed("txtChannel", index)); }
+    EntryBox* tmg(int index) const { return control<EntryBox>(indexed("txtTmg", index)); }
+    QPushButton* button(const QString& name) const { return control<QPushButton>(name); }
+    QString panel(int i) const {
+        return control<QStatusBar>("sbrMachineTiming")
+            ->findChild<QLabel*>(indexed("Panels", i))
+            ->text();
+    }
+    QString cfg(int i) const { return control<QLabel>(indexed("lblPLSCfg", i))->text(); }
+    std::int16_t setpoint(int i) const { return window->state().CurrentSetup.Setpoint[i]; }
+
+    void type(EntryBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // What the PC programmed since the last call.
+    Events takeEvents() {
+        Events events = pls.events();
+        pls.clearEvents();
+        return events;
+    }
+    // The channels recalled since `from` bytes were sent: the byte after each recall select.
+    std::vector<int> recalledChannels(std::size_t from) const {
+        const auto sent = port.sentBytes();
+        std::vector<int> channels;
+        for (std::size_t i = from; i + 2 < sent.size(); ++i) {
+            if (sent[i] == 0xFF && sent[i + 1] == sim::LimitSwitch::recallMode) {
+                channels.push_back(sent[i + 2]);
+            }
+        }
+        return channels;
+    }
+
+    QStringList enabledControls() const {
+        QStringList names;
+        for (const auto* w : window->childWindow()->findChildren<QWidget*>(
+                 QRegularExpression("^(txt|upd|lbl|fra|cmd|sbr)"))) {
+            if (w->isEnabled() && !w->objectName().startsWith("fraTiming") &&
+                w->objectName() != "cmdDefault") {
+                names << w->objectName();
+            }
+        }
+        names.sort();
+        return names;
+    }
+};
+
+QStringList names(const char* name, std::initializer_list<int> indexes) {
+    QStringList result;
+    for (const int index : indexes) result << indexed(name, index);
+    return result;
+}
+
+QStringList channelRows() {
+    return names("lblChannel", {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}) +
+           names("txtChannel", {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23}) +
+           names("updChannel", {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23}) +
+           QStringList{"fraTmg(0)"};
+}
+
+QStringList plsChannelFrame() {
+    return QStringList{"fraTmg(2)", "txtTmg(1)", "updTmg(1)", "cmdClearChan"};
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+}  // namespace
+
+class tst_Timing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init();
+    void cleanup();
+
+    void enablingFollowsTheModeAndOfflineEditing();
+    void offlineDisplayShowsTheRecordAndFollowsItsReplacement();
+    void onlineDisplayShowsTheBoardWithMarkers();
+    void channelEditSendsItsCommandOnce_data();
+    void channelEditSendsItsCommandOnce();
+    void syncOnDivisionGoesOutWithTheOffCommit();
+    void arrowProgramsTheChannelAtOnce();
+    void failedRecallShowsDashesAndItsBox();
+    void clearChannelOnlineClearsAndStoresTheRecall();
+    void clearChannelOfflineTouchesOnlyTheRecord();
+    void channelCommandsCheckThePlsChannelBox();
+    void positionIsReadOnlyAtFiftyRpmOrLess_data();
+    void positionIsReadOnlyAtFiftyRpmOrLess();
+    void setOffsetOpensOnlyWhileTheMachineStands();
+    void setOffsetAnsweredNoOrRefusedSetsTheBoxToZero();
+    void setOffsetStoresTheOffsetTheBoardHolds();
+    void resetPlsConfigSendsTheRecordsConfiguration();
+    void resetPlsConfigFailureShowsDashesOnCancel();
+    void downloadWhileOnlineRecallsAllEightChannels();
+    void linkFailureTakesTheProgramOffline();
+    void switchingWindowsDuringPassesIsSafe();
+
+private:
+    std::unique_ptr<TimingFixture> f;
+};
+
+void tst_Timing::init() {
+    f = std::make_unique<TimingFixture>();
+    QVERIFY(f->open());
+}
+
+void tst_Timing::cleanup() {
+    QVERIFY2(f->prompter.unexpected().empty(), f->prompter.unexpectedText().c_str());
+    QVERIFY2(f->prompter.scriptDone(), "a scripted answer was never asked for");
+    f.reset();
+}
+
+void tst_Timing::enablingFollowsTheModeAndOfflineEditing() {
+    QCOMPARE(f->window->childWindow()->windowTitle(), QString("Machine Timing"));
+    QCOMPARE(f->enabledControls(), QStringList{});
+
+    f->find<QAction>("mnuEditOfflineEditing")->trigger();
+    STEP_VERIFY_IN(f->window.get(), f->entry(3)->isEnabled());
+    QCOMPARE(f->enabledControls(), sorted(channelRows() + plsChannelFrame()));
+    QVERIFY(!f->button("cmdRecallChan")->isEnabled());
+
+    f->find<QAction>("mnuEditOfflineEditing")->trigger();
+    STEP_VERIFY_IN(f->window.get(), !f->entry(3)->isEnabled());
+    QCOMPARE(f->enabledControls(), QStringList{});
+
+    f->pls.setSpeed(100);  // turning: the offset controls stay closed
+    QVERIFY(f->goOnline());
+    QCOMPARE(f->enabledControls(),
+             sorted(channelRows() + plsChannelFrame() +
+                    names("lblCfgDescription", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) +
+                    names("lblPLSCfg", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) +
+                    QStringList{"fraTmg(3)", "fraTmg(4)", "cmdRecallChan", "cmdResetPLSConfig",
+                                "sbrMachineTiming"}));
+    // Channel 0 is set by typing only.
+    QVERIFY(!f->control("updChannel(0)")->isVisible());
+    QVERIFY(!f->control("updChannel(16)")->isVisible());
+    QVERIFY(f->control("updChannel(1)")->isVisible());
+}
+
+void tst_Timing::offlineDisplayShowsTheRecordAndFollowsItsReplacement() {
+    core::SetupRecord& record = f->window->state().CurrentSetup;
+    record.Setpoint[2] = 40;
+    record.Setpoint[10] = 90;
+    record.PlsOffset = 17;
+    record.ChannelCount = 8;
+    record.Advance[7] = 12;
+    f->window->state().announceSetupReplaced();  // as File > Open does
+    STEP_COMPARE_IN(f->window.get(), f->entry(2)->text(), QString("40"));
+    QCOMPARE(f->entry(18)->text(), QString("90"));
+    QCOMPARE(f->panel(1), QString("RPM: -"));
+    QCOMPARE(f->panel(2), QString("Position: -"));
+    QCOMPARE(f->panel(3), QString("Offset: 17"));
+    QCOMPARE(f->panel(4), QString("Scale: ") + QString::number(record.ScaleFactor));
+    QCOMPARE(f->cfg(0), QString("8"));
+    QCOMPARE(f->cfg(9), QString("12"));
+    QVERIFY(f->port.wire().empty());
+}
+
+void tst_Timing::onlineDisplayShowsTheBoardWithMarkers() {
+    f->pls.setConfig(sim::LimitSwitch::firstAdvanceIndex + 4, 9);
+    f->pls.setOffset(25);
+    QVERIFY(f->goOnline());
+    QCOMPARE(f->entry(3)->text(), QString("100"));
+    QCOMPARE(f->entry(19)->text(), QString("200"));
+    for (int index : {0, 16, 5, 21}) QCOMPARE(f->entry(index)->text(), QString("****"));
+    QCOMPARE(f->cfg(6), QString("9"));
+    QCOMPARE(f->panel(1), QString("RPM: 0"));
+    QCOMPARE(f->panel(3), QString("Offset: 25"));
+    QCOMPARE(f->panel(4), QString("Scale: 360"));
+    // Reading back changes nothing in the record.
+    QCOMPARE(f->setpoint(3), core::defaultSetupRecord().Setpoint[3]);
+    QVERIFY(f->takeEvents().empty());
+}
+
+void tst_Timing::channelEditSendsItsCommandOnce_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored");  // the record's entry for the box afterwards
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<QString>("refusal");  // the box's message, if any
+
+    const Events set120{"clear ch3", "single ch3 on=120 off=200"};
+    QTest::newRow("ON of channel 3") << 3 << "120"
+                                     << "120" << 120 << set120 << "";
+    QTest::newRow("OFF of channel 3")
+        << 19 << "250"
+        << "250" << 250 << Events{"clear ch3", "single ch3 on=100 off=250"} << "";
+    QTest::newRow("12.6 is rounded to 13")
+        << 3 << "12.6"
+        << "13" << 13 << Events{"clear ch3", "single ch3 on=13 off=200"} << "";
+    QTest::newRow("359.4 is out of range before rounding") << 3 << "359.4"
+                                                           << "100" << -1 << Events{} << "range";
+    QTest::newRow("letters") << 3 << "abc"
+                             << "100" << -1 << Events{} << "range";
+    QTest::newRow("ON equal to OFF") << 3 << "200"
+                                     << "100" << -1 << Events{} << "equal";
+    QTest::newRow("unchanged sends nothing") << 3 << "100"
+                                             << "100" << -1 << Events{} << "";
+    QTest::newRow("**** may be left as it is") << 5 << "****"
+                                               << "****" << -1 << Events{} << "";
+    QTest::newRow("beside a **** box only the record changes") << 5 << "50"
+                                                               << "50" << 50 << Events{} << "";
+    QTest::newRow("channel 0 ON alone sends nothing") << 0 << "10"
+                                                      << "10" << 10 << Events{} << "";
+    QTest::newRow("channel 0 may have equal divisions beside a number")
+        << 16 << "15"
+        << "15" << 15 << Events{} << "";
+}
+
+void tst_Timing::channelEditSendsItsCommandOnce() {
+    QFETCH(int, index);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+    QFETCH(Events, events);
+    QFETCH(QString, refusal);
+    QVERIFY(f->goOnline());
+    const int recordEntry = index % 16 + (index >= 16 ? 8 : 0);
+    const std::int16_t before = f->setpoint(recordEntry);
+    if (refusal == "range") f->prompter.answer(link::Answer::Ok);
+    if (refusal == "equal") f->prompter.answer(link::Answer::Ok);
+
+    f->type(f->entry(index), typed);
+
+    QCOMPARE(f->entry(index)->text(), shown);
+    QCOMPARE(f->setpoint(recordEntry), stored < 0 ? before : std::int16_t(stored));
+    QCOMPARE(f->takeEvents(), events);
+    if (refusal == "range") QCOMPARE(f->prompter.messages().back(), channelRangeBox());
+    if (refusal == "equal") {
+        QCOMPARE(f->prompter.messages().back(),
+                 box("ON Setpoint cannot Equal OFF Setpoint", "Set-up", link::Icon::Information));
+    }
+    if (!refusal.isEmpty()) QVERIFY(f->entry(index)->hasFocus());
+    // Leaving the box again, or the next passes, send nothing more.
+    f->button("cmdDefault")->setFocus();
+    const auto sent = f->port.sentBytes().size();
+    STEP_VERIFY_IN(f->window.get(), f->port.sentBytes().size() > sent + 20);
+    QCOMPARE(f->takeEvents(), Events{});
+}
+
+void tst_Timing::syncOnDivisionGoesOutWithTheOffCommit() {
+    f->pls.setPulseTrain(0, 0, 10, 20);
+    f->pls.clearEvents();
+    QVERIFY(f->goOnline());
+    // The board's pulse train cannot be read back: the boxes show "****" and read as 0.
+    f->type(f->entry(0), "12");
+    QCOMPARE(f->takeEvents(), Events{});  // the OFF box still shows a marker
+    f->type(f->entry(16), "24");
+    QCOMPARE(f->takeEvents(), Events{"pulse ch0 start=0 on=12 off=24"});
+    // An ON change is sent when the OFF box is committed, even unchanged.
+    f->type(f->entry(0), "6");
+    QCOMPARE(f->takeEvents(), Events{});
+    f->type(f->entry(16), "24");
+    QCOMPARE(f->takeEvents(), Events{"pulse ch0 start=0 on=6 off=24"});
+    f->type(f->entry(16), "24");
+    QCOMPARE(f->takeEvents(), Events{});
+    QCOMPARE(f->setpoint(0), std::int16_t(6));
+    QCOMPARE(f->setpoint(8), std::int16_t(24));
+}
+
+void tst_Timing::arrowProgramsTheChannelAtOnce() {
+    QVERIFY(f->goOnline());
+    f->control<shell::UpDownArrows>("updChannel(3)")->stepUp();
+    QCOMPARE(f->takeEvents(), (Events{"clear ch3", "single ch3 on=101 off=200"}));
+    QCOMPARE(f->entry(3)->text(), QString("101"));
+    QCOMPARE(f->setpoint(3), std::int16_t(101));
+    QVERIFY(f->button("cmdDefault")->hasFocus());
+    // Refused by the link (above the scale factor's range): its box, then the window's.
+    f->pls.setScaleFactor(201);
+    f->prompter.answer(link::Answer::Ok);
+    f->prompter.answer(link::Answer::Ok);
+    f->control<shell::UpDownArrows>("updChannel(19)")->stepUp();
+    QCOMPARE(f->prompter.messages().back(),
+             box("Unable to Successfully Program Setpoint for Channel CH3.", "Channel Setpoint",
+                 link::Icon::Critical));
+    QCOMPARE(f->setpoint(11), std::int16_t(201));
+}
+
+void tst_Timing::failedRecallShowsDashesAndItsBox() {
+    QVERIFY(f->goOnline());
+    f->pls.faults().recallHighByte = true;
+    f->tmg(1)->setText("3");
+    f->prompter.answer(link::Answer::Ok);
+    f->button("cmdRecallChan")->click();
+    QCOMPARE(f->prompter.messages().back(),
+             box("Unable to Recall Channel ch3", "Channel Recall", link::Icon::Information));
+    QCOMPARE(f->entry(3)->text(), QString("---"));
+    QCOMPARE(f->entry(19)->text(), QString("---"));
+    // A box showing a marker reads 0, and leaving it unchanged is refused with 0 put back.
+    f->prompter.answer(link::Answer::Ok);
+    QTest::mouseClick(f->entry(3), Qt::LeftButton);
+    QTest::keyClick(f->entry(3), Qt::Key_Return);
+    QCOMPARE(f->prompter.messages().back(), channelRangeBox());
+    QCOMPARE(f->entry(3)->text(), QString("0"));
+}
+
+void tst_Timing::clearChannelOnlineClearsAndStoresTheRecall() {
+    f->pls.setSingleSetpoint(4, 30, 60);
+    QVERIFY(f->goOnline());
+    f->window->state().CurrentSetup.Setpoint[3] = 100;
+    f->window->state().CurrentSetup.Setpoint[11] = 200;
+    f->tmg(1)->setText("3");
+    f->prompter.answer(link::Answer::Yes);
+    f->button("cmdClearChan")->click();
+    QCOMPARE(f->prompter.messages().back(),
+             box("You are about to Clear Channel CH03.\r\n\r\nDo you wish to continue?",
+                 "Clear Channel", link::Icon::Question, link::Buttons::YesNoCancel));
+    QCOMPARE(f->takeEvents(), Events{"clear ch3"});
+    QCOMPARE(f->entry(3)->text(), QString("****"));
+    QCOMPARE(f->entry(19)->text(), QString("****"));
+    QCOMPARE(f->setpoint(3), std::int16_t(0));
+    QCOMPARE(f->setpoint(11), std::int16_t(0));
+
+    // Recall Channel only shows what the board holds.
+    f->tmg(1)->setText("4");
+    f->button("cmdRecallChan")->click();
+    QCOMPARE(f->entry(4)->text(), QString("30"));
+    QCOMPARE(f->entry(20)->text(), QString("60"));
+    QCOMPARE(f->setpoint(4), core::defaultSetupRecord().Setpoint[4]);
+
+    f->prompter.answer(link::Answer::No);
+    f->button("cmdClearChan")->click();
+    QCOMPARE(f->takeEvents(), Events{});
+}
+
+void tst_Timing::clearChannelOfflineTouchesOnlyTheRecord() {
+    core::SetupRecord& record = f->window->state().CurrentSetup;
+    record.Setpoint[6] = 11;
+    record.Setpoint[14] = 22;
+    f->find<QAction>("mnuEditOfflineEditing")->trigger();
+    STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("11"));
+    f->tmg(1)->setText("6");
+    f->prompter.answer(link::Answer::Yes);
+    f->button("cmdClearChan")->click();
+    QCOMPARE(f->entry(6)->text(), QString("****"));
+    QCOMPARE(f->entry(22)->text(), QString("****"));
+    QCOMPARE(record.Setpoint[6], std::int16_t(0));
+    QCOMPARE(record.Setpoint[14], std::int16_t(0));
+    // An offline entry changes the record only.
+    f->type(f->entry(2), "44");
+    QCOMPARE(record.Setpoint[2], std::int16_t(44));
+    QVERIFY(f->port.wire().empty());
+    STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("****"));
+}
+
+void tst_Timing::channelCommandsCheckThePlsChannelBox() {
+    QVERIFY(f->goOnline());
+    const auto rangeBox = box("Only a Number Between 0 and 7 can be Entered", "Resolver Offset",
+                              link::Icon::Information);
+    for (const char* typed : {"8", "7.4", "x"}) {
+        for (const char* command : {"cmdClearChan", "cmdRecallChan"}) {
+            f->tmg(1)->setText(typed);
+            f->prompter.answer(link::Answer::Ok);
+            const auto sent = f->port.sentBytes().size();
+            f->button(command)->click();
+            QCOMPARE(f->prompter.messages().back(), rangeBox);
+            QCOMPARE(f->port.sentBytes().size(), sent);
+            QCOMPARE(f->tmg(1)->text(), QString("0"));
+        }
+    }
+    // Typed and left by a click on the button: one check, by the command.
+    f->tmg(1)->setFocus();
+    f->prompter.answer(link::Answer::Ok);
+    QTest::keyClicks(f->tmg(1), "9");
+    QTest::mouseClick(f->button("cmdClearChan"), Qt::LeftButton);
+    QCOMPARE(f->prompter.messages().back(), rangeBox);
+    QVERIFY(f->tmg(1)->hasFocus());
+    QCOMPARE(f->takeEvents(), Events{});
+}
+
+void tst_Timing::positionIsReadOnlyAtFiftyRpmOrLess_data() {
+    QTest::addColumn<int>("rpm");
+    QTest::addColumn<bool>("positionRead");
+    QTest::newRow("50 RPM") << 50 << true;
+    QTest::newRow("51 RPM") << 51 << false;
+}
+
+void tst_Timing::positionIsReadOnlyAtFiftyRpmOrLess() {
+    QFETCH(int, rpm);
+    QFETCH(bool, positionRead);
+    f->pls.setSpeed(rpm);
+    QVERIFY(f->goOnline());
+    const auto sent = f->port.sentBytes().size();
+    STEP_COMPARE_IN(f->window.get(), f->panel(1), QString("RPM: %1").arg(rpm));
+    STEP_VERIFY_IN(f->window.get(), f->port.sentBytes().size() > sent + 40);
+    QCOMPARE(f->selected(sent, 72) > 0, positionRead);
+    if (positionRead) {
+        QVERIFY(f->panel(2) != "Position: 888");
+        QVERIFY(f->panel(2).startsWith("Position: "));
+    } else {
+        QCOMPARE(f->panel(2), QString("Position: 888"));
+    }
+}
+
+void tst_Timing::setOffsetOpensOnlyWhileTheMachineStands() {
+    QVERIFY(f->goOnline());
+    const QStringList offsetControls{"fraTmg(1)", "txtTmg(0)", "updTmg(0)", "cmdSetOffset"};
+    const auto allEnabled = [&](bool enabled) {
+        for (const QString& name : offsetControls) {
+            if (f->control(name)->isEnabled() != enabled) return false;
+        }
+        return true;
+    };
+    QVERIFY(allEnabled(true));  // 0 RPM
+    f->pls.setSpeed(1);
+    STEP_VERIFY_IN(f->window.get(), allEnabled(false));
+    f->pls.setSpeed(0);
+    STEP_VERIFY_IN(f->window.get(), allEnabled(true));
+    f->find<QAction>("mnuViewOffline")->trigger();
+    STEP_COMPARE_IN(f->window.get(), f->panel(1), QString("RPM: -"));
+    f->find<QAction>("mnuEditOfflineEditing")->trigger();
+    STEP_VERIFY_IN(f->window.get(), f->entry(3)->isEnabled());
+    QVERIFY(allEnabled(false));
+}
+
+void tst_Timing::setOffsetAnsweredNoOrRefusedSetsTheBoxToZero() {
+    QVERIFY(f->goOnline());
+    f->tmg(0)->setText("45");
+    f->prompter.answer(link::Answer::No);
+    f->button("cmdSetOffset")->click();
+    QCOMPARE(f->prompter.messages().back(),
+             box("You are about to Change the Resolver Offset.\r\n\r\nDo you wish to continue?",
+                 "Set Offset", link::Icon::Question, link::Buttons::YesNoCancel));
+    QCOMPARE(f->tmg(0)->text(), QString("0"));
+    QCOMPARE(f->takeEvents(), Events{});
+
+    // Out of range, before rounding: refused by the window, nothing asked.
+    f->tmg(0)->setText("359.4");
+    f->prompter.answer(link::Answer::Ok);
+    f->button("cmdSetOffset")->click();
+    QCOMPARE(f->prompter.messages().back(), box("Only a Number Between 0 and 359 can be Entered",
+                                                "Resolver Offset", link::Icon::Information));
+
+    // The link refuses a position above the board's scale factor.
+    f->pls.setScaleFactor(100);
+    f->tmg(0)->setText("200");
+    f->prompter.answer(link::Answer::Yes);
+    f->prompter.answer(link::Answer::Ok);
+    f->prompter.answer(link::Answer::Ok);
+    const std::int16_t offsetBefore = f->window->state().CurrentSetup.PlsOffset;
+    f->button("cmdSetOffset")->click();
+    QCOMPARE(f->prompter.messages().back(), box("Unable to Successfully Set the Resolver Offset",
+                                                "Resolver Offset", link::Icon::Critical));
+    QCOMPARE(f->tmg(0)->text(), QString("0"));
+    QCOMPARE(f->window->state().CurrentSetup.PlsOffset, offsetBefore);
+    QCOMPARE(f->takeEvents(), Events{});
+}
+
+void tst_Timing::setOffsetStoresTheOffsetTheBoardHolds() {
+    f->pls.setOffset(10);
+    f->pls.setPosition(100);
+    QVERIFY(f->goOnline());
+    f->tmg(0)->setText("0");
+    f->prompter.answer(link::Answer::Yes);
+    f->button("cmdSetOffset")->click();
+    QCOMPARE(f->takeEvents(), Events{"offset 110"});
+    QCOMPARE(f->window->state().CurrentSetup.PlsOffset, std::int16_t(110));
+    QCOMPARE(f->tmg(0)->text(), QString("0"));
+    STEP_COMPARE_IN(f->window.get(), f->panel(3), QString("Offset: 110"));
+    f->find<QAction>("mnuViewOffline")->trigger();
+    STEP_COMPARE_IN(f->window.get(), f->panel(1), QString("RPM: -"));
+    QCOMPARE(f->panel(3), QString("Offset: 110"));
+}
+
+void tst_Timing::resetPlsConfigSendsTheRecordsConfiguration() {
+    core::SetupRecord& record = f->window->state().CurrentSetup;
+    record.PlsProgram = 3;
+    record.ChannelCount = 8;
+    record.Advance = {1, 2, 3, 4, 5, 6, 7, 8};
+    record.ScaleFactor = 360;
+    QVERIFY(f->goOnline());
+    f->takeEvents();
+    f->button("cmdResetPLSConfig")->click();
+    QCOMPARE(f->takeEvents(),
+             (Events{"config block 1: 3 1 2 3 4 0", "config block 2: 5 6 7 8 0 0",
+                     "config block 3: 0 0 0 0 0 0", "config block 4: 8 0 0 0 0 0", "scale 360"}));
+    // The tab shows what the board holds now.
+    QCOMPARE(f->cfg(0), QString("8"));
+    QCOMPARE(f->cfg(1), QString("3"));
+    QCOMPARE(f->cfg(2), QString("1"));
+    QCOMPARE(f->cfg(9), QString("8"));
+}
+
+void tst_Timing::resetPlsConfigFailureShowsDashesOnCancel() {
+    QVERIFY(f->goOnline());
+    // The answer to the first byte of the first block comes back wrong.
+    f->board.faults().wrongEchoOn = f->board.bytesReceived() + 3;
+    f->prompter.answer(link::Answer::Cancel);
+    f->button("cmdResetPLSConfig")->click();
+    QCOMPARE(f->prompter.messages().back(),
+             box("Unable to Reset PLS Configuration Parameters", "PLS Config Download",
+                 link::Icon::Question, link::Buttons::RetryCancel));
+    for (int i = 0; i < 10; ++i) QCOMPARE(f->cfg(i), QString("---"));
+}
+
+void tst_Timing::downloadWhileOnlineRecallsAllEightChannels() {
+    QVERIFY(f->goOnline());
+    f->pls.setSingleSetpoint(4, 30, 60);
+    const auto sent = f->port.sentBytes().size();
+    f->window->state().TimingDownloaded = true;
+    // The flag is looked at before each read of a pass: the next scale read follows the
+    // recalls.
+    STEP_VERIFY_IN(f->window.get(),
+                   !f->window->state().TimingDownloaded && f->selected(sent, 24) > 0);
+    QCOMPARE(f->entry(4)->text(), QString("30"));
+    QCOMPARE(f->entry(20)->text(), QString("60"));
+    // Two recalls for a channel with a setpoint pair, one for the others.
+    QCOMPARE(f->recalledChannels(sent), (std::vector<int>{0, 1, 2, 3, 3, 4, 4, 5, 6, 7}));
+}
+
+void tst_Timing::linkFailureTakesTheProgramOffline() {
+    QVERIFY(f->goOnline());
+    f->board.faults().silent = true;
+    f->prompter.answer(link::Answer::Cancel);
+    STEP_COMPARE_IN(f->window.get(), f->find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f->window.get(), f->panel(1), QString("RPM: -"));
+    QVERIFY(!f->entry(3)->isEnabled());
+    QCOMPARE(f->prompter.shown().size(), std::size_t{1});
+}
+
+// Switch windows again and again while the timing window's passes run, and from inside the
+// PROG PORT box of its build; run under the sanitizers.
+void tst_Timing::switchingWindowsDuringPassesIsSafe() {
+    QVERIFY(f->goOnline());
+    for (int round = 0; round < 30; ++round) {
+        f->window->ShowChild(round % 2 == 0 ? shell::TimingChild : shell::MainDisplayChild);
+        const auto before = f->port.sentBytes().size();
+        STEP_VERIFY_IN(f->window.get(), f->port.sentBytes().size() > before + 4);
+    }
+    f->board.setCable(sim::Cable::Cal);
+    int boxes = 0;
+    for (int i = 1; i <= 5; ++i) {
+        f->prompter.respond([&](const link::Message&) {
+            ++boxes;
+            f->window->ShowChild(shell::DF1Child);
+            return link::Answer::Retry;
+        });
+        f->window->ShowChild(shell::TimingChild);
+        STEP_COMPARE_IN(f->window.get(), boxes, i);
+        STEP_COMPARE_IN(f->window.get(), f->window->findChildren<QMdiSubWindow*>().size(), 1);
+        QCOMPARE(f->window->childWindow()->windowTitle(), QString("K6816DF1"));
+    }
+}
+
+QTEST_MAIN(tst_Timing)
+#include "tst_timing.moc"
