@@ -44,7 +44,8 @@ std::optional<std::string> configLine(RSComm& link) {
 }
 
 // "ch3 on 100 off 200", or "ch0 none" for a channel without a single setpoint, from two
-// recalls read as an upload reads them.
+// recalls read as the timing window shows them: an ON point in the ON column, an OFF point
+// in the OFF column, on every channel.
 std::optional<std::string> channelLine(RSComm& link, int channel) {
     const std::string name = "ch" + std::to_string(channel);
     core::ChannelSetpoints setpoints;
@@ -53,9 +54,15 @@ std::optional<std::string> channelLine(RSComm& link, int channel) {
             fail("cannot recall channel " + std::to_string(channel), exitFailure);
             return std::nullopt;
         }
-        if (!core::takeRecalledPoint(channel, link.ChannelRecallState(), link.ChannelRecallPos(),
-                                     setpoints)) {
-            return name + " none";
+        switch (core::recalledEdge(link.ChannelRecallState())) {
+            case core::RecalledEdge::On:
+                setpoints.on = link.ChannelRecallPos();
+                break;
+            case core::RecalledEdge::Off:
+                setpoints.off = link.ChannelRecallPos();
+                break;
+            case core::RecalledEdge::None:
+                return name + " none";
         }
     }
     return name + " on " + std::to_string(setpoints.on) + " off " + std::to_string(setpoints.off);

@@ -18,7 +18,7 @@ std::vector<std::string> loggedPlsEvents(const std::filesystem::path& log) {
 }
 
 TEST_F(CliEndToEnd, PlsShowPrintsTheSwitchValuesConfigurationAndChannels) {
-    // Channel 0 holds a single setpoint here: its OFF point gives both positions.
+    // Channel 0 holds a single setpoint here: shown as the timing window shows it.
     startBoard({"--pls", "scale=720 offset=10 speed=30 program=2 advance0=3 advance7=9", "--pls",
                 "single 0 40 50", "--pls", "single 3 100 200"});
 
@@ -30,7 +30,7 @@ TEST_F(CliEndToEnd, PlsShowPrintsTheSwitchValuesConfigurationAndChannels) {
     const std::regex expected(
         "scale 720\noffset 10\nposition [0-9]+\nrpm 30\n"
         "config 8 2 3 0 0 0 0 0 0 9 0 0 0 0 0 0 0 0 0\n"
-        "ch0 on 50 off 50\nch1 none\nch2 none\nch3 on 100 off 200\n"
+        "ch0 on 40 off 50\nch1 none\nch2 none\nch3 on 100 off 200\n"
         "ch4 none\nch5 none\nch6 none\nch7 none\n");
     EXPECT_TRUE(std::regex_match(show.out, expected)) << show.out;
 }
