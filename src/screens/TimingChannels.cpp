@@ -132,6 +132,7 @@ void TimingChannels::buildPlsFrame() {
     settings.maximum = channelCount - 1;
     settings.rangeTitle = "Resolver Offset";
     settings.rangeAsTyped = true;
+    settings.leadingNumberOnFocus = true;
     m_plsChannel = new shell::EntryBox(settings, m_context.prompter);
     m_plsChannel->setObjectName(indexed("txtTmg", 1));
     m_plsChannel->setFixedWidth(50);

@@ -55,6 +55,7 @@ TimingStatus::TimingStatus(shell::ShellContext& context, QPushButton* focusSink,
     settings.maximum = highestOffset;
     settings.rangeTitle = "Resolver Offset";
     settings.rangeAsTyped = true;
+    settings.leadingNumberOnFocus = true;
     m_offset = new shell::EntryBox(settings, context.prompter);
     m_offset->setObjectName(indexed("txtTmg", 0));
     m_offset->setFixedWidth(50);

@@ -122,6 +122,7 @@ void EntryBox::setLocked(bool locked) {
 // ---- editing -----------------------------------------------------------------------------
 
 void EntryBox::beginEdit() {
+    if (m_settings.leadingNumberOnFocus && !m_locked) setText(leadingNumberText(text()));
     SelectAllText(this);
     // A locked entry only shows values; it must go on following the refresh.
     if (m_locked) return;

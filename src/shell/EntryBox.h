@@ -38,6 +38,8 @@ public:
         bool rangeAsTyped = false;
         // A text that may be left as it is, neither checked nor committed ("****").
         QString keptText;
+        // When the edit begins the text is cut to the number it begins with ("5" of "5x").
+        bool leadingNumberOnFocus = false;
     };
     using Commit = std::function<void(long long value)>;
     // A further check of a value inside the range: the message that refuses it, or nothing.

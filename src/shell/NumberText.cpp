@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +20,12 @@ std::optional<double> numericValue(const QString& text) {
     const double value = QLocale::c().toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+QString leadingNumberText(const QString& text) {
+    static const QRegularExpression leading(QStringLiteral("^\\s*\\+?(-?(\\d+\\.?\\d*|\\.\\d+))"));
+    const QRegularExpressionMatch match = leading.match(text);
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("0");
 }
 
 long long roundHalfEven(double value) {

@@ -14,6 +14,10 @@ namespace varnox::shell {
 // when the text is not a number.
 std::optional<double> numericValue(const QString& text);
 
+// The number a text begins with, as written ("12.5" of "12.5abc"); "0" when it begins with
+// none. Leading blanks and a "+" are dropped.
+QString leadingNumberText(const QString& text);
+
 // Rounded to the nearest whole number, halves to the even neighbour (12.5 is 12, 13.5 is 14).
 long long roundHalfEven(double value);
 

@@ -27,6 +27,12 @@ TEST(NumberText, ReadsBoxNumbersAndRefusesTheRest) {
     }
 }
 
+TEST(NumberText, LeadingNumberTextIsTheNumberATextBeginsWith) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12.5abc", "12.5"}, {" 7", "7"}, {"+3x", "3"}, {"-4", "-4"}, {"abc", "0"}, {"", "0"}};
+    for (const auto& [text, number] : cases) EXPECT_EQ(leadingNumberText(text), number) << text;
+}
+
 TEST(NumberText, GroupsDigitsAndFormatsDatesByTheRegionGiven) {
     EXPECT_EQ(groupedNumber(1234567, QLocale(QLocale::English, QLocale::UnitedStates)),
               "1,234,567");

@@ -458,6 +458,11 @@ void tst_Timing::channelCommandsCheckThePlsChannelBox() {
     QCOMPARE(f->prompter.messages().back(), rangeBox);
     QVERIFY(f->tmg(1)->hasFocus());
     QCOMPARE(f->takeEvents(), Events{});
+    // An edit starts from the number the box's text begins with.
+    f->tmg(1)->setText("5abc");
+    QTest::mouseClick(f->tmg(1), Qt::LeftButton);
+    QCOMPARE(f->tmg(1)->text(), QString("5"));
+    QCOMPARE(f->tmg(1)->selectedText(), QString("5"));
 }
 
 void tst_Timing::positionIsReadOnlyAtFiftyRpmOrLess_data() {
