@@ -37,13 +37,33 @@ public:
     }
 };
 
+// Counts the exchanges, and the limit-switch speed reads (mode byte 88 after an attention
+// the board acknowledged): the timing window reads the speed twice a status pass.
 class ExchangeCounter final : public link::TraceSink {
 public:
-    void traced(link::Duration, link::TraceDirection direction, std::uint8_t) override {
-        if (direction == link::TraceDirection::Received) ++received;
+    void traced(link::Duration, link::TraceDirection direction, std::uint8_t byte) override {
+        if (direction == link::TraceDirection::Received) {
+            ++received;
+            m_modeByteNext = m_lastSent == 0xFF && byte == 0x55;
+            return;
+        }
+        if (m_modeByteNext && byte == speedModeByte) ++speedReads;
+        m_modeByteNext = false;
+        m_lastSent = byte;
     }
     long long received = 0;
+    long long speedReads = 0;
+
+private:
+    static constexpr std::uint8_t speedModeByte = 88;
+    std::uint8_t m_lastSent = 0;
+    bool m_modeByteNext = false;
 };
+
+// The timing window's status pass at 50 rpm or less: speed, speed again, position, offset,
+// scale factor, each a mode select and two exchanges.
+constexpr int timingReadsPerPass = 5;
+constexpr int timingExchangesPerPass = timingReadsPerPass * (2 + 2);
 
 double cpuSeconds() {
     rusage usage{};
@@ -105,6 +125,8 @@ int main(int argc, char** argv) {
     }
     double onlineShare = 0;
     double exchangesPerSecond = 0;
+    double timingPassesPerSecond = 0;
+    double timingShare = 0;
     {
         // Declared first, so that it outlives the window whose link reports to it.
         ExchangeCounter counter;
@@ -113,9 +135,15 @@ int main(int argc, char** argv) {
         program.window.findChild<QAction*>("mnuViewOnline")->trigger();
         if (!program.window.link().OnlineMode) return 1;
         cpuShareOver(1000);
-        const long long before = counter.received;
+        long long before = counter.received;
         onlineShare = cpuShareOver(measureMs);
         exchangesPerSecond = (counter.received - before) / (measureMs / 1000.0);
+
+        program.window.ShowChild(shell::TimingChild);
+        cpuShareOver(2000);  // the window reads the configuration and the channels first
+        before = counter.speedReads;
+        timingShare = cpuShareOver(measureMs);
+        timingPassesPerSecond = (counter.speedReads - before) / 2.0 / (measureMs / 1000.0);
     }
     child.terminate();
     child.finish(5s);
@@ -128,5 +156,12 @@ int main(int argc, char** argv) {
     std::printf("  about %.0f board reads a second (%d reads, %d exchanges a pass)\n",
                 exchangesPerSecond / exchangesPerPass * readsPerPass, readsPerPass,
                 exchangesPerPass);
+    const double passLimit = wireLimit / timingExchangesPerPass;
+    std::printf("Machine Timing ONLINE, CPU:        %6.2f %%\n", 100 * timingShare);
+    std::printf(
+        "  status passes:                   %6.1f a second (wire limit %.1f for %d reads, "
+        "%.0f %%)\n",
+        timingPassesPerSecond, passLimit, timingReadsPerPass,
+        100 * timingPassesPerSecond / passLimit);
     return 0;
 }
