@@ -3,6 +3,7 @@
 // main display and the PMT window over the running machine.
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -30,6 +31,7 @@ private slots:
     void goesOnlineAndShowsThePollsMessages();
     void watchesTheMachineAndEditsThePmtGain();
     void uploadsSavesChangesAndDownloadsTheProgGroup();
+    void programsTheTimingAndSeesItOffline();
 };
 
 namespace {
@@ -195,6 +197,76 @@ void tst_OnlineEndToEnd::uploadsSavesChangesAndDownloadsTheProgGroup() {
     }
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
     QCOMPARE(program.prompter.shown().size(), std::size_t{2});
+    board.process.terminate();
+    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
+}
+
+// The newcomer's walk through Machine Timing: the channels read back, one programmed, one
+// cleared, the offset set with the machine stopped, and all of it offline from the record.
+void tst_OnlineEndToEnd::programsTheTimingAndSeesItOffline() {
+    testing::TempFolder folder;
+    ControlledBoard board(folder, {"--pls", "single 1 345 165", "--pls", "speed=0"});
+    QVERIFY2(board.ready(), board.process.err().c_str());
+
+    ProgramServices program(folder);
+    {
+        const auto windowOwner = program.mainWindow();
+        shell::frmMDIMain& window = *windowOwner;
+        window.show();
+        window.findChild<QAction*>("mnuViewOnline")->trigger();
+        window.findChild<QAction*>("mnuWindowForm(1)")->trigger();
+        QWidget* timing = window.childWindow();
+        QCOMPARE(timing->windowTitle(), QString("Machine Timing"));
+        const auto box = [timing](const QString& name) {
+            return timing->findChild<shell::EntryBox*>(name);
+        };
+        const auto type = [](shell::EntryBox* entry, const char* text) {
+            QTest::mouseClick(entry, Qt::LeftButton);
+            QTest::keyClicks(entry, text);
+            QTest::keyClick(entry, Qt::Key_Return);
+        };
+        STEP_COMPARE_WITHIN(&window, box("txtChannel(1)")->text(), QString("345"), 10000);
+        STEP_COMPARE_WITHIN(&window, box("txtChannel(17)")->text(), QString("165"), 10000);
+        STEP_COMPARE_WITHIN(&window, box("txtChannel(23)")->text(), QString("****"), 10000);
+
+        // Channel 3: ON first (beside "****" it is only stored), then OFF, which programs both.
+        type(box("txtChannel(3)"), "100");
+        type(box("txtChannel(19)"), "200");
+        QCOMPARE(board.command("pls channel 3"),
+                 std::optional<std::string>("ch3 single on=100 off=200"));
+
+        // Channel 1 cleared.
+        auto* clear = timing->findChild<QPushButton*>("cmdClearChan");
+        STEP_VERIFY_WITHIN(&window, clear->isEnabled(), 10000);
+        box("txtTmg(1)")->setText("1");
+        program.prompter.answer(link::Answer::Yes);
+        clear->click();
+        QCOMPARE(board.command("pls channel 1"), std::optional<std::string>("ch1 empty"));
+        QCOMPARE(box("txtChannel(1)")->text(), QString("****"));
+
+        // The machine stands: the offset can be set.
+        auto* setOffset = timing->findChild<QPushButton*>("cmdSetOffset");
+        STEP_VERIFY_WITHIN(&window, setOffset->isEnabled(), 10000);
+        box("txtTmg(0)")->setText("100");
+        program.prompter.answer(link::Answer::Yes);
+        setOffset->click();
+        // The standing resolver now reads 100; the record keeps the offset that took.
+        const std::string status = board.command("pls status").value_or("");
+        QVERIFY2(status.find("position 100") != std::string::npos, status.c_str());
+        const int boardOffset = window.state().CurrentSetup.PlsOffset;
+        QVERIFY2(status.find("offset " + std::to_string(boardOffset) + ",") != std::string::npos,
+                 status.c_str());
+
+        window.findChild<QAction*>("mnuViewOffline")->trigger();
+        auto* offsetPanel = timing->findChild<QLabel*>("Panels(3)");
+        STEP_COMPARE_WITHIN(&window, offsetPanel->text(), QString("Offset: %1").arg(boardOffset),
+                            10000);
+        QCOMPARE(box("txtChannel(3)")->text(), QString("100"));
+        QCOMPARE(box("txtChannel(19)")->text(), QString("200"));
+        QCOMPARE(box("txtChannel(1)")->text(), QString("0"));
+        QCOMPARE(box("txtChannel(17)")->text(), QString("0"));
+    }
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
     board.process.terminate();
     QCOMPARE(board.process.finish(10s), std::optional<int>(0));
 }
