@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ScreenControls.h"
+#include "TimingControls.h"
 #include "core/ParameterTransfer.h"
 
 namespace varnox::screens {
@@ -29,13 +30,8 @@ PlsConfigTab::PlsConfigTab(shell::ShellContext& context, QObject* parent)
     m_page = new QFrame;
     m_page->setObjectName(indexed("fraTiming", 1));
     m_page->setAccessibleName("PLS Configuration");
-    m_configFrame = new QGroupBox("PLS Configuration");
-    m_configFrame->setObjectName(indexed("fraTmg", 4));
-    m_compensationFrame = new QGroupBox("Speed Compensation");
-    m_compensationFrame->setObjectName(indexed("fraTmg", 3));
-    for (QGroupBox* frame : {m_configFrame, m_compensationFrame}) {
-        frame->setStyleSheet("QGroupBox { font-weight: bold; }");
-    }
+    m_configFrame = boldFrame(indexed("fraTmg", 4), "PLS Configuration");
+    m_compensationFrame = boldFrame(indexed("fraTmg", 3), "Speed Compensation");
     auto* configGrid = new QGridLayout(m_configFrame);
     auto* compensationGrid = new QGridLayout(m_compensationFrame);
     for (int i = 0; i < valueCount; ++i) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ScreenControls.h"
+#include "TimingControls.h"
 #include "core/ChannelRecall.h"
 #include "shell/EntryBox.h"
 #include "shell/NumberText.h"
@@ -37,13 +38,6 @@ bool isOffBox(int index) {
 int otherBoxOf(int index) {
     return isOffBox(index) ? index - TimingChannels::offBoxOffset
                            : index + TimingChannels::offBoxOffset;
-}
-
-QGroupBox* boldFrame(const QString& name, const QString& caption) {
-    auto* frame = new QGroupBox(caption);
-    frame->setObjectName(name);
-    frame->setStyleSheet("QGroupBox { font-weight: bold; }");
-    return frame;
 }
 
 // Buttons that leave the focus where it was when clicked: the entry being edited is then
@@ -127,19 +121,9 @@ void TimingChannels::addChannelEntry(int index, int row, int column) {
 
 void TimingChannels::buildPlsFrame() {
     m_plsFrame = boldFrame(indexed("fraTmg", 2), "PLS Channel");
-    shell::EntryBox::Settings settings;
-    settings.minimum = 0;
-    settings.maximum = channelCount - 1;
-    settings.rangeTitle = "Resolver Offset";
-    settings.rangeAsTyped = true;
-    settings.leadingNumberOnFocus = true;
-    m_plsChannel = new shell::EntryBox(settings, m_context.prompter);
-    m_plsChannel->setObjectName(indexed("txtTmg", 1));
-    m_plsChannel->setFixedWidth(50);
-    m_plsChannel->setFocusSink(m_focusSink);
-    m_plsArrows = new shell::UpDownArrows;
-    m_plsArrows->setObjectName(indexed("updTmg", 1));
-    m_plsArrows->setFixedSize(18, 24);
+    const ResolverEntry entry = resolverEntry(1, channelCount - 1, m_context.prompter, m_focusSink);
+    m_plsChannel = entry.box;
+    m_plsArrows = entry.arrows;
     m_recall = commandButton("cmdRecallChan", "&Recall Channel");
     m_clear = commandButton("cmdClearChan", "&Clear Channel");
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ScreenControls.h"
+#include "TimingControls.h"
 #include "link/Numbers.h"
 #include "shell/EntryBox.h"
 #include "shell/UpDownArrows.h"
@@ -47,22 +48,10 @@ TimingStatus::TimingStatus(shell::ShellContext& context, QPushButton* focusSink,
         m_statusBar->addWidget(m_panels[i], 1);
     }
 
-    m_offsetFrame = new QGroupBox("Resolver Offset");
-    m_offsetFrame->setObjectName(indexed("fraTmg", 1));
-    m_offsetFrame->setStyleSheet("QGroupBox { font-weight: bold; }");
-    shell::EntryBox::Settings settings;
-    settings.minimum = 0;
-    settings.maximum = highestOffset;
-    settings.rangeTitle = "Resolver Offset";
-    settings.rangeAsTyped = true;
-    settings.leadingNumberOnFocus = true;
-    m_offset = new shell::EntryBox(settings, context.prompter);
-    m_offset->setObjectName(indexed("txtTmg", 0));
-    m_offset->setFixedWidth(50);
-    m_offset->setFocusSink(focusSink);
-    m_offsetArrows = new shell::UpDownArrows;
-    m_offsetArrows->setObjectName(indexed("updTmg", 0));
-    m_offsetArrows->setFixedSize(18, 24);
+    m_offsetFrame = boldFrame(indexed("fraTmg", 1), "Resolver Offset");
+    const ResolverEntry entry = resolverEntry(0, highestOffset, context.prompter, focusSink);
+    m_offset = entry.box;
+    m_offsetArrows = entry.arrows;
     m_setOffset = new QPushButton("Set &Offset");
     m_setOffset->setObjectName("cmdSetOffset");
     // Clicked, it leaves the focus in the offset box: the command checks the box itself.
