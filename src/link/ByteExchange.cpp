@@ -65,6 +65,7 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
         m_plcMode = 0;
         CommError = true;
         CommErrorAlert = true;
+        ++m_alerts;
         ++timeouts;
         // Counted from when the time-out is handled, so that after a box left open for long
         // the first time-out falls at once but the board still gets 2 s to answer the next.

@@ -42,6 +42,9 @@ public:
     void forgetMode() { m_plcMode = 0; }
 
     bool Busy() const { return m_busy; }
+    // How many reply time-outs have raised CommErrorAlert so far: a caller that only looks
+    // between board operations sees by the count that an alert came and went.
+    std::uint64_t alertCount() const { return m_alerts; }
     void setTraceSink(TraceSink* sink) { m_trace = sink; }
 
     Prompter& prompter() { return m_prompter; }
@@ -83,6 +86,7 @@ private:
     int m_plcMode = 0;
     bool m_busy = false;
     bool m_portBroken = false;
+    std::uint64_t m_alerts = 0;
 };
 
 }  // namespace varnox::link

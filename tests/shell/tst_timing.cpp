@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QtTest>
 #include <memory>
 
@@ -28,6 +29,11 @@ using Events = std::vector<std::string>;
 link::Message box(const std::string& text, const std::string& title, link::Icon icon,
                   link::Buttons buttons = link::Buttons::Ok) {
     return {text, title, icon, buttons};
+}
+
+link::Message progPortBox() {
+    return box("Connect Cable to PROG PORT of R6830", "VARNOX", link::Icon::Warning,
+               link::Buttons::RetryCancel);
 }
 
 link::Message channelRangeBox() {
@@ -118,6 +124,12 @@ struct TimingFixture : testing::MainWindowFixture {
         return channels;
     }
 
+    // The boxes shown since `from` boxes had been shown.
+    std::vector<link::Message> messagesSince(std::size_t from) const {
+        const auto all = prompter.messages();
+        return {all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end()};
+    }
+
     QStringList enabledControls() const {
         QStringList names;
         for (const auto* w : window->childWindow()->findChildren<QWidget*>(
@@ -171,9 +183,13 @@ private slots:
     void channelEditSendsItsCommandOnce();
     void syncOnDivisionGoesOutWithTheOffCommit();
     void arrowProgramsTheChannelAtOnce();
+    void typedEntryTheBoardRefusesStaysInTheRecord();
+    void enterMovesOnLikeTabAndFromTheOffsetToSetOffset();
+    void tabsShowOneFrameAtATime();
     void failedRecallShowsDashesAndItsBox();
     void clearChannelOnlineClearsAndStoresTheRecall();
     void clearChannelOfflineTouchesOnlyTheRecord();
+    void failedClearAsksAgainOrShowsDashes();
     void channelCommandsCheckThePlsChannelBox();
     void positionIsReadOnlyAtFiftyRpmOrLess_data();
     void positionIsReadOnlyAtFiftyRpmOrLess();
@@ -182,8 +198,12 @@ private slots:
     void setOffsetStoresTheOffsetTheBoardHolds();
     void resetPlsConfigSendsTheRecordsConfiguration();
     void resetPlsConfigFailureShowsDashesOnCancel();
+    void resetPlsConfigRetryWritesAgain();
     void downloadWhileOnlineRecallsAllEightChannels();
+    void cableOffProgPortRetriesOnALaterPass();
+    void cableOffProgPortCancelGoesOffline();
     void linkFailureTakesTheProgramOffline();
+    void linkAlertAnsweredRetryRebuildsTheOnlineDisplay();
     void switchingWindowsDuringPassesIsSafe();
 
 private:
@@ -368,6 +388,106 @@ void tst_Timing::arrowProgramsTheChannelAtOnce() {
     QCOMPARE(f->setpoint(11), std::int16_t(201));
 }
 
+// A typed entry the board does not take: the link's own box, if it has one, then the
+// window's, which names the channel with a leading zero; the entry stands and the record
+// keeps it.
+void tst_Timing::typedEntryTheBoardRefusesStaysInTheRecord() {
+    const auto unprogrammed = [](const std::string& channel) {
+        return box("Unable to Successfully Program Setpoint for Channel " + channel + ".",
+                   "Channel Setpoint", link::Icon::Critical);
+    };
+    QVERIFY(f->goOnline());
+    f->takeEvents();
+
+    // Refused by the link: the OFF setpoint lies above the board's scale factor.
+    f->pls.setScaleFactor(150);
+    f->prompter.answer(link::Answer::Ok);
+    f->prompter.answer(link::Answer::Ok);
+    auto shown = f->prompter.messages().size();
+    f->type(f->entry(3), "120");
+    QCOMPARE(f->messagesSince(shown),
+             (std::vector<link::Message>{
+                 box("Setpoint setting 200 is greater than scale factor.\r\n\r\nChannel can not "
+                     "be programmed.",
+                     "PLS Single Setpoint", link::Icon::Warning),
+                 unprogrammed("CH03")}));
+    QCOMPARE(f->entry(3)->text(), QString("120"));
+    QVERIFY(!f->entry(3)->hasFocus());
+    QCOMPARE(f->setpoint(3), std::int16_t(120));
+    QCOMPARE(f->takeEvents(), Events{});
+
+    // The pulse train's divisions do not divide the scale factor.
+    f->pls.setScaleFactor(360);
+    f->type(f->entry(0), "12");
+    f->prompter.answer(link::Answer::Ok);
+    f->prompter.answer(link::Answer::Ok);
+    shown = f->prompter.messages().size();
+    f->type(f->entry(16), "25");
+    QCOMPARE(f->messagesSince(shown),
+             (std::vector<link::Message>{
+                 box("ON Division Plus OFF Division\r\nMust be a Multiple of 360.\r\n\r\nPLS "
+                     "Channel will not be Programmed.",
+                     "PLS Pulse Train", link::Icon::Warning),
+                 unprogrammed("CH00")}));
+    QCOMPARE(f->entry(16)->text(), QString("25"));
+    QCOMPARE(f->setpoint(0), std::int16_t(12));
+    QCOMPARE(f->setpoint(8), std::int16_t(25));
+    QCOMPARE(f->takeEvents(), Events{});
+
+    // Not taken on the wire (the answer to the last byte of the clear before the setpoint
+    // comes back wrong): the window's box only. From the arrow the same failure reads CH3.
+    for (const bool arrow : {false, true}) {
+        f->board.faults().wrongEchoOn = f->board.bytesReceived() + 12;
+        f->prompter.answer(link::Answer::Ok);
+        shown = f->prompter.messages().size();
+        if (arrow) {
+            f->control<shell::UpDownArrows>("updChannel(19)")->stepUp();
+        } else {
+            f->type(f->entry(19), "250");
+        }
+        QCOMPARE(f->messagesSince(shown),
+                 std::vector<link::Message>{unprogrammed(arrow ? "CH3" : "CH03")});
+        QCOMPARE(f->setpoint(11), std::int16_t(arrow ? 251 : 250));
+        QCOMPARE(f->entry(19)->text(), QString(arrow ? "251" : "250"));
+    }
+}
+
+void tst_Timing::enterMovesOnLikeTabAndFromTheOffsetToSetOffset() {
+    QVERIFY(f->goOnline());  // standing still: the offset controls are open
+    QTest::mouseClick(f->entry(3), Qt::LeftButton);
+    QTest::keyClick(f->entry(3), Qt::Key_Tab);
+    QWidget* afterTab = QApplication::focusWidget();
+    QVERIFY(qobject_cast<EntryBox*>(afterTab) != nullptr);
+    QVERIFY(afterTab != f->entry(3));
+    QTest::mouseClick(f->entry(3), Qt::LeftButton);
+    QTest::keyClick(f->entry(3), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), afterTab);
+    QCOMPARE(f->entry(3)->text(), QString("100"));
+
+    QTest::mouseClick(f->tmg(0), Qt::LeftButton);
+    QTest::keyClicks(f->tmg(0), "45");
+    QTest::keyClick(f->tmg(0), Qt::Key_Enter);
+    QVERIFY(f->button("cmdSetOffset")->hasFocus());
+    QCOMPARE(f->tmg(0)->text(), QString("45"));
+    QCOMPARE(f->takeEvents(), Events{});
+}
+
+void tst_Timing::tabsShowOneFrameAtATime() {
+    auto* tabs = f->control<QTabBar>("tbsTiming");
+    QCOMPARE(tabs->tabText(0), QString("&Timing Channels"));
+    QCOMPARE(tabs->tabText(1), QString("P&LS Configuration"));
+    QWidget* channels = f->control("fraTiming(0)");
+    QWidget* config = f->control("fraTiming(1)");
+    QVERIFY(channels->isVisible());
+    QVERIFY(!config->isVisible());
+    for (const int tab : {1, 0, 1}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QCOMPARE(tabs->currentIndex(), tab);
+        QCOMPARE(channels->isVisible(), tab == 0);
+        QCOMPARE(config->isVisible(), tab == 1);
+    }
+}
+
 void tst_Timing::failedRecallShowsDashesAndItsBox() {
     QVERIFY(f->goOnline());
     f->pls.faults().recallHighByte = true;
@@ -433,6 +553,47 @@ void tst_Timing::clearChannelOfflineTouchesOnlyTheRecord() {
     QCOMPARE(record.Setpoint[2], std::int16_t(44));
     QVERIFY(f->port.wire().empty());
     STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("****"));
+}
+
+void tst_Timing::failedClearAsksAgainOrShowsDashes() {
+    const auto question =
+        box("You are about to Clear Channel CH03.\r\n\r\nDo you wish to continue?", "Clear Channel",
+            link::Icon::Question, link::Buttons::YesNoCancel);
+    const auto unable = box("Unable to Clear Channel", "Clear Channel", link::Icon::Question,
+                            link::Buttons::RetryCancel);
+    QVERIFY(f->goOnline());
+    core::SetupRecord& record = f->window->state().CurrentSetup;
+    record.Setpoint[3] = 100;
+    record.Setpoint[11] = 200;
+    f->tmg(1)->setText("3");
+    f->takeEvents();
+
+    // The answer to the last byte of the clear comes back wrong; Cancel gives the channel up.
+    f->board.faults().wrongEchoOn = f->board.bytesReceived() + 8;
+    f->prompter.answer(link::Answer::Yes);
+    f->prompter.answer(link::Answer::Cancel);
+    auto shown = f->prompter.messages().size();
+    f->button("cmdClearChan")->click();
+    QCOMPARE(f->messagesSince(shown), (std::vector<link::Message>{question, unable}));
+    QCOMPARE(f->entry(3)->text(), QString("---"));
+    QCOMPARE(f->entry(19)->text(), QString("---"));
+    QCOMPARE(f->setpoint(3), std::int16_t(100));
+    QCOMPARE(f->setpoint(11), std::int16_t(200));
+
+    // Retry asks the question again; cleared then, the channel is recalled into the record.
+    f->takeEvents();
+    f->board.faults().wrongEchoOn = f->board.bytesReceived() + 8;
+    f->prompter.answer(link::Answer::Yes);
+    f->prompter.answer(link::Answer::Retry);
+    f->prompter.answer(link::Answer::Yes);
+    shown = f->prompter.messages().size();
+    f->button("cmdClearChan")->click();
+    QCOMPARE(f->messagesSince(shown), (std::vector<link::Message>{question, unable, question}));
+    QCOMPARE(f->takeEvents(), (Events{"clear ch3", "clear ch3"}));
+    QCOMPARE(f->entry(3)->text(), QString("****"));
+    QCOMPARE(f->entry(19)->text(), QString("****"));
+    QCOMPARE(f->setpoint(3), std::int16_t(0));
+    QCOMPARE(f->setpoint(11), std::int16_t(0));
 }
 
 void tst_Timing::channelCommandsCheckThePlsChannelBox() {
@@ -590,6 +751,38 @@ void tst_Timing::resetPlsConfigFailureShowsDashesOnCancel() {
     for (int i = 0; i < 10; ++i) QCOMPARE(f->cfg(i), QString("---"));
 }
 
+void tst_Timing::resetPlsConfigRetryWritesAgain() {
+    core::SetupRecord& record = f->window->state().CurrentSetup;
+    record.PlsProgram = 2;
+    record.ChannelCount = 6;
+    record.Advance = {1, 2, 3, 4, 5, 6, 7, 300};
+    record.ScaleFactor = 360;
+    QVERIFY(f->goOnline());
+    f->takeEvents();
+    // The link refuses the record's value before anything is sent; Retry writes the record
+    // as it stands by then.
+    f->prompter.answer(link::Answer::Ok);
+    f->prompter.respond([&](const link::Message&) {
+        record.Advance[7] = 8;
+        return link::Answer::Retry;
+    });
+    const auto shown = f->prompter.messages().size();
+    f->button("cmdResetPLSConfig")->click();
+    QCOMPARE(f->messagesSince(shown),
+             (std::vector<link::Message>{
+                 box("PLS Configuration value 300 is out of range (0-255).\r\n\r\nThe PLS "
+                     "Configuration will not be Programmed.",
+                     "PLS Configuration", link::Icon::Warning),
+                 box("Unable to Reset PLS Configuration Parameters", "PLS Config Download",
+                     link::Icon::Question, link::Buttons::RetryCancel)}));
+    QCOMPARE(f->takeEvents(),
+             (Events{"config block 1: 2 1 2 3 4 0", "config block 2: 5 6 7 8 0 0",
+                     "config block 3: 0 0 0 0 0 0", "config block 4: 6 0 0 0 0 0", "scale 360"}));
+    QCOMPARE(f->cfg(0), QString("6"));
+    QCOMPARE(f->cfg(1), QString("2"));
+    QCOMPARE(f->cfg(9), QString("8"));
+}
+
 void tst_Timing::downloadWhileOnlineRecallsAllEightChannels() {
     QVERIFY(f->goOnline());
     f->pls.setSingleSetpoint(4, 30, 60);
@@ -605,6 +798,35 @@ void tst_Timing::downloadWhileOnlineRecallsAllEightChannels() {
     QCOMPARE(f->recalledChannels(sent), (std::vector<int>{0, 1, 2, 3, 3, 4, 4, 5, 6, 7}));
 }
 
+// The build stops at the cable check; Retry leaves it to a later pass of the loop.
+void tst_Timing::cableOffProgPortRetriesOnALaterPass() {
+    f->board.setCable(sim::Cable::Cal);
+    f->prompter.answer(link::Answer::Retry);  // still on CAL: asked again
+    f->prompter.respond([&](const link::Message&) {
+        f->board.setCable(sim::Cable::Prog);
+        return link::Answer::Retry;
+    });
+    QVERIFY(f->goOnline());
+    QCOMPARE(f->prompter.messages(), (std::vector<link::Message>{progPortBox(), progPortBox()}));
+    QCOMPARE(f->find<QLabel>("MODE")->text(), QString("ONLINE"));
+    QCOMPARE(f->entry(3)->text(), QString("100"));
+    QCOMPARE(f->entry(19)->text(), QString("200"));
+}
+
+void tst_Timing::cableOffProgPortCancelGoesOffline() {
+    f->board.setCable(sim::Cable::Cal);
+    f->prompter.answer(link::Answer::Cancel);
+    f->find<QAction>("mnuViewOnline")->trigger();
+    STEP_COMPARE_IN(f->window.get(), f->find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    QVERIFY(!f->port.isOpen());
+    QCOMPARE(f->prompter.messages(), std::vector<link::Message>{progPortBox()});
+    // Nothing past the cable check was read.
+    QCOMPARE(f->selected(0, sim::LimitSwitch::configUploadMode), 0);
+    QVERIFY(f->recalledChannels(0).empty());
+    QVERIFY(!f->button("cmdRecallChan")->isEnabled());
+    QVERIFY(!f->entry(3)->isEnabled());
+}
+
 void tst_Timing::linkFailureTakesTheProgramOffline() {
     QVERIFY(f->goOnline());
     f->board.faults().silent = true;
@@ -613,6 +835,31 @@ void tst_Timing::linkFailureTakesTheProgramOffline() {
     STEP_COMPARE_IN(f->window.get(), f->panel(1), QString("RPM: -"));
     QVERIFY(!f->entry(3)->isEnabled());
     QCOMPARE(f->prompter.shown().size(), std::size_t{1});
+}
+
+// The board falls silent and comes back while its no-reply box is open: answered Retry,
+// the window checks the cable and builds its online display again instead of going OFFLINE.
+void tst_Timing::linkAlertAnsweredRetryRebuildsTheOnlineDisplay() {
+    QVERIFY(f->goOnline());
+    const auto sent = f->port.sentBytes().size();
+    f->board.faults().silent = true;
+    f->prompter.respond([&](const link::Message& message) {
+        f->board.faults().silent = false;
+        f->board.setCable(sim::Cable::Cal);  // the cable check of the rebuild then asks
+        return message.buttons == link::Buttons::RetryCancel ? link::Answer::Retry
+                                                             : link::Answer::Ok;
+    });
+    f->prompter.respond([&](const link::Message& message) {
+        if (message == progPortBox()) f->board.setCable(sim::Cable::Prog);
+        return link::Answer::Retry;
+    });
+    STEP_COMPARE_IN(f->window.get(), f->recalledChannels(sent),
+                    (std::vector<int>{0, 1, 2, 3, 3, 4, 5, 6, 7}));
+    QCOMPARE(f->prompter.messages().back(), progPortBox());
+    QCOMPARE(f->prompter.messages().size(), std::size_t{2});
+    QCOMPARE(f->find<QLabel>("MODE")->text(), QString("ONLINE"));
+    STEP_COMPARE_IN(f->window.get(), f->entry(19)->text(), QString("200"));
+    STEP_VERIFY_IN(f->window.get(), f->button("cmdRecallChan")->isEnabled());
 }
 
 // Switch windows again and again while the timing window's passes run, and from inside the
