@@ -11,6 +11,7 @@ BoardWindow::BoardWindow(shell::ShellContext& context, const QString& objectName
     : LiveWindow(context, objectName, caption, parent), m_port(port) {}
 
 void BoardWindow::activate() {
+    linkAlertedSinceLastLook();
     if (m_context.link.OnlineMode) {
         onlineEnabling();
     } else {
@@ -28,7 +29,8 @@ Pace BoardWindow::cycleStart() {
         m_portOk = false;
         m_context.goOffline();
     }
-    if (link.CommErrorAlert) m_portOk = false;
+    // After a link alert the cable is checked again.
+    if (linkAlertedSinceLastLook()) m_portOk = false;
     if (link.OnlineMode) {
         m_offlineShown = false;
         if (!m_portOk) {

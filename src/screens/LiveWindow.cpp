@@ -64,4 +64,11 @@ void LiveWindow::closeEvent(QCloseEvent* event) {
         Qt::QueuedConnection);
 }
 
+bool LiveWindow::linkAlertedSinceLastLook() {
+    const link::RSComm& link = m_context.link;
+    const bool alerted = link.CommErrorAlert || link.alertCount() != m_alertsSeen;
+    m_alertsSeen = link.alertCount();
+    return alerted;
+}
+
 }  // namespace varnox::screens

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <cstdint>
 
 #include "shell/ServiceLoop.h"
 #include "shell/ShellContext.h"
@@ -34,6 +35,10 @@ protected:
 
     // Whether the steps may go on: the loop runs and the window was not unloaded.
     bool running() const { return m_loop->running(); }
+    // Whether the link has raised an alert since the window last asked (or is raising one
+    // now). An alert is over by the time a step runs, since steps wait while the link's box
+    // is open; its count tells that one came.
+    bool linkAlertedSinceLastLook();
 
     shell::ShellContext& m_context;
     QPushButton* cmdDefault = nullptr;
@@ -43,6 +48,7 @@ private:
 
     shell::ServiceLoop* m_loop = nullptr;
     bool m_activated = false;
+    std::uint64_t m_alertsSeen = 0;
 };
 
 }  // namespace varnox::screens

@@ -80,7 +80,7 @@ void frmTiming::showTab(int tab) {
 // ---- activation and the service loop ---------------------------------------------------------
 
 void frmTiming::activate() {
-    m_alertsSeen = m_context.link.alertCount();
+    linkAlertedSinceLastLook();
     tbsTiming->setCurrentIndex(0);
     showTab(0);
     if (m_context.link.OnlineMode) {
@@ -106,10 +106,8 @@ Pace frmTiming::cycleStart() {
         m_onlineBuilt = false;
         m_context.goOffline();
     }
-    // A link alert: the display is built again. The alert is over by the time a step runs
-    // (steps wait while the link's box is open), so its count tells that one came.
-    if (link.CommErrorAlert || link.alertCount() != m_alertsSeen) m_onlineBuilt = false;
-    m_alertsSeen = link.alertCount();
+    // A link alert: the display is built again.
+    if (linkAlertedSinceLastLook()) m_onlineBuilt = false;
     if (link.OnlineMode) {
         m_offlineBuilt = false;
         if (m_onlineBuilt) {

@@ -58,9 +58,8 @@ private:
 
     bool m_onlineBuilt = false;
     bool m_offlineBuilt = false;
-    bool m_editingSeen = false;      // OfflineEditing as the loop last saw it
-    bool m_announcing = false;       // the window itself is announcing a record change
-    std::uint64_t m_alertsSeen = 0;  // the link's alert count when the last cycle began
+    bool m_editingSeen = false;  // OfflineEditing as the loop last saw it
+    bool m_announcing = false;   // the window itself is announcing a record change
     Build m_build = Build::None;
     int m_recallChannel = -1;  // the channel RecallAllChannels reads next; -1 when none
     bool m_recallSecondEdge = false;

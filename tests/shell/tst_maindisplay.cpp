@@ -69,6 +69,7 @@ private slots:
     void alarmResetWritesF18BeforeW628();
     void arrowsSendOnePulseOnlineAndNothingOffline();
     void linkFailureSwitchesTheProgramOffline();
+    void linkAlertAnsweredRetryChecksTheCableAgain();
     void switchingWindowsDuringPassesIsSafe();
     void offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest();
 };
@@ -201,6 +202,28 @@ void tst_MainDisplay::linkFailureSwitchesTheProgramOffline() {
     STEP_COMPARE_IN(f.window.get(), f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
     STEP_VERIFY_IN(f.window.get(), !f.box(0)->isEnabled());
     QCOMPARE(f.prompter.shown().size(), std::size_t{1});
+}
+
+// The no-reply box answered Retry once the board answers again: the window checks the
+// cable again before it reads on (the alert is over by the time its next step runs).
+void tst_MainDisplay::linkAlertAnsweredRetryChecksTheCableAgain() {
+    MainDisplay f;
+    f.board.setCable(sim::Cable::Prog);
+    f.goOnline();
+    STEP_VERIFY_IN(f.window.get(), f.box(0)->isEnabled());
+    f.board.faults().silent = true;
+    f.prompter.respond([&](const link::Message&) {
+        f.board.faults().silent = false;
+        f.board.setCable(sim::Cable::Cal);  // the check that follows then asks for the cable
+        return link::Answer::Retry;
+    });
+    f.prompter.respond([&](const link::Message&) {
+        f.board.setCable(sim::Cable::Prog);
+        return link::Answer::Retry;
+    });
+    STEP_COMPARE_IN(f.window.get(), f.prompter.messages().size(), std::size_t{2});
+    QCOMPARE(f.prompter.messages().back(), progPortBox());
+    QCOMPARE(f.find<QLabel>("MODE")->text(), QString("ONLINE"));
 }
 
 // Switch screens again and again while the main display's passes run, including from
