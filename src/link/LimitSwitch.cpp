@@ -1,6 +1,7 @@
 #include "LimitSwitch.h"
 
 #include <algorithm>
+#include <span>
 
 namespace varnox::link {
 namespace {
@@ -97,20 +98,34 @@ std::optional<int> LimitSwitch::readWord(int modeByte) {
 }
 
 bool LimitSwitch::writeWord(int modeByte, int value) {
+    const int bytes[] = {value % 256, value / 256};
+    return sendChanging(modeByte, bytes);
+}
+
+bool LimitSwitch::sendCommand(int modeByte, const Command& bytes) {
+    return sendChanging(modeByte, bytes);
+}
+
+// A command that changes the switch: its bytes, each acknowledged, then the ready wait.
+bool LimitSwitch::sendChanging(int modeByte, std::span<const int> bytes) {
     if (!select(modeByte)) return false;
-    bool done = sendAcknowledged(value % 256) && sendAcknowledged(value / 256);
+    bool done = true;
+    for (std::size_t i = 0; done && i < bytes.size(); ++i) {
+        done = sendAcknowledged(bytes[i]);
+        if (!done && !m_exchange.CommError) completeCommand(bytes.subspan(i + 1));
+    }
     if (done) done = waitReady();
     m_exchange.forgetMode();
     return done;
 }
 
-bool LimitSwitch::sendCommand(int modeByte, const Command& bytes) {
-    if (!select(modeByte)) return false;
-    bool done = std::all_of(bytes.begin(), bytes.end(),
-                            [this](int value) { return sendAcknowledged(value); });
-    if (done) done = waitReady();
-    m_exchange.forgetMode();
-    return done;
+// A wrong answer in the middle of a command leaves the board waiting for the rest of it:
+// the next command's attention byte would be taken as data (a channel or setpoint of 255).
+// The rest goes out as intended, so the board is back at a command boundary.
+void LimitSwitch::completeCommand(std::span<const int> rest) {
+    for (const int value : rest) {
+        if (m_exchange.exchange(value, true) == failed) return;
+    }
 }
 
 void LimitSwitch::warn(const std::string& text, const std::string& title, Icon icon) {

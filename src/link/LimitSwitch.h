@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "ByteExchange.h"
@@ -49,6 +50,8 @@ private:
     std::optional<int> readWord(int modeByte);
     bool writeWord(int modeByte, int value);
     bool sendCommand(int modeByte, const Command& bytes);
+    bool sendChanging(int modeByte, std::span<const int> bytes);
+    void completeCommand(std::span<const int> rest);
     bool sendAcknowledged(int value);
     bool waitReady();
     bool boardReady();

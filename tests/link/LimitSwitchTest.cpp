@@ -436,6 +436,20 @@ TEST_F(PlsThroughTheLink, ChannelsProgrammedByThePcRecallAsTheTimingWindowReadsT
               (Events{"clear ch3", "single ch3 on=100 off=200", "pulse ch0 start=0 on=5 off=5"}));
 }
 
+// A wrong answer in the middle of a command: the command reports failure, but the board is
+// given the rest of it, so the next command's attention byte is not taken as a setpoint.
+TEST_F(PlsThroughTheLink, AWrongAnswerMidCommandLeavesTheBoardAtACommandBoundary) {
+    // The scale read takes four bytes, the command's select two; the ON low byte is next.
+    board.faults().wrongEchoOn = board.bytesReceived() + 4 + 2 + 2;
+
+    EXPECT_FALSE(rs.SingleSetpoint(3, 100, 200, false));
+    EXPECT_FALSE(rs.CommError);
+    EXPECT_TRUE(rs.ClearPLSChan(5));
+
+    EXPECT_EQ(pls.events(), (Events{"single ch3 on=100 off=200", "clear ch5"}));
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
 TEST_F(PlsThroughTheLink, TheRecallFaultIsReadAsNoSetpoint) {
     ASSERT_FALSE(pls.setSingleSetpoint(4, 30, 40));
     pls.faults().recallHighByte = true;
