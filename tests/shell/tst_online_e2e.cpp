@@ -54,6 +54,11 @@ struct ControlledBoard {
         const auto line = process.readLine(10s);
         return line && line->rfind("ready ", 0) == 0;
     }
+    // Ends the board as a signal would; true when it stopped cleanly.
+    bool stops() {
+        process.terminate();
+        return process.finish(10s) == std::optional<int>(0);
+    }
     // One command and its one-line answer.
     std::optional<std::string> command(const std::string& line) {
         if (!process.writeInput(line + "\n", 5s)) return std::nullopt;
@@ -73,6 +78,14 @@ struct ProgramServices {
 
     explicit ProgramServices(const testing::TempFolder& programFolder)
         : serialPort(programFolder.path()), folder(programFolder.path()) {}
+
+    // The main window, shown and ONLINE.
+    std::unique_ptr<shell::frmMDIMain> onlineWindow() {
+        auto window = mainWindow();
+        window->show();
+        window->findChild<QAction*>("mnuViewOnline")->trigger();
+        return window;
+    }
 
     std::unique_ptr<shell::frmMDIMain> mainWindow() {
         return std::make_unique<shell::frmMDIMain>(
@@ -114,8 +127,7 @@ void tst_OnlineEndToEnd::goesOnlineAndShowsThePollsMessages() {
     // The settings file was written with its defaults when the link first opened.
     QCOMPARE(testing::readFile(folder.path() / "Support" / "RSPort.cfg"),
              std::string("1,9600\r\n"));
-    board.process.terminate();
-    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
+    QVERIFY(board.stops());
 }
 
 // The newcomer's walk: ONLINE on the main display while the machine runs, a gain step, then
@@ -127,10 +139,8 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
 
     ProgramServices program(folder);
     {
-        const auto windowOwner = program.mainWindow();
+        const auto windowOwner = program.onlineWindow();
         shell::frmMDIMain& window = *windowOwner;
-        window.show();
-        window.findChild<QAction*>("mnuViewOnline")->trigger();
 
         // The good count grows while the machine runs.
         auto* good = window.findChild<QLabel*>("lblDisplay(1)");
@@ -157,8 +167,7 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
         window.findChild<QAction*>("mnuViewOffline")->trigger();
     }
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
-    board.process.terminate();
-    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
+    QVERIFY(board.stops());
 }
 
 // The technician's backup and restore: upload the PROG group, save it, change a value,
@@ -170,10 +179,8 @@ void tst_OnlineEndToEnd::uploadsSavesChangesAndDownloadsTheProgGroup() {
 
     ProgramServices program(folder);
     {
-        const auto windowOwner = program.mainWindow();
+        const auto windowOwner = program.onlineWindow();
         shell::frmMDIMain& window = *windowOwner;
-        window.show();
-        window.findChild<QAction*>("mnuViewOnline")->trigger();
         program.prompter.answer(link::Answer::Yes);
         window.findChild<QAction*>("mnuFileUploadData(0)")->trigger();
         auto& record = window.state().CurrentSetup;
@@ -197,8 +204,7 @@ void tst_OnlineEndToEnd::uploadsSavesChangesAndDownloadsTheProgGroup() {
     }
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
     QCOMPARE(program.prompter.shown().size(), std::size_t{2});
-    board.process.terminate();
-    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
+    QVERIFY(board.stops());
 }
 
 // The newcomer's walk through Machine Timing: the channels read back, one programmed, one
@@ -210,10 +216,8 @@ void tst_OnlineEndToEnd::programsTheTimingAndSeesItOffline() {
 
     ProgramServices program(folder);
     {
-        const auto windowOwner = program.mainWindow();
+        const auto windowOwner = program.onlineWindow();
         shell::frmMDIMain& window = *windowOwner;
-        window.show();
-        window.findChild<QAction*>("mnuViewOnline")->trigger();
         window.findChild<QAction*>("mnuWindowForm(1)")->trigger();
         QWidget* timing = window.childWindow();
         QCOMPARE(timing->windowTitle(), QString("Machine Timing"));
@@ -267,8 +271,7 @@ void tst_OnlineEndToEnd::programsTheTimingAndSeesItOffline() {
         QCOMPARE(box("txtChannel(17)")->text(), QString("0"));
     }
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
-    board.process.terminate();
-    QCOMPARE(board.process.finish(10s), std::optional<int>(0));
+    QVERIFY(board.stops());
 }
 
 QTEST_MAIN(tst_OnlineEndToEnd)
