@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QtTest>
 #include <memory>
+#include <set>
 
 #include "../support/MainWindowFixture.h"
 #include "screens/LiveWindow.h"
@@ -200,6 +201,7 @@ private slots:
     void resetPlsConfigFailureShowsDashesOnCancel();
     void resetPlsConfigRetryWritesAgain();
     void downloadWhileOnlineRecallsAllEightChannels();
+    void downloadFromTheMenuKeepsTheWindowOffTheBoardUntilItEnds();
     void cableOffProgPortRetriesOnALaterPass();
     void cableOffProgPortCancelGoesOffline();
     void linkFailureTakesTheProgramOffline();
@@ -796,6 +798,32 @@ void tst_Timing::downloadWhileOnlineRecallsAllEightChannels() {
     QCOMPARE(f->entry(20)->text(), QString("60"));
     // Two recalls for a channel with a setpoint pair, one for the others.
     QCOMPARE(f->recalledChannels(sent), (std::vector<int>{0, 1, 2, 3, 3, 4, 4, 5, 6, 7}));
+}
+
+// The File menu's download with the window open: the window's reads wait while the transfer
+// runs (events run between its rows), then it recalls what the download wrote.
+void tst_Timing::downloadFromTheMenuKeepsTheWindowOffTheBoardUntilItEnds() {
+    QVERIFY(f->goOnline());
+    auto& setpoints = f->window->state().CurrentSetup.Setpoint;
+    setpoints[4] = 30;
+    setpoints[12] = 60;
+    f->events.hook = [] { QCoreApplication::processEvents(); };
+    f->prompter.answer(link::Answer::Yes);
+    const auto sent = f->port.sentBytes().size();
+
+    f->find<QAction>("mnuFileDownloadData(0)")->trigger();
+
+    QCOMPARE(f->selected(sent, 88), 0);  // no status read of the window in between
+    QVERIFY(f->recalledChannels(sent).empty());
+    QVERIFY(f->pls.events().back().find("ch7") != std::string::npos);
+    f->events.hook = nullptr;
+    const auto recalledSet = [&] {
+        const auto recalled = f->recalledChannels(sent);
+        return std::set<int>(recalled.begin(), recalled.end());
+    };
+    STEP_COMPARE_IN(f->window.get(), recalledSet(), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(f->entry(4)->text(), QString("30"));
+    QCOMPARE(f->entry(20)->text(), QString("60"));
 }
 
 // The build stops at the cable check; Retry leaves it to a later pass of the loop.
