@@ -159,8 +159,11 @@ void frmMain::showOffline() {
 
 bool frmMain::readPassItem(int box) {
     link::RSComm& link = m_context.link;
-    const std::string value = link.RSRead(boxAddress(box));
+    const std::string value = link.RawRead(boxAddress(box));
     if (link.CommError || link.CommErrorAlert) return false;
+    // A read that failed (a wrong echo) leaves the box showing its last value, never the 0
+    // the link stands in for it.
+    if (value.empty()) return true;
     const QString text = QString::fromStdString(value).trimmed();
     switch (box) {
         case GoodBox:
@@ -168,15 +171,19 @@ bool frmMain::readPassItem(int box) {
             lblDisplay[box]->setText(shell::groupedNumber(link::leadingInteger(value)));
             return true;
         case OffsetBox: {
-            const std::string sign = link.RSRead(core::parameterAddress(offsetSignParameter));
+            const std::string sign = link.RawRead(core::parameterAddress(offsetSignParameter));
             if (link.CommError) return false;
-            lblDisplay[box]->setText(shell::signedText(link::leadingInteger(sign), text));
+            if (!sign.empty()) {
+                lblDisplay[box]->setText(shell::signedText(link::leadingInteger(sign), text));
+            }
             return true;
         }
         case CpmBox: {
             lblDisplay[box]->setText(text);
-            const std::string calibrationAllowed = link.RSRead("F42");
-            cmdCalibratePMT->setEnabled(link::leadingInteger(calibrationAllowed) > 0);
+            const std::string calibrationAllowed = link.RawRead("F42");
+            if (!calibrationAllowed.empty()) {
+                cmdCalibratePMT->setEnabled(link::leadingInteger(calibrationAllowed) > 0);
+            }
             return !link.CommError;
         }
         default:

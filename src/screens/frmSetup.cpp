@@ -113,13 +113,18 @@ void frmSetup::showOffline() {
 bool frmSetup::readPassItem(int item) {
     link::RSComm& link = m_context.link;
     const PmtItem& cell = pmtItems[item];
-    const std::string value = link.RSRead(core::parameterAddress(cell.parameter));
+    const std::string value = link.RawRead(core::parameterAddress(cell.parameter));
     if (link.CommError || link.CommErrorAlert) return false;
+    // A read that failed (a wrong echo) leaves the item showing its last value, never the 0
+    // the link stands in for it.
+    if (value.empty()) return true;
     long long sign = 0;
     if (cell.kind == PmtItemKind::Offset) {
-        sign = link::leadingInteger(link.RSRead(core::parameterAddress(OffsetSignParameter)));
+        const std::string signText = link.RawRead(core::parameterAddress(OffsetSignParameter));
         // A sign that failed to arrive would show a wrong offset.
         if (link.CommError || link.CommErrorAlert) return false;
+        if (signText.empty()) return true;
+        sign = link::leadingInteger(signText);
     }
     showItem(item, link::leadingInteger(value), sign);
     return true;
@@ -226,9 +231,9 @@ void frmSetup::writeAutoOffset(bool checked, int disableBit) {
     }
     link::RSComm& link = m_context.link;
     if (link.CommError) return;
-    const std::string goodCanValue = link.RSRead(core::parameterAddress(goodCanValueParameter));
-    // A failed read gives "0": the record keeps what it holds rather than take that.
-    if (link.CommError || link.CommErrorAlert) return;
+    const std::string goodCanValue = link.RawRead(core::parameterAddress(goodCanValueParameter));
+    // A failed read: the record keeps what it holds.
+    if (link.CommError || link.CommErrorAlert || goodCanValue.empty()) return;
     setParameter(goodCanValueParameter, link::leadingInteger(goodCanValue));
     if (parameter(goodCanValueParameter) < lowestGoodCanValue) {
         writeParameter(goodCanValueParameter, lowestGoodCanValue);

@@ -70,6 +70,7 @@ private slots:
     void arrowsSendOnePulseOnlineAndNothingOffline();
     void linkFailureSwitchesTheProgramOffline();
     void linkAlertAnsweredRetryChecksTheCableAgain();
+    void failedReadsLeaveTheLastValueShown();
     void switchingWindowsDuringPassesIsSafe();
     void offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest();
 };
@@ -223,6 +224,31 @@ void tst_MainDisplay::linkAlertAnsweredRetryChecksTheCableAgain() {
     });
     STEP_COMPARE_IN(f.window.get(), f.prompter.messages().size(), std::size_t{2});
     QCOMPARE(f.prompter.messages().back(), progPortBox());
+    QCOMPARE(f.find<QLabel>("MODE")->text(), QString("ONLINE"));
+}
+
+// Reads that fail on a wrong echo leave their boxes as they were: the link's stand-in "0"
+// is no count of good cans.
+void tst_MainDisplay::failedReadsLeaveTheLastValueShown() {
+    MainDisplay f;
+    f.setBoard({{"D1100", 123456}, {"D1104", 789}, {"B1004", 75}});
+    f.goOnline();
+    STEP_COMPARE_IN(f.window.get(), f.text(1), QString("123,456"));
+    STEP_COMPARE_IN(f.window.get(), f.text(2), QString("789"));
+    // From now on the echo of the address high byte 4 (D1100 and D1104) comes back wrong.
+    f.board.setLog([&f](sim::Direction direction, std::uint8_t byte) {
+        if (direction == sim::Direction::ToBoard && byte == 4) {
+            f.board.faults().wrongEchoOn = f.board.bytesReceived();
+        }
+    });
+    f.setBoard({{"B1004", 76}});
+    STEP_COMPARE_IN(f.window.get(), f.text(6), QString("76"));  // a pass went by
+    STEP_COMPARE_IN(f.window.get(), f.text(6), QString("76"));
+    f.setBoard({{"B1004", 77}});
+    STEP_COMPARE_IN(f.window.get(), f.text(6), QString("77"));  // and another
+    QCOMPARE(f.text(1), QString("123,456"));
+    QCOMPARE(f.text(2), QString("789"));
+    QVERIFY(f.prompter.shown().empty());
     QCOMPARE(f.find<QLabel>("MODE")->text(), QString("ONLINE"));
 }
 

@@ -15,6 +15,7 @@
 #include "../support/MainWindowFixture.h"
 #include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
+#include "screens/PmtItems.h"
 #include "screens/ScreenControls.h"
 #include "shell/EntryBox.h"
 #include "shell/UpDownArrows.h"
@@ -225,6 +226,7 @@ private slots:
     void automaticGainModeWritesInOrderAndLocksTheLeakerEntries();
     void failedWriteSkipsTheRestButTheRecordKeepsTheChange();
     void failedReadOfTheGoodCanValueKeepsTheRecordsValue();
+    void failedReadsLeaveTheLastValueShown();
     void offlineEditingFlagEnablesTheEditingControlsAtTheNextCycle();
     void offlineEditsChangeOnlyTheRecord();
     void wrongCableAsksForTheCalPortUntilCancelled();
@@ -548,6 +550,27 @@ void tst_PmtSetup::failedReadOfTheGoodCanValueKeepsTheRecordsValue() {
     QCOMPARE(f->param(45), 0);
     QCOMPARE(f->param(48), 25);
     QVERIFY(f->writes() == QStringList{"W36=0"});
+}
+
+// Reads that fail on a wrong echo leave the entries as they were, never the link's "0".
+void tst_PmtSetup::failedReadsLeaveTheLastValueShown() {
+    f->setCell("B58", 75);
+    QVERIFY(f->goOnline());
+    STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("75"));
+    // Every echo of the address high byte 0 (all the setting tab's cells) comes back wrong.
+    f->board.setLog([this](sim::Direction direction, std::uint8_t byte) {
+        if (direction == sim::Direction::ToBoard && byte == 0) {
+            f->board.faults().wrongEchoOn = f->board.bytesReceived();
+        }
+    });
+    f->setCell("B58", 80);
+    // More steps than a whole pass of the tab takes.
+    shell::ServiceLoop& loop = qobject_cast<screens::LiveWindow*>(f->window->childWindow())->loop();
+    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    while (stepped.count() < 2 * screens::PmtItemCount) QVERIFY(stepped.wait());
+    QCOMPARE(f->entry(6)->text(), QString("75"));
+    f->board.setLog({});
+    STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("80"));
 }
 
 void tst_PmtSetup::offlineEditingFlagEnablesTheEditingControlsAtTheNextCycle() {
