@@ -1,6 +1,7 @@
 #include "ChildWindows.h"
 
 #include "PlaceholderScreen.h"
+#include "frmDisplayIO.h"
 #include "frmMain.h"
 #include "frmSetup.h"
 #include "frmTiming.h"
@@ -16,7 +17,7 @@ QWidget* createChildWindow(int number, shell::ShellContext& context) {
         case shell::ShiftDataChild:
             return new PlaceholderScreen("frmData", "Shift Data");
         case shell::IOStatesChild:
-            return new PlaceholderScreen("frmDisplayIO", "I/O Status");
+            return new frmDisplayIO(context);
         case shell::PMTChild:
             return new frmSetup(context);
         default:
