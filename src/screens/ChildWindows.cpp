@@ -3,6 +3,7 @@
 #include "PlaceholderScreen.h"
 #include "frmMain.h"
 #include "frmSetup.h"
+#include "frmShiftData.h"
 #include "frmTiming.h"
 
 namespace varnox::screens {
@@ -14,7 +15,7 @@ QWidget* createChildWindow(int number, shell::ShellContext& context) {
         case shell::DF1Child:
             return new PlaceholderScreen("frm6816DF1", "K6816DF1");
         case shell::ShiftDataChild:
-            return new PlaceholderScreen("frmData", "Shift Data");
+            return new frmShiftData(context);
         case shell::IOStatesChild:
             return new PlaceholderScreen("frmDisplayIO", "I/O Status");
         case shell::PMTChild:
