@@ -167,7 +167,9 @@ void frmShiftData::enableOnline() {
 }
 
 void frmShiftData::showOffline() {
-    releaseAll();
+    // The link closed: its closing wrote what it could.
+    m_raised = {};
+    m_held = {};
     setControlsEnabled(false);
     for (QLabel* box : lblData) box->setText("-");
 }
@@ -186,6 +188,7 @@ int frmShiftData::lastPassItem() const {
 
 // A click on another tab ends the pass: the next one reads that tab's boxes.
 bool frmShiftData::passMayGoOn() {
+    releaseOwed();
     if (!m_tabChanged) return true;
     m_tabChanged = false;
     return false;
@@ -208,6 +211,11 @@ void frmShiftData::showBox(int box, long long value) {
 
 void frmShiftData::unload() {
     releaseAll();
+    // A step below an open box holds the link: the 0 goes once that step has returned.
+    if (m_raised[ResetRejects] || m_raised[EndOfShift]) {
+        connect(&loop(), &shell::ServiceLoop::stepFinished, this, &frmShiftData::releaseAll,
+                Qt::SingleShotConnection);
+    }
 }
 
 // ---- tabs ------------------------------------------------------------------------------------
@@ -245,6 +253,7 @@ bool frmShiftData::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide:
         case QEvent::EnabledChange:
         case QEvent::WindowDeactivate:
+            m_held[flag] = false;
             release(flag);
             break;
         default:
@@ -256,17 +265,28 @@ bool frmShiftData::eventFilter(QObject* watched, QEvent* event) {
 void frmShiftData::press(Flag flag) {
     link::RSComm& link = m_context.link;
     if (m_raised[flag] || !link.OnlineMode) return;
+    m_held[flag] = true;
     writeUnlessFailed(flagAddresses[flag], 1);
     m_raised[flag] = !link.CommError;
 }
 
 void frmShiftData::release(Flag flag) {
-    if (!m_raised[flag]) return;
+    // While another board access is under way (a box of the link is open) the link takes no
+    // write: the 0 is owed, and goes at the window's next step.
+    if (!m_raised[flag] || m_context.link.Busy()) return;
     m_raised[flag] = false;
     writeUnlessFailed(flagAddresses[flag], 0);
 }
 
+// The 0 of a hold that has ended, when the link refused it then.
+void frmShiftData::releaseOwed() {
+    for (const Flag flag : {ResetRejects, EndOfShift}) {
+        if (m_raised[flag] && !m_held[flag]) release(flag);
+    }
+}
+
 void frmShiftData::releaseAll() {
+    m_held = {};
     release(ResetRejects);
     release(EndOfShift);
 }

@@ -55,6 +55,7 @@ private:
     void press(Flag flag);
     void release(Flag flag);
     void releaseAll();
+    void releaseOwed();
 
     QTabBar* tbsData = nullptr;
     std::array<QFrame*, 3> fraData{};
@@ -72,6 +73,8 @@ private:
     bool m_tabChanged = false;
     // A flag written to 1 and not yet back to 0.
     std::array<bool, FlagCount> m_raised{};
+    // A mouse button holds the button down.
+    std::array<bool, FlagCount> m_held{};
 };
 
 }  // namespace varnox::screens

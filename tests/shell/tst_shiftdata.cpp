@@ -104,6 +104,9 @@ private slots:
     void keyboardSendsNothing();
     void raisedFlagGoesBackToZeroWithoutARelease_data();
     void raisedFlagGoesBackToZeroWithoutARelease();
+    void holdEndedUnderALinkBoxLowersTheFlagOnceTheBoxCloses_data();
+    void holdEndedUnderALinkBoxLowersTheFlagOnceTheBoxCloses();
+    void wrongCableAsksUntilCancelGoesOffline();
     void failedReadLeavesTheLastValueShown();
     void switchingWindowsAndTabsDuringPassesIsSafe();
 };
@@ -297,6 +300,58 @@ void tst_ShiftData::raisedFlagGoesBackToZeroWithoutARelease() {
     // The release that comes late writes nothing more.
     QTest::mouseRelease(button, Qt::LeftButton);
     QCOMPARE(f.writesTo(endOfShift.byte), (std::vector<int>{endOfShift.bit, 0}));
+}
+
+// The link's no-reply box is open (a board access under way) when the hold ends: the link
+// refuses the 0 then, so it goes once the box has closed.
+void tst_ShiftData::holdEndedUnderALinkBoxLowersTheFlagOnceTheBoxCloses_data() {
+    QTest::addColumn<bool>("unload");
+    QTest::newRow("released") << false;
+    QTest::newRow("window unloaded") << true;
+}
+
+void tst_ShiftData::holdEndedUnderALinkBoxLowersTheFlagOnceTheBoxCloses() {
+    QFETCH(bool, unload);
+    ShiftData f;
+    f.goOnline();
+    auto* button = f.control<QPushButton>(endOfShift.name);
+    STEP_VERIFY_IN(f.window.get(), button->isEnabled());
+    f.selectTab(endOfShift.tab);
+    QTest::mousePress(button, Qt::LeftButton);
+    QCOMPARE(f.cell("F133"), 1);
+    bool raisedUnderTheBox = false;
+    f.prompter.respond([&](const link::Message&) {
+        if (unload) {
+            f.window->ShowChild(shell::MainDisplayChild);
+        } else {
+            QTest::mouseRelease(button, Qt::LeftButton);
+        }
+        raisedUnderTheBox = f.cell("F133") == 1;
+        f.board.faults().silent = false;
+        return link::Answer::Retry;
+    });
+    f.board.faults().silent = true;
+    STEP_COMPARE_IN(f.window.get(), f.prompter.shown().size(), std::size_t{1});
+    QVERIFY(raisedUnderTheBox);
+    STEP_COMPARE_IN(f.window.get(), f.cell("F133"), std::int64_t{0});
+    QCOMPARE(f.find<QLabel>("MODE")->text(), QString("ONLINE"));
+    if (unload) {
+        STEP_COMPARE_IN(f.window.get(), f.window->childWindow()->objectName(), QString("frmMain"));
+    }
+}
+
+void tst_ShiftData::wrongCableAsksUntilCancelGoesOffline() {
+    ShiftData f;
+    const link::Message progPort{"Connect Cable to PROG PORT of R6830", "VARNOX",
+                                 link::Icon::Warning, link::Buttons::RetryCancel};
+    f.board.setCable(sim::Cable::Cal);
+    f.prompter.answer(link::Answer::Retry);
+    f.prompter.answer(link::Answer::Cancel);
+    f.goOnline();
+    STEP_COMPARE_IN(f.window.get(), f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    QCOMPARE(f.prompter.messages(), (std::vector<link::Message>{progPort, progPort}));
+    QVERIFY(!f.box(0)->isEnabled());
+    QVERIFY(!f.control("cmdResetRejects")->isEnabled());
 }
 
 // Every echo of the address high byte 4 (all the first tab's cells) comes back wrong: the
