@@ -4,6 +4,7 @@
 #include "frmDisplayIO.h"
 #include "frmMain.h"
 #include "frmSetup.h"
+#include "frmShiftData.h"
 #include "frmTiming.h"
 
 namespace varnox::screens {
@@ -15,7 +16,7 @@ QWidget* createChildWindow(int number, shell::ShellContext& context) {
         case shell::DF1Child:
             return new PlaceholderScreen("frm6816DF1", "K6816DF1");
         case shell::ShiftDataChild:
-            return new PlaceholderScreen("frmData", "Shift Data");
+            return new frmShiftData(context);
         case shell::IOStatesChild:
             return new frmDisplayIO(context);
         case shell::PMTChild:

@@ -65,6 +65,9 @@ signals:
     void setupReplaced();
     // CurrentSetup changed: windows showing it refresh.
     void workingSetupChanged();
+    // The program is going OFFLINE and the link is about to close: the last moment to
+    // write to the board.
+    void linkClosing();
 
 private:
     bool m_alarmResetVisible = false;

@@ -260,6 +260,7 @@ void frmMDIMain::ApplyOnlineMode() {
     if (m_link->OnlineMode) {
         m_link->OpenRSComm(m_platform.serialPort);
     } else {
+        emit m_state.linkClosing();
         m_link->CloseRSComm();
     }
     const bool online = m_link->OnlineMode;
