@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
+#include "../support/WireDecoding.h"
 #include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
 #include "shell/NumberText.h"
@@ -16,7 +17,7 @@ using namespace varnox;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::writtenBytes;
 
 struct MainDisplay : testing::MainWindowFixture {
     MainDisplay() {
@@ -35,24 +36,6 @@ struct MainDisplay : testing::MainWindowFixture {
 link::Message progPortBox() {
     return {"Connect Cable to PROG PORT of R6830", "VARNOX", link::Icon::Warning,
             link::Buttons::RetryCancel};
-}
-
-// The bytes written in write mode after the last mode select: (address, data) per byte.
-std::vector<std::pair<int, int>> writtenBytes(const Bytes& sent) {
-    std::vector<std::pair<int, int>> written;
-    bool writeMode = false;
-    for (std::size_t i = 0; i < sent.size();) {
-        if (sent[i] == 0xFF && i + 1 < sent.size()) {
-            writeMode = sent[i + 1] == 2;
-            i += 2;
-        } else if (writeMode && i + 2 < sent.size()) {
-            written.emplace_back(sent[i] * 256 + sent[i + 1], sent[i + 2]);
-            i += 3;
-        } else {
-            i += 2;  // a read: high and low byte
-        }
-    }
-    return written;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
+#include "../support/WireDecoding.h"
 #include "screens/LiveWindow.h"
 #include "shell/ControlNames.h"
 
@@ -16,25 +17,7 @@ using namespace varnox;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// The bytes written in write mode after the last mode select: (address, data) per byte.
-std::vector<std::pair<int, int>> writtenBytes(const Bytes& sent) {
-    std::vector<std::pair<int, int>> written;
-    bool writeMode = false;
-    for (std::size_t i = 0; i < sent.size();) {
-        if (sent[i] == 0xFF && i + 1 < sent.size()) {
-            writeMode = sent[i + 1] == 2;
-            i += 2;
-        } else if (writeMode && i + 2 < sent.size()) {
-            written.emplace_back(sent[i] * 256 + sent[i + 1], sent[i + 2]);
-            i += 3;
-        } else {
-            i += 2;  // a read: high and low byte
-        }
-    }
-    return written;
-}
+using testing::writtenBytes;
 
 // The main window showing the shift data window, OFFLINE, cable on the PROG PORT.
 struct ShiftData : testing::MainWindowFixture {
