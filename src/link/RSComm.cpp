@@ -120,6 +120,15 @@ std::string RSComm::RawRead(std::string_view Add) {
     return value ? std::to_string(*value) : std::string{};
 }
 
+IdentityArea RSComm::ReadIdentityArea() {
+    IdentityArea area;
+    for (int i = 0; i < IdentityArea::size && !CommError; ++i) {
+        const std::string value = RawRead("B" + std::to_string(IdentityArea::firstByte + i));
+        if (!value.empty()) area.bytes[i] = static_cast<std::uint8_t>(std::stoi(value));
+    }
+    return area;
+}
+
 RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataValue) {
     OperationScope scope(*this);
     if (scope.refused()) return WriteResult::Failed;

@@ -8,6 +8,7 @@
 #include "ByteExchange.h"
 #include "CommSettingsFile.h"
 #include "EventPump.h"
+#include "IdentityArea.h"
 #include "LimitSwitch.h"
 #include "MemoryAccess.h"
 
@@ -46,6 +47,8 @@ public:
     WriteResult RSWrite(std::string_view Add, std::string_view DataValue);
     // The same read, with empty text on any failure (an echo mismatch included).
     std::string RawRead(std::string_view Add);
+    // The identity area, byte by byte with RawRead while CommError stays clear.
+    IdentityArea ReadIdentityArea();
 
     // The limit switch. Values are decimal text, "-9999" when the read failed.
     std::string PLSScaleFactor();

@@ -199,3 +199,31 @@ TEST_F(MemoryAccess, SecondWrongEchoGoesUnreported) {
 
 }  // namespace
 }  // namespace varnox::testing
+
+namespace varnox::testing {
+
+TEST_F(MemoryAccess, IdentityAreaReadsIdentChecksumAndRevision) {
+    const std::string ident = "ABC";
+    for (std::size_t i = 0; i < ident.size(); ++i) board.memory().setByte(61424 + i, ident[i]);
+    board.memory().setByte(61432, 0xAF);
+    board.memory().setByte(61433, 5);
+    goOnline();
+    const link::IdentityArea area = rs.ReadIdentityArea();
+    EXPECT_TRUE(area.complete());
+    EXPECT_EQ(area.printableIdent(), "ABC");  // the padding bytes are not characters
+    EXPECT_EQ(area.checksumText(), "175");
+    EXPECT_EQ(area.revisionText(), "5");
+}
+
+TEST_F(MemoryAccess, IdentityAreaStopsReadingAfterALinkFailure) {
+    goOnline();
+    board.faults().silentAfter = board.bytesReceived() + 8;  // hangs within the area
+    prompter.answer(link::Answer::Cancel);
+    const link::IdentityArea area = rs.ReadIdentityArea();
+    EXPECT_TRUE(area.bytes[0].has_value());
+    EXPECT_FALSE(area.complete());
+    EXPECT_TRUE(area.checksumText().empty());
+    EXPECT_TRUE(rs.CommError);
+}
+
+}  // namespace varnox::testing

@@ -1,0 +1,23 @@
+#include "IdentityArea.h"
+
+#include <algorithm>
+
+namespace varnox::link {
+
+bool IdentityArea::complete() const {
+    return std::all_of(bytes.begin(), bytes.end(), [](const auto& b) { return b.has_value(); });
+}
+
+std::string IdentityArea::printableIdent() const {
+    std::string ident;
+    for (int i = 0; i < identLength; ++i) {
+        if (bytes[i] && *bytes[i] > 31) ident += static_cast<char>(*bytes[i]);
+    }
+    return ident;
+}
+
+std::string IdentityArea::byteText(int index) const {
+    return bytes[index] ? std::to_string(*bytes[index]) : std::string{};
+}
+
+}  // namespace varnox::link
