@@ -96,27 +96,18 @@ struct MemoryLimits {
     std::int64_t flag;
 };
 
+// The boards whose addresses end at byte 255, and those whose addresses end at 8275.
+constexpr std::string_view smallBoards = "134568:;<=AB";
+constexpr std::string_view largeBoards = "2D";
+
+bool isOneOf(int board, std::string_view codes) {
+    return board > 0 && board < 256 && codes.find(static_cast<char>(board)) != codes.npos;
+}
+
 MemoryLimits limitsOf(int board) {
-    switch (board) {
-        case '1':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '8':
-        case ':':
-        case ';':
-        case '<':
-        case '=':
-        case 'A':
-        case 'B':
-            return {255, 254, 120};
-        case '2':
-        case 'D':
-            return {8275, 8274, 991};
-        default:
-            return {topOfMemory, topOfMemory - 1, 991};
-    }
+    if (isOneOf(board, smallBoards)) return {255, 254, 120};
+    if (isOneOf(board, largeBoards)) return {8275, 8274, 991};
+    return {topOfMemory, topOfMemory - 1, 991};
 }
 
 bool validCell(char letter, std::int64_t n, int board) {
@@ -130,7 +121,7 @@ bool validCell(char letter, std::int64_t n, int board) {
 bool validIo(char letter, std::int64_t n, int board) {
     if (board == '1' || board == '2') return isIoNumber(n, 151);
     if (letter == 'I') {
-        const bool hasFurtherInputs = (board >= '3' && board <= '6') || board == '8';
+        const bool hasFurtherInputs = isOneOf(board, "34568");
         return hasFurtherInputs && isIoNumber(n, 21);
     }
     return board != 0 && board != 'D' && isIoNumber(n, 21);
