@@ -12,7 +12,7 @@ const char* const usageText =
     "MS]\n"
     "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
-    "                  | pls pulse CH ON OFF [START] | pls clear CH\n";
+    "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n";
 
 namespace {
 
@@ -103,7 +103,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 }
 
 const std::string commandWords[] = {"read",     "write",  "watch", "upload",
-                                    "download", "export", "pls"};
+                                    "download", "export", "pls",   "ident"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -190,6 +190,11 @@ std::optional<std::string> takeOperands(const std::string& word,
     if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
     if (word == "export") return takeExport(operands, options);
     if (word == "pls") return takePls(operands, options);
+    if (word == "ident") {
+        options.command = Command::Ident;
+        if (!operands.empty()) return std::string("ident takes nothing more");
+        return std::nullopt;
+    }
     if (word == "write") {
         options.command = Command::Write;
         if (operands.size() != 2) return "write takes an address and a value";

@@ -10,6 +10,7 @@
 #include "ByteLog.h"
 #include "ComPortLink.h"
 #include "ControlChannel.h"
+#include "IdentityCells.h"
 #include "LimitSwitch.h"
 #include "LimitSwitchCommands.h"
 #include "Machine.h"
@@ -36,6 +37,7 @@ int fail(const std::string& message) {
 
 int run(const BoardOptions& options) {
     Board board;
+    presetIdentity(board.memory());
     options.presets.applyTo(board.memory());
     board.setCable(options.cable);
     board.faults() = options.faults;
@@ -69,6 +71,7 @@ int run(const BoardOptions& options) {
     // Without --control standard input is left alone.
     BoardControl control(board);
     addAlarmCommands(control, board);
+    addIdentityCommands(control, board);
     addMachineCommands(control, machine, board);
     addLimitSwitchCommands(control, pls);
     // Checked when the options were read, so each is answered "ok".
