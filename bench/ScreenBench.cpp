@@ -132,6 +132,7 @@ struct PassScreen {
 const PassScreen passScreens[] = {
     {shell::ShiftDataChild, "Shift Data, Rejects Per Pocket tab", "W1050"},
     {shell::IOStatesChild, "I/O Status", "F80"},
+    {shell::DF1Child, "K6816DF1", "B4023"},
 };
 
 struct PassFigures {

@@ -52,6 +52,9 @@ The machine runs: counts grow and the PMT values move. Type board commands here,
   alarm offset+  PMT offset alarm (PMT screen)     machine status  counts, gain, threshold
   cable cal      move the cable to the CAL PORT, which the PMT screen needs (cable prog: back)
   pls status     the limit switch's scale, offset, speed, position (pls set speed=30 turns it)
+  get F133       the Shift Data "Transfer Data" flag (1 while the button is held)
+  df1-error 240 27   a DF1 link layer error (Serial Communications)   df1-error clear   end it
+  fault-code 10  a board fault code (fault-code 0 clears it)
   help           list every command
 HELP
 # The board's answers go straight to this terminal; typed lines go to the board until
