@@ -243,21 +243,18 @@ bool frmDisplayIO::readPassItem(int item) {
                           : item == timingItem ? timingAddress
                           : item == slot00Item ? slot00Address
                                                : slot02Address;
-    link::RSComm& link = m_context.link;
-    const std::string value = link.RawRead(address);
-    if (link.CommError || link.CommErrorAlert) return false;
-    // A read that failed (a wrong echo) leaves the label showing its last value, never the
-    // 0 the link stands in for it.
-    if (value.empty()) return true;
+    const PassRead read = readForPass(address);
+    if (read.stop) return false;
+    if (read.text.empty()) return true;
     if (item <= twoStateRows) {
-        showTwoState(lblr6810State[item - 1], link::leadingInteger(value) == 1);
+        showTwoState(lblr6810State[item - 1], read.value() == 1);
     } else if (item <= R6800Count) {
-        lblr6810State[item - 1]->setText(QString::fromStdString(value).trimmed());
+        lblr6810State[item - 1]->setText(QString::fromStdString(read.text).trimmed());
     } else {
         PointLabels& states = item == timingItem   ? lblTmgChannelState
                               : item == slot00Item ? lblSlot00State
                                                    : lblSlot02State;
-        showBits(states, link::leadingInteger(value));
+        showBits(states, read.value());
     }
     return true;
 }

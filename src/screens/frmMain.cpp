@@ -158,17 +158,15 @@ void frmMain::showOffline() {
 }
 
 bool frmMain::readPassItem(int box) {
+    const PassRead read = readForPass(boxAddress(box));
+    if (read.stop) return false;
+    if (read.text.empty()) return true;
     link::RSComm& link = m_context.link;
-    const std::string value = link.RawRead(boxAddress(box));
-    if (link.CommError || link.CommErrorAlert) return false;
-    // A read that failed (a wrong echo) leaves the box showing its last value, never the 0
-    // the link stands in for it.
-    if (value.empty()) return true;
-    const QString text = QString::fromStdString(value).trimmed();
+    const QString text = QString::fromStdString(read.text).trimmed();
     switch (box) {
         case GoodBox:
         case RejectBox:
-            lblDisplay[box]->setText(shell::groupedNumber(link::leadingInteger(value)));
+            lblDisplay[box]->setText(shell::groupedNumber(read.value()));
             return true;
         case OffsetBox: {
             const std::string sign = link.RawRead(core::parameterAddress(offsetSignParameter));

@@ -110,22 +110,19 @@ void frmSetup::showOffline() {
 }
 
 bool frmSetup::readPassItem(int item) {
-    link::RSComm& link = m_context.link;
     const PmtItem& cell = pmtItems[item];
-    const std::string value = link.RawRead(core::parameterAddress(cell.parameter));
-    if (link.CommError || link.CommErrorAlert) return false;
-    // A read that failed (a wrong echo) leaves the item showing its last value, never the 0
-    // the link stands in for it.
-    if (value.empty()) return true;
+    const PassRead read = readForPass(core::parameterAddress(cell.parameter));
+    if (read.stop) return false;
+    if (read.text.empty()) return true;
     long long sign = 0;
     if (cell.kind == PmtItemKind::Offset) {
-        const std::string signText = link.RawRead(core::parameterAddress(OffsetSignParameter));
+        const PassRead signRead = readForPass(core::parameterAddress(OffsetSignParameter));
         // A sign that failed to arrive would show a wrong offset.
-        if (link.CommError || link.CommErrorAlert) return false;
-        if (signText.empty()) return true;
-        sign = link::leadingInteger(signText);
+        if (signRead.stop) return false;
+        if (signRead.text.empty()) return true;
+        sign = signRead.value();
     }
-    showItem(item, link::leadingInteger(value), sign);
+    showItem(item, read.value(), sign);
     return true;
 }
 

@@ -195,12 +195,9 @@ bool frmShiftData::passMayGoOn() {
 }
 
 bool frmShiftData::readPassItem(int box) {
-    link::RSComm& link = m_context.link;
-    const std::string value = link.RawRead(boxAddress(box));
-    if (link.CommError || link.CommErrorAlert) return false;
-    // A read that failed (a wrong echo) leaves the box showing its last value, never the 0
-    // the link stands in for it.
-    if (!value.empty()) showBox(box, link::leadingInteger(value));
+    const PassRead read = readForPass(boxAddress(box));
+    if (read.stop) return false;
+    if (!read.text.empty()) showBox(box, read.value());
     return true;
 }
 
