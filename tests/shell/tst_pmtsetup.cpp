@@ -822,11 +822,16 @@ void tst_PmtSetup::fileCommandsTakeTheTypedValueFirst() {
         recordWhenAsked = f->param(54);
         return box.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
     });
+    // Print Report asks with its print dialog.
+    f->printDialogs.respond([&](QPrinter&) {
+        recordWhenAsked = f->param(54);
+        return false;
+    });
 
     f->type(f->entry(6), "92", false);
     f->action(item)->trigger();
 
-    QCOMPARE(f->prompter.shown().size(), std::size_t{1});
+    QCOMPARE(f->prompter.shown().size() + f->printDialogs.asked(), std::size_t{1});
     QCOMPARE(recordWhenAsked, 92);
     QVERIFY(!f->entry(6)->isEditing());
 }
