@@ -190,6 +190,8 @@ QFont reportFont(ReportFont font) {
     result.setFamilies({"Times", "Times New Roman", "Liberation Serif", "Nimbus Roman",
                         "Nimbus Roman No9 L", "TeX Gyre Termes"});
     result.setStyleHint(QFont::Serif);
+    // Letters as typed, without ligatures: "Offset" stays six letters to a reader of the file.
+    result.setStyleStrategy(QFont::PreferNoShaping);
     result.setPointSizeF(style.points);
     result.setBold(style.bold);
     return result;
