@@ -818,15 +818,18 @@ void tst_PmtSetup::fileCommandsTakeTheTypedValueFirst() {
     QFETCH(QString, item);
     QVERIFY(f->editOffline(75));
     int recordWhenAsked = -1;
-    f->prompter.respond([&](const link::Message& box) {
-        recordWhenAsked = f->param(54);
-        return box.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
-    });
-    // Print Report asks with its print dialog.
-    f->printDialogs.respond([&](QPrinter&) {
-        recordWhenAsked = f->param(54);
-        return false;
-    });
+    if (item == "mnuFilePrint") {
+        // Print Report asks with its print dialog.
+        f->printDialogs.respond([&](QPrinter&) {
+            recordWhenAsked = f->param(54);
+            return false;
+        });
+    } else {
+        f->prompter.respond([&](const link::Message& box) {
+            recordWhenAsked = f->param(54);
+            return box.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
+        });
+    }
 
     f->type(f->entry(6), "92", false);
     f->action(item)->trigger();
