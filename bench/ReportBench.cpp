@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "../tests/support/FullSetupRecord.h"
 #include "qtcore/DateText.h"
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
@@ -20,22 +21,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int runs = 15;
 constexpr double targetMs = 1000;
 
-core::SetupRecord fullRecord() {
-    core::SetupRecord record = core::defaultSetupRecord();
-    for (int row = 0; row <= core::LastParam; ++row) record.ParamValue[row] = 2'000'000'000 + row;
-    record.ChannelCount = record.ScaleFactor = record.PlsProgram = 32767;
-    record.Advance.fill(-32768);
-    record.Setpoint.fill(32767);
-    return record;
-}
-
 // Milliseconds to build the report and write it whole; negative when it failed.
 double reportMs(const QString& path, QPageLayout::Orientation orientation) {
     const auto start = Clock::now();
     const QString caption = "[" + QString(120, 'W') + ".sdt]";
     const auto failure =
         report::writeReportPdf(path, report::defaultPageLayout(orientation),
-                               report::regionalReportContent(fullRecord(), caption),
+                               report::regionalReportContent(testing::fullSetupRecord(), caption),
                                qtcore::generalDate(QDateTime::currentDateTime()));
     if (failure) {
         std::fprintf(stderr, "the report failed: %s\n", qPrintable(*failure));

@@ -13,6 +13,7 @@
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
 #include "shell/frmWaitDisplay.h"
+#include "tests/support/FullSetupRecord.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PdfText.h"
 
@@ -50,16 +51,7 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Every row large, the limit switch's fields at their largest, and a long file name.
-core::SetupRecord fullRecord() {
-    core::SetupRecord record = core::defaultSetupRecord();
-    for (int row = 0; row <= core::LastParam; ++row) record.ParamValue[row] = 2'000'000'000 + row;
-    record.ChannelCount = record.ScaleFactor = record.PlsProgram = 32767;
-    record.Advance.fill(-32768);
-    record.Setpoint.fill(32767);
-    return record;
-}
-
+// A file name long enough to move the title to the margin.
 const QString longCaption = "[" + QString(60, 'W') + ".sdt]";
 
 core::ReportContent contentOf(const core::SetupRecord& record, const QString& caption,
@@ -244,7 +236,7 @@ void tst_Report::pagesBreakWhereASectionNoLongerFits() {
     QFETCH(bool, onPrinter);
     QFETCH(QStringList, firstLines);
     QFETCH(QStringList, lastLines);
-    const auto content = full ? contentOf(fullRecord(), longCaption)
+    const auto content = full ? contentOf(testing::fullSetupRecord(), longCaption)
                               : contentOf(core::defaultSetupRecord(), "[unnamed]");
     const auto pages =
         render(content, a4(landscape ? QPageLayout::Landscape : QPageLayout::Portrait), nullptr,
