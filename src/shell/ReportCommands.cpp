@@ -23,7 +23,7 @@ ReportCommands::ReportCommands(ShellContext& context, QWidget* mainWindow)
       m_dialogs(&m_qtDialogs) {}
 
 // The dialog's choice holds for this job only; the system's default printer is left alone.
-void ReportCommands::PrintReport() {
+void ReportCommands::FilePrint() {
     QPrinter printer(QPrinter::HighResolution);
     if (!m_dialogs->choose(printer)) return;
     std::optional<std::string> failure;
@@ -49,7 +49,8 @@ std::optional<std::string> ReportCommands::printOn(QPrinter& printer) const {
     if (report::PrintReport(printer, content, date) && printer.printerState() != QPrinter::Error) {
         return std::nullopt;
     }
-    return "Cannot print the report on the printer " + printer.printerName().toStdString() + ".";
+    const std::string name = printer.printerName().toStdString();
+    return "Cannot print the report" + (name.empty() ? "" : " on the printer " + name) + ".";
 }
 
 }  // namespace varnox::shell

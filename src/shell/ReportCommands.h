@@ -22,7 +22,7 @@ public:
     // Tests answer the print dialog through this.
     void setPrintDialogs(PrintDialogs& dialogs) { m_dialogs = &dialogs; }
 
-    void PrintReport();
+    void FilePrint();
 
 private:
     // The reason, for the user, when the report did not reach the printer or the file.

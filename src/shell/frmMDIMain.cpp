@@ -150,7 +150,7 @@ QMenu* frmMDIMain::buildFileMenu() {
     }
     menu->addSeparator();
     addItem(menu, "mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P"),
-            afterEdit([this] { m_reports.PrintReport(); }));
+            afterEdit([this] { m_reports.FilePrint(); }));
     QAction* printSetup = addItem(menu, "mnuFilePrintSetup", "Print Set&up...", {}, {});
     printSetup->setVisible(false);
     printSetup->setEnabled(false);
