@@ -13,7 +13,7 @@ const char* const usageText =
     "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
     "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
-    "                  | pls pulse CH ON OFF [START] | pls clear CH\n";
+    "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n";
 
 namespace {
 
@@ -109,8 +109,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read",     "write",  "watch", "upload",
-                                    "download", "export", "pls",   "report"};
+const std::string commandWords[] = {"read",   "write", "watch", "upload", "download",
+                                    "export", "pls",   "ident", "report"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -208,6 +208,11 @@ std::optional<std::string> takeOperands(const std::string& word,
     if (word == "export") return takeExport(operands, options);
     if (word == "report") return takeReport(operands, options);
     if (word == "pls") return takePls(operands, options);
+    if (word == "ident") {
+        options.command = Command::Ident;
+        if (!operands.empty()) return std::string("ident takes nothing more");
+        return std::nullopt;
+    }
     if (word == "write") {
         options.command = Command::Write;
         if (operands.size() != 2) return "write takes an address and a value";

@@ -20,7 +20,8 @@ enum class Command {
     PlsOffset,
     PlsSingle,
     PlsPulse,
-    PlsClear
+    PlsClear,
+    Ident
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on.

@@ -10,6 +10,7 @@
 #include "CellCommands.h"
 #include "CliOptions.h"
 #include "Console.h"
+#include "IdentCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
 #include "TransferCommands.h"
@@ -29,6 +30,8 @@ int runOnLink(const cli::CliOptions& options) {
             return cli::runWrite(session.link(), options);
         case cli::Command::Watch:
             return cli::runWatch(session.link(), options);
+        case cli::Command::Ident:
+            return cli::runIdent(session.link());
         default:
             return cli::runLimitSwitch(session, options);
     }
