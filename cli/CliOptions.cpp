@@ -11,6 +11,7 @@ const char* const usageText =
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
     "MS]\n"
     "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
+    "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n";
 
@@ -87,6 +88,12 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
             return false;
         }
         options.baud = static_cast<int>(*n);
+    } else if (arg == "--pdf") {
+        const auto path = reader.pathOf(arg);
+        if (!path) return false;
+        options.pdf = *path;
+    } else if (arg == "--landscape") {
+        options.landscape = true;
     } else if (arg == "--count") {
         const auto n = reader.numberOf(arg, 1, 1'000'000'000);
         if (!n) return false;
@@ -102,8 +109,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read",     "write",  "watch", "upload",
-                                    "download", "export", "pls",   "ident"};
+const std::string commandWords[] = {"read",   "write", "watch", "upload", "download",
+                                    "export", "pls",   "ident", "report"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -139,6 +146,16 @@ std::optional<std::string> takeExport(const std::vector<std::string>& operands,
     if (operands.size() != 2) return "export takes a set-up file and the text file to write";
     if (auto problem = takePath("export", operands[0], options.file)) return problem;
     return takePath("export", operands[1], options.output);
+}
+
+// The PDF file comes with --pdf, which the option reader took already.
+std::optional<std::string> takeReport(const std::vector<std::string>& operands,
+                                      CliOptions& options) {
+    options.command = Command::Report;
+    if (operands.size() != 1 || options.pdf.empty()) {
+        return "report takes a set-up file and --pdf with the PDF file to write";
+    }
+    return takePath("report", operands[0], options.file);
 }
 
 struct PlsForm {
@@ -189,6 +206,7 @@ std::optional<std::string> takeOperands(const std::string& word,
                                         CliOptions& options) {
     if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
     if (word == "export") return takeExport(operands, options);
+    if (word == "report") return takeReport(operands, options);
     if (word == "pls") return takePls(operands, options);
     if (word == "ident") {
         options.command = Command::Ident;
@@ -231,6 +249,9 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     if (const auto problem = takeOperands(*command, operands, options)) return UsageError{*problem};
     if (options.command != Command::Watch && (options.count || options.intervalMs != 500)) {
         return UsageError{"--count and --interval belong to watch"};
+    }
+    if (options.command != Command::Report && (!options.pdf.empty() || options.landscape)) {
+        return UsageError{"--pdf and --landscape belong to report"};
     }
     return options;
 }

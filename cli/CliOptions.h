@@ -15,6 +15,7 @@ enum class Command {
     Upload,
     Download,
     Export,
+    Report,
     PlsShow,
     PlsOffset,
     PlsSingle,
@@ -38,8 +39,10 @@ struct CliOptions {
     std::optional<long long> count;  // watch: passes; none runs until interrupted
     int intervalMs = 500;            // watch: pause between passes
     Group group = Group::Prog;       // upload, download
-    std::filesystem::path file;      // upload, download, export: the set-up file
+    std::filesystem::path file;      // upload, download, export, report: the set-up file
     std::filesystem::path output;    // export: the text file written
+    std::filesystem::path pdf;       // report: the PDF file written
+    bool landscape = false;          // report: pages turned sideways
     std::vector<int> numbers;        // pls offset, single, pulse, clear: their numbers in order
 };
 

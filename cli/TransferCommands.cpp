@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <iostream>
@@ -11,10 +12,13 @@
 #include "Interrupt.h"
 #include "LinkSession.h"
 #include "TerminalProgress.h"
+#include "core/FileNameCaption.h"
 #include "core/ParameterTransfer.h"
 #include "core/SetupFile.h"
 #include "core/ShiftExport.h"
 #include "qtcore/DateText.h"
+#include "report/ReportPdf.h"
+#include "report/ReportPrinter.h"
 
 namespace varnox::cli {
 namespace {
@@ -60,6 +64,10 @@ std::string eightBit(const QString& text) {
     return text.toLatin1().toStdString();
 }
 
+QFileInfo fileInfo(const std::filesystem::path& file) {
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(file.string())));
+}
+
 }  // namespace
 
 int runTransfer(const CliOptions& options) {
@@ -101,12 +109,32 @@ int runTransfer(const CliOptions& options) {
 int runExport(const CliOptions& options) {
     const auto record = readSetupFile(options.file);
     if (!record) return exitFailure;
-    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(options.file.string())));
+    const QFileInfo file = fileInfo(options.file);
     const auto failure = core::writeShiftExport(options.output, *record, eightBit(file.fileName()),
                                                 eightBit(qtcore::generalDate(file.lastModified())));
     if (failure) {
         return fail("cannot write the shift data file " + options.output.string() + ": " + *failure,
                     exitFailure);
+    }
+    return 0;
+}
+
+// The file stands in for the working set-up: its name in the caption's brackets heads every
+// page, as the main window would show it.
+int runReport(const CliOptions& options) {
+    const auto record = readSetupFile(options.file);
+    if (!record) return exitFailure;
+    const QString caption = QString::fromStdString(
+        core::fileNameCaption(fileInfo(options.file).fileName().toStdString()));
+    const auto orientation = options.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const auto failure = report::writeReportPdf(fileInfo(options.pdf).filePath(),
+                                                report::defaultPageLayout(orientation),
+                                                report::regionalReportContent(*record, caption),
+                                                qtcore::generalDate(QDateTime::currentDateTime()));
+    if (failure) {
+        return fail(
+            "cannot write the report file " + options.pdf.string() + ": " + failure->toStdString(),
+            exitFailure);
     }
     return 0;
 }

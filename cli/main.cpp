@@ -2,8 +2,10 @@
 // and set-up files, exports shift data and programs the limit switch, over the same link and
 // core as the program.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <csignal>
 #include <iostream>
+#include <memory>
 
 #include "CellCommands.h"
 #include "CliOptions.h"
@@ -39,6 +41,8 @@ int runCommand(const cli::CliOptions& options) {
     switch (options.command) {
         case cli::Command::Export:
             return cli::runExport(options);
+        case cli::Command::Report:
+            return cli::runReport(options);
         case cli::Command::Upload:
         case cli::Command::Download:
             return cli::runTransfer(options);
@@ -47,19 +51,26 @@ int runCommand(const cli::CliOptions& options) {
     }
 }
 
+// The report draws its pages with Qt Gui's fonts; it needs no display.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, cli::Command command) {
+    if (command != cli::Command::Report) return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A closed standard output then fails the write instead of killing the program, so a
     // watch still releases the board.
     std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
     const auto parsed = cli::parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
         std::cerr << "varnox-cli: " << usage->message << '\n' << cli::usageText;
         return cli::exitRefused;
     }
     const auto& options = std::get<cli::CliOptions>(parsed);
+    const auto app = makeApplication(argc, argv, options.command);
     for (const auto& address : options.addresses) {
         if (!link::parseBoardAddress(address)) {
             return cli::fail("not a board address: " + address, cli::exitRefused);

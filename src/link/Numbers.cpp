@@ -1,5 +1,7 @@
 #include "Numbers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace varnox::link {
@@ -37,6 +39,14 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
 
 std::string numberText(std::int64_t value) {
     return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+std::int64_t roundHalfEven(double value) {
+    constexpr double limit = 1e12;
+    // NaN is no number at all; it counts as 0 rather than as whatever the cast makes of it.
+    if (std::isnan(value)) return 0;
+    // The default rounding mode of the floating point unit rounds halves to even.
+    return static_cast<std::int64_t>(std::nearbyint(std::clamp(value, -limit, limit)));
 }
 
 }  // namespace varnox::link

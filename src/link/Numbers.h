@@ -22,4 +22,8 @@ std::string_view trimBlanks(std::string_view text);
 // above, a minus sign otherwise (" 42", "-7").
 std::string numberText(std::int64_t value);
 
+// Rounded to the nearest whole number, halves to the even neighbour (12.5 is 12, 13.5 is 14);
+// held within +-1e12, far beyond any value of the program and still exact.
+std::int64_t roundHalfEven(double value);
+
 }  // namespace varnox::link

@@ -2,8 +2,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <algorithm>
 #include <cmath>
+
+#include "link/Numbers.h"
 
 namespace varnox::shell {
 namespace {
@@ -29,21 +30,13 @@ QString leadingNumberText(const QString& text) {
 }
 
 long long roundHalfEven(double value) {
-    const double clamped = std::clamp(value, -wholeLimit, wholeLimit);
-    // The default rounding mode of the floating point unit rounds halves to even.
-    return static_cast<long long>(std::nearbyint(clamped));
+    return link::roundHalfEven(value);
 }
 
 std::optional<long long> wholeValue(const QString& text) {
     const auto value = numericValue(text);
     if (!value || std::abs(*value) > wholeLimit) return std::nullopt;
     return roundHalfEven(*value);
-}
-
-QString groupedNumber(long long value, const QLocale& locale) {
-    QLocale grouping = locale;
-    grouping.setNumberOptions(grouping.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return grouping.toString(value);
 }
 
 QString signedText(long long sign, const QString& magnitude) {

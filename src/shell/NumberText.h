@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "qtcore/DateText.h"
+#include "qtcore/GroupedNumber.h"
 
 namespace varnox::shell {
 
@@ -25,15 +26,13 @@ long long roundHalfEven(double value);
 // outside any range the program uses.
 std::optional<long long> wholeValue(const QString& text);
 
-// A whole number with the regional thousands separator and no decimals (1,234,567). The
-// default locale is the system's unless a test sets another.
-QString groupedNumber(long long value, const QLocale& locale = QLocale());
-
 // An offset from its magnitude and its sign cell: "-" when the sign is above 0, else "+".
 QString signedText(long long sign, const QString& magnitude);
 
-// The date helpers live with the QtCore adapters, so that varnox-cli writes dates alike.
+// The date and grouping helpers live with the QtCore adapters, so that varnox-cli writes
+// dates and numbers alike.
 using qtcore::generalDate;
+using qtcore::groupedNumber;
 using qtcore::shortDate;
 using qtcore::withFourDigitYear;
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "NumberText.h"
+#include "core/FileNameCaption.h"
 #include "core/SetupFile.h"
 
 namespace varnox::shell {
@@ -12,7 +13,10 @@ namespace {
 
 const char* const crlf = "\r\n";
 const char* const setupFilter = "Setup Files(*.sdt)|*.sdt|";
-const QString untitledCaption = QStringLiteral("[unnamed]");
+
+QString fileNameCaption(const QString& title) {
+    return QString::fromStdString(core::fileNameCaption(title.toStdString()));
+}
 
 std::string shownPath(const QString& path) {
     return QDir::toNativeSeparators(path).toStdString();
@@ -75,7 +79,7 @@ void SetupFileCommands::FileNew() {
     m_state.SavedSetup = m_state.CurrentSetup;
     m_state.SetupUntitled = true;
     m_state.announceSetupReplaced();
-    m_state.setFileNameCaption(untitledCaption);
+    m_state.setFileNameCaption(QString::fromUtf8(core::UntitledCaption));
 }
 
 void SetupFileCommands::FileOpen() {
@@ -141,14 +145,14 @@ void SetupFileCommands::ApplyOpenedSetup() {
     m_state.CurrentSetup = m_state.OpenedSetup;
     m_state.SavedSetup = m_state.CurrentSetup;
     m_state.SetupUntitled = false;
-    m_state.setFileNameCaption("[" + m_state.gFileNameTitle + "]");
+    m_state.setFileNameCaption(fileNameCaption(m_state.gFileNameTitle));
 }
 
 bool SetupFileCommands::FileSave() {
     m_lastSaveFailed = false;
     if (m_state.SetupUntitled) return FileSaveAs();
     if (!writeWorkingRecord()) return false;
-    m_state.setFileNameCaption("[" + m_state.gFileNameTitle + "]");
+    m_state.setFileNameCaption(fileNameCaption(m_state.gFileNameTitle));
     m_state.SavedSetup = m_state.CurrentSetup;
     m_events.letEventsRun();
     return true;

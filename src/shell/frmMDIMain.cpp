@@ -45,7 +45,8 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
           platform.dialogs, platform.events, platform.programFolder, [this] { ApplyOnlineMode(); }},
       m_files(m_state, platform.prompter, platform.dialogs, platform.events,
               platform.programFolder),
-      m_transfers(m_context, this, [this] { setOnline(true); }) {
+      m_transfers(m_context, this, [this] { setOnline(true); }),
+      m_reports(m_context, this) {
     setObjectName("frmMDIMain");
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
@@ -149,7 +150,7 @@ QMenu* frmMDIMain::buildFileMenu() {
     }
     menu->addSeparator();
     addItem(menu, "mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P"),
-            afterEdit([this] { notAvailableYet("Print Report..."); }));
+            afterEdit([this] { m_reports.FilePrint(); }));
     QAction* printSetup = addItem(menu, "mnuFilePrintSetup", "Print Set&up...", {}, {});
     printSetup->setVisible(false);
     printSetup->setEnabled(false);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ProgramState.h"
+#include "ReportCommands.h"
 #include "SetupFileCommands.h"
 #include "ShellContext.h"
 #include "TransferCommands.h"
@@ -64,6 +65,7 @@ public:
     link::RSComm& link() { return *m_link; }
     SetupFileCommands& files() { return m_files; }
     TransferCommands& transfers() { return m_transfers; }
+    ReportCommands& reports() { return m_reports; }
     ShellContext& context() { return m_context; }
 
 signals:
@@ -106,6 +108,7 @@ private:
     ShellContext m_context;
     SetupFileCommands m_files;
     TransferCommands m_transfers;
+    ReportCommands m_reports;
     core::AlarmPoll m_poll;
 
     QMdiArea* m_mdiArea = nullptr;

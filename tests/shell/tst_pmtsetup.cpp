@@ -809,15 +809,23 @@ void tst_PmtSetup::fileCommandsTakeTheTypedValueFirst() {
     QFETCH(QString, item);
     QVERIFY(f->editOffline(75));
     int recordWhenAsked = -1;
-    f->prompter.respond([&](const link::Message& box) {
-        recordWhenAsked = f->param(54);
-        return box.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
-    });
+    if (item == "mnuFilePrint") {
+        // Print Report asks with its print dialog.
+        f->printDialogs.respond([&](QPrinter&) {
+            recordWhenAsked = f->param(54);
+            return false;
+        });
+    } else {
+        f->prompter.respond([&](const link::Message& box) {
+            recordWhenAsked = f->param(54);
+            return box.buttons == link::Buttons::Ok ? link::Answer::Ok : link::Answer::Cancel;
+        });
+    }
 
     f->type(f->entry(6), "92", false);
     f->action(item)->trigger();
 
-    QCOMPARE(f->prompter.shown().size(), std::size_t{1});
+    QCOMPARE(f->prompter.shown().size() + f->printDialogs.asked(), std::size_t{1});
     QCOMPARE(recordWhenAsked, 92);
     QVERIFY(!f->entry(6)->isEditing());
 }

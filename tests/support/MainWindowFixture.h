@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ScriptedFileDialogs.h"
+#include "ScriptedPrintDialogs.h"
 #include "ScriptedPrompter.h"
 #include "StepWait.h"
 #include "TempFolder.h"
@@ -33,6 +34,7 @@ struct MainWindowFixture {
     sim::InProcessBoardPort port{board, clock};
     ScriptedPrompter prompter{&clock};
     ScriptedFileDialogs dialogs;
+    ScriptedPrintDialogs printDialogs;
     HookedEventPump events;
     std::unique_ptr<shell::frmMDIMain> window;
 
@@ -40,6 +42,7 @@ struct MainWindowFixture {
         window = std::make_unique<shell::frmMDIMain>(
             shell::MainWindowPlatform{folder.path(), prompter, dialogs, clock, events, port},
             std::move(factory));
+        window->reports().setPrintDialogs(printDialogs);
     }
 
     template <typename T = QObject>
