@@ -50,7 +50,6 @@ class frmMDIMain : public QMainWindow {
 
 public:
     static inline const QString BaseCaption = QStringLiteral("VARNOX - ");
-    static inline const QString UntitledCaption = QStringLiteral("[unnamed]");
 
     frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, QWidget* parent = nullptr);
     ~frmMDIMain() override;
