@@ -249,7 +249,7 @@ TEST_F(BoardControlTest, SavedImageLoadsIntoAnotherBoard) {
     ASSERT_EQ(control.execute("save 0xFFD8 40 " + file), "ok\n");
     const std::string text = testing::readFile(file);
     EXPECT_TRUE(text.starts_with(":10FFD800C8C9CACBCCCDCECFD0D1D2D3D4D5D6D7"));
-    EXPECT_TRUE(text.ends_with("\r\n:08FFF800F0F1F2F3F4F5F6F765\r\n:00000001FF\r\n"));
+    EXPECT_TRUE(text.ends_with("\r\n:08FFF800E8E9EAEBECEDEEEFA5\r\n:00000001FF\r\n"));
 
     Board other;
     BoardControl otherControl(other);
