@@ -4,6 +4,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "link/ProgramFiles.h"
+
 namespace varnox::cli {
 
 const char* const usageText =
@@ -12,7 +14,8 @@ const char* const usageText =
     "MS]\n"
     "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
-    "                  | pls pulse CH ON OFF [START] | pls clear CH\n";
+    "                  | pls pulse CH ON OFF [START] | pls clear CH\n"
+    "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n";
 
 namespace {
 
@@ -87,6 +90,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
             return false;
         }
         options.baud = static_cast<int>(*n);
+    } else if (arg == "--yes") {
+        options.yes = true;
     } else if (arg == "--count") {
         const auto n = reader.numberOf(arg, 1, 1'000'000'000);
         if (!n) return false;
@@ -103,7 +108,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 }
 
 const std::string commandWords[] = {"read",     "write",  "watch", "upload",
-                                    "download", "export", "pls"};
+                                    "download", "export", "pls",   "program"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -184,12 +189,29 @@ std::optional<std::string> takePls(const std::vector<std::string>& operands, Cli
     return std::nullopt;
 }
 
+// A program file set is named by its .tvr file; any other name would be cut to make the
+// names of the set.
+std::optional<std::string> takeProgram(const std::vector<std::string>& operands,
+                                       CliOptions& options) {
+    if (operands.size() != 2 || (operands[0] != "dump" && operands[0] != "upload")) {
+        return "program takes dump or upload and a program file";
+    }
+    options.command = operands[0] == "dump" ? Command::ProgramDump : Command::ProgramUpload;
+    const std::string& file = operands[1];
+    if (!link::programFileSet(file)) {
+        return "program takes a program file ending in .tvr, not \"" + file + "\"";
+    }
+    options.file = file;
+    return std::nullopt;
+}
+
 std::optional<std::string> takeOperands(const std::string& word,
                                         const std::vector<std::string>& operands,
                                         CliOptions& options) {
     if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
     if (word == "export") return takeExport(operands, options);
     if (word == "pls") return takePls(operands, options);
+    if (word == "program") return takeProgram(operands, options);
     if (word == "write") {
         options.command = Command::Write;
         if (operands.size() != 2) return "write takes an address and a value";
@@ -226,6 +248,9 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     if (const auto problem = takeOperands(*command, operands, options)) return UsageError{*problem};
     if (options.command != Command::Watch && (options.count || options.intervalMs != 500)) {
         return UsageError{"--count and --interval belong to watch"};
+    }
+    if (options.yes && options.command != Command::ProgramDump) {
+        return UsageError{"--yes belongs to program dump"};
     }
     return options;
 }

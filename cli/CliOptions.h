@@ -19,7 +19,9 @@ enum class Command {
     PlsOffset,
     PlsSingle,
     PlsPulse,
-    PlsClear
+    PlsClear,
+    ProgramDump,
+    ProgramUpload
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on.
@@ -37,9 +39,10 @@ struct CliOptions {
     std::optional<long long> count;  // watch: passes; none runs until interrupted
     int intervalMs = 500;            // watch: pause between passes
     Group group = Group::Prog;       // upload, download
-    std::filesystem::path file;      // upload, download, export: the set-up file
+    std::filesystem::path file;      // upload, download, export: the set-up file; program: .tvr
     std::filesystem::path output;    // export: the text file written
     std::vector<int> numbers;        // pls offset, single, pulse, clear: their numbers in order
+    bool yes = false;                // program dump: confirmed on the command line
 };
 
 struct UsageError {
