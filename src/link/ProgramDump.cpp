@@ -73,29 +73,13 @@ std::array<std::uint8_t, IdentityArea::size> identityBytes(const ProgramSelectio
     return bytes;
 }
 
-// Clears InProgramMode however the dump ends.
-class ProgramModeFlag {
-public:
-    explicit ProgramModeFlag(ProgramTransferState& state) : m_state(state) {
-        m_state.InProgramMode = true;
-        m_state.WritingIdent = false;
-        m_state.CurrentProgramAdd = " ";
-    }
-    ~ProgramModeFlag() {
-        m_state.InProgramMode = false;
-        m_state.WritingIdent = false;
-    }
-    ProgramModeFlag(const ProgramModeFlag&) = delete;
-    ProgramModeFlag& operator=(const ProgramModeFlag&) = delete;
-
-private:
-    ProgramTransferState& m_state;
-};
-
 }  // namespace
 
 bool ProgramDump::run(ProgramSelection& selection) {
-    const ProgramModeFlag flag(m_state);
+    m_state.InProgramMode = true;
+    m_state.WritingIdent = false;
+    m_state.CurrentProgramAdd = " ";
+    const OnScopeExit lower([this] { m_state.InProgramMode = m_state.WritingIdent = false; });
     if (!m_link.OnlineMode) {
         tell("Program is Currently OFFLINE.\r\n\r\nSwitch to ONLINE MODE to Continue.",
              Icon::Information);
@@ -217,7 +201,7 @@ bool ProgramDump::sendRecords(const std::vector<HexRecord>& records) {
 // Length, address high and low, the data, back to back; the board answers the whole record
 // once, with the sum of the bytes it took.
 bool ProgramDump::sendRecord(const HexRecord& record) {
-    m_state.CurrentProgramAdd = hexByte(record.address >> 8) + hexByte(record.address & 0xFF) + "H";
+    m_state.CurrentProgramAdd = addressText(record.address);
     notify();
     const std::uint8_t header[] = {static_cast<std::uint8_t>(record.data.size()),
                                    static_cast<std::uint8_t>(record.address >> 8),
@@ -274,14 +258,6 @@ bool ProgramDump::finish(bool identityStamped) {
     tell("Program Download Complete!", Icon::Information);
     m_link.OnlineMode = true;
     return true;
-}
-
-void ProgramDump::notify() {
-    if (m_observer != nullptr) m_observer->programProgress(m_state, m_bytesDone, m_bytesTotal);
-}
-
-void ProgramDump::tell(const std::string& text, Icon icon, const std::string& title) {
-    m_link.prompter().ask({text, title, icon, Buttons::Ok});
 }
 
 }  // namespace varnox::link

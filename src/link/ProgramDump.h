@@ -12,6 +12,7 @@
 #include "MemoryAccess.h"
 #include "ProgramFiles.h"
 #include "ProgramProgress.h"
+#include "ProgramTransferStep.h"
 
 namespace varnox::link {
 
@@ -20,11 +21,11 @@ namespace varnox::link {
 // and the board is stamped with the program's identity. The whole HEX file is checked before
 // the first byte goes to the board. OnlineMode is held false from the confirmation on, so
 // the screens and the poll leave the board alone while events run once per record.
-class ProgramDump {
+class ProgramDump : public ProgramTransferStep {
 public:
     ProgramDump(ByteExchange& link, MemoryAccess& memory, EventPump& events,
                 ProgramTransferState& state, ProgramTransferObserver*& observer)
-        : m_link(link), m_memory(memory), m_events(events), m_state(state), m_observer(observer) {}
+        : ProgramTransferStep(link, memory, events, state, observer, "Program Download") {}
 
     // True when the board holds the program and reads back its identity. Every outcome is
     // told in a box; the selection stays valid only where the dump may simply be repeated.
@@ -42,16 +43,6 @@ private:
     bool leaveProgramMode();
     bool stampIdentity(const ProgramSelection& selection);
     bool finish(bool identityStamped);
-    void notify();
-    void tell(const std::string& text, Icon icon, const std::string& title = "Program Download");
-
-    ByteExchange& m_link;
-    MemoryAccess& m_memory;
-    EventPump& m_events;
-    ProgramTransferState& m_state;
-    ProgramTransferObserver*& m_observer;
-    std::size_t m_bytesDone = 0;
-    std::size_t m_bytesTotal = 0;
 };
 
 }  // namespace varnox::link

@@ -47,6 +47,28 @@ void showError(Prompter& prompter, int number, const std::string& description,
     prompter.ask({errorNumberText(number, description), title, icon, Buttons::Ok});
 }
 
+// The text with each character of `from` replaced by the one at its place in `to`.
+std::string replacedEach(std::string_view text, std::string_view from, std::string_view to) {
+    std::string result(text);
+    for (char& c : result) {
+        const std::size_t at = from.find(c);
+        if (at != std::string_view::npos) c = to[at];
+    }
+    return result;
+}
+
+// The first line of a file of the set; nothing when it is missing or empty, or could not be
+// read (told under `title`).
+std::optional<std::string> readSetLine(const std::filesystem::path& file, Prompter& prompter,
+                                       const std::string& title) {
+    const FirstLine line = readFirstLine(file);
+    if (line.status == FirstLine::Status::Failed) {
+        showError(prompter, line.errorNumber, line.error, title, Icon::Critical);
+    }
+    if (line.status != FirstLine::Status::Line) return std::nullopt;
+    return line.text;
+}
+
 // The value of the hexadecimal digits the text begins with; none read as 0.
 int leadingHexValue(std::string_view text) {
     int value = 0;
@@ -66,16 +88,12 @@ std::string markHexField(std::string_view field) {
 // Ident, checksum and revision from the revision file; false when no line was read.
 bool readRevisionFile(ProgramSelection& selection, Prompter& prompter) {
     selection.ident = selection.checksum = selection.revision = "Unknown";
-    const FirstLine line = readFirstLine(selection.files.revision);
-    if (line.status == FirstLine::Status::Failed) {
-        showError(prompter, line.errorNumber, line.error, "RSComm-Set Program Ident",
-                  Icon::Critical);
-    }
-    if (line.status != FirstLine::Status::Line) return false;
-    const std::string& text = line.text;
+    const std::string title = "RSComm-Set Program Ident";
+    const auto line = readSetLine(selection.files.revision, prompter, title);
+    if (!line) return false;
+    const std::string& text = *line;
     if (text.size() < 4) {
-        showError(prompter, invalidArgumentError, invalidArgumentText, "RSComm-Set Program Ident",
-                  Icon::Critical);
+        showError(prompter, invalidArgumentError, invalidArgumentText, title, Icon::Critical);
         return false;
     }
     selection.ident = text.substr(0, text.size() - 4);
@@ -93,14 +111,10 @@ int digitAt(const std::string& line, std::size_t position) {
 
 bool readConfigurationFile(ProgramSelection& selection, Prompter& prompter) {
     selection.configuration = {};
-    const FirstLine line = readFirstLine(selection.files.configuration);
-    if (line.status == FirstLine::Status::Failed) {
-        showError(prompter, line.errorNumber, line.error, "RSComm-Set Program Config",
-                  Icon::Critical);
-    }
-    if (line.status != FirstLine::Status::Line) return false;
-    selection.configuration = {digitAt(line.text, 36), digitAt(line.text, 39),
-                               digitAt(line.text, 40)};
+    const auto line =
+        readSetLine(selection.files.configuration, prompter, "RSComm-Set Program Config");
+    if (!line) return false;
+    selection.configuration = {digitAt(*line, 36), digitAt(*line, 39), digitAt(*line, 40)};
     return true;
 }
 
@@ -142,21 +156,11 @@ std::optional<ProgramSelection> selectExisting(const std::filesystem::path& TVR_
 }  // namespace
 
 std::string MarkHex2HEX(std::string_view MarkHEX) {
-    std::string text(MarkHEX);
-    for (char& c : text) {
-        const std::size_t at = markHexDigits.find(c);
-        if (at != std::string_view::npos) c = hexLetters[at];
-    }
-    return text;
+    return replacedEach(MarkHEX, markHexDigits, hexLetters);
 }
 
 std::string HEX2MarkHEX(std::string_view HexCode) {
-    std::string text(HexCode);
-    for (char& c : text) {
-        const std::size_t at = hexLetters.find(c);
-        if (at != std::string_view::npos) c = markHexDigits[at];
-    }
-    return text;
+    return replacedEach(HexCode, hexLetters, markHexDigits);
 }
 
 std::optional<ProgramFileSet> programFileSet(const std::filesystem::path& TVR_FileName) {

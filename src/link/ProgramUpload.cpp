@@ -13,32 +13,12 @@ namespace {
 constexpr std::uint32_t recordSize = 16;
 const std::string notCompleteText = "Program Upload Not Complete!\r\n\r\nHEX file not created.";
 
-// Clears InUploadMode and ReadingIdent however the upload ends.
-class UploadModeFlag {
-public:
-    explicit UploadModeFlag(ProgramTransferState& state) : m_state(state) {}
-    ~UploadModeFlag() {
-        m_state.InUploadMode = false;
-        m_state.ReadingIdent = false;
-    }
-    UploadModeFlag(const UploadModeFlag&) = delete;
-    UploadModeFlag& operator=(const UploadModeFlag&) = delete;
-
-private:
-    ProgramTransferState& m_state;
-};
-
-std::string addressText(std::uint32_t address) {
-    return hexByte(static_cast<std::uint8_t>(address >> 8)) +
-           hexByte(static_cast<std::uint8_t>(address & 0xFF)) + "H";
-}
-
 }  // namespace
 
 bool ProgramUpload::run(const ProgramSelection& selection) {
     m_state.ReadingIdent = false;
     if (!m_state.InUploadMode) return false;
-    const UploadModeFlag flag(m_state);
+    const OnScopeExit lower([this] { m_state.InUploadMode = m_state.ReadingIdent = false; });
     m_stopped = false;
     if (!m_link.OnlineMode) {
         tell("Program is Currently OFFLINE.\r\n\r\nSwitch to ONLINE MODE to Continue.",
@@ -168,14 +148,6 @@ bool ProgramUpload::failed() {
     tell(notCompleteText, Icon::Critical);
     m_link.OnlineMode = false;
     return false;
-}
-
-void ProgramUpload::notify() {
-    if (m_observer != nullptr) m_observer->programProgress(m_state, m_bytesDone, m_bytesTotal);
-}
-
-void ProgramUpload::tell(const std::string& text, Icon icon, const std::string& title) {
-    m_link.prompter().ask({text, title, icon, Buttons::Ok});
 }
 
 }  // namespace varnox::link

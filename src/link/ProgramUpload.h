@@ -10,6 +10,7 @@
 #include "MemoryAccess.h"
 #include "ProgramFiles.h"
 #include "ProgramProgress.h"
+#include "ProgramTransferStep.h"
 
 namespace varnox::link {
 
@@ -17,7 +18,7 @@ namespace varnox::link {
 // configuration file (boards that take one) and the HEX file. Nothing is written unless the
 // whole upload succeeded, and then each file whole, so a failed or stopped upload leaves the
 // old files as they were.
-class ProgramUpload {
+class ProgramUpload : public ProgramTransferStep {
 public:
     // Cells FF00H-FFFFH cannot be read: an address high byte of 0xFF at a command boundary is
     // the attention byte, which pulls the board out of read mode.
@@ -25,7 +26,7 @@ public:
 
     ProgramUpload(ByteExchange& link, MemoryAccess& memory, EventPump& events,
                   ProgramTransferState& state, ProgramTransferObserver*& observer)
-        : m_link(link), m_memory(memory), m_events(events), m_state(state), m_observer(observer) {}
+        : ProgramTransferStep(link, memory, events, state, observer, "Program Upload") {}
 
     // Does nothing unless InUploadMode is set; clears it. True when the files were written.
     bool run(const ProgramSelection& selection);
@@ -47,17 +48,8 @@ private:
     std::optional<int> readByte(std::uint32_t address);
     bool writeFiles(const ProgramSelection& selection, const Files& files);
     bool failed();
-    void notify();
-    void tell(const std::string& text, Icon icon, const std::string& title = "Program Upload");
 
-    ByteExchange& m_link;
-    MemoryAccess& m_memory;
-    EventPump& m_events;
-    ProgramTransferState& m_state;
-    ProgramTransferObserver*& m_observer;
     bool m_stopped = false;
-    std::size_t m_bytesDone = 0;
-    std::size_t m_bytesTotal = 0;
 };
 
 }  // namespace varnox::link
