@@ -1,19 +1,25 @@
 // CPU use of the program over 10 s with the main display OFFLINE, and ONLINE against
 // varnox-board pacing its wire at 9600 baud; and the exchange rate the main display's loop
-// reaches against the wire limit (480 exchanges a second at 9600 baud). Prints figures; not
-// a test.
+// reaches against the wire limit (480 exchanges a second at 9600 baud); then the passes a
+// second of the timing window and of each screen that reads a list of cells, against the wire
+// limit of the reads a pass needs. Prints figures; not a test.
 #include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <map>
+#include <vector>
 
 #include "../tests/support/ChildProcess.h"
 #include "../tests/support/TempFolder.h"
 #include "core/ConsolePrompter.h"
+#include "link/BoardAddress.h"
 #include "qtcore/QtEventPump.h"
 #include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
@@ -37,8 +43,9 @@ public:
     }
 };
 
-// Counts the exchanges, and the limit-switch speed reads (mode byte 88 after an attention
-// the board acknowledged): the timing window reads the speed twice a status pass.
+// Counts the exchanges, the limit-switch speed reads (mode byte 88 after an attention the
+// board acknowledged: the timing window reads the speed twice a status pass), and the memory
+// bytes read in read mode, by address.
 class ExchangeCounter final : public link::TraceSink {
 public:
     void traced(link::Duration, link::TraceDirection direction, std::uint8_t byte) override {
@@ -47,17 +54,50 @@ public:
             m_modeByteNext = m_lastSent == 0xFF && byte == 0x55;
             return;
         }
-        if (m_modeByteNext && byte == speedModeByte) ++speedReads;
+        if (m_modeByteNext) {
+            if (byte == speedModeByte) ++speedReads;
+            m_mode = byte;
+            m_command.clear();
+        } else if (byte == 0xFF && m_command.empty()) {
+            m_mode = 0;  // attention: a mode byte follows
+        } else {
+            takeCommandByte(byte);
+        }
         m_modeByteNext = false;
         m_lastSent = byte;
     }
+    long long bytesReadAt(int address) const {
+        const auto found = m_reads.find(address);
+        return found == m_reads.end() ? 0 : found->second;
+    }
+    long long bytesRead() const { return m_totalReads; }
+
     long long received = 0;
     long long speedReads = 0;
 
 private:
     static constexpr std::uint8_t speedModeByte = 88;
+    static constexpr std::uint8_t readMode = 1;
+    static constexpr std::uint8_t writeMode = 2;
+
+    // Read mode sends the address high and low byte; write mode adds the data byte.
+    void takeCommandByte(std::uint8_t byte) {
+        if (m_mode != readMode && m_mode != writeMode) return;
+        m_command.push_back(byte);
+        if (m_command.size() < (m_mode == readMode ? 2u : 3u)) return;
+        if (m_mode == readMode) {
+            ++m_reads[m_command[0] * 256 + m_command[1]];
+            ++m_totalReads;
+        }
+        m_command.clear();
+    }
+
     std::uint8_t m_lastSent = 0;
     bool m_modeByteNext = false;
+    std::uint8_t m_mode = 0;
+    std::vector<std::uint8_t> m_command;
+    std::map<int, long long> m_reads;
+    long long m_totalReads = 0;
 };
 
 // The timing window's status pass at 50 rpm or less: speed, speed again, position, offset,
@@ -79,6 +119,51 @@ double cpuShareOver(int ms) {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return (cpuSeconds() - before) / (ms / 1000.0);
+}
+
+// A screen whose online pass reads a list of cells, one board access a step; the first cell
+// of the list is read once a pass.
+struct PassScreen {
+    shell::ChildNumber child;
+    const char* name;
+    const char* firstCell;
+};
+
+const PassScreen passScreens[] = {
+    {shell::ShiftDataChild, "Shift Data, Rejects Per Pocket tab", "W1050"},
+    {shell::IOStatesChild, "I/O Status", "F80"},
+};
+
+struct PassFigures {
+    const char* name;
+    double cpuShare;
+    double passesPerSecond;
+    double bytesPerPass;
+};
+
+PassFigures measurePasses(shell::frmMDIMain& window, const ExchangeCounter& counter,
+                          const PassScreen& screen) {
+    window.ShowChild(screen.child);
+    cpuShareOver(2000);  // the PROG PORT check and the first pass
+    const int marker = link::parseBoardAddress(screen.firstCell)->byteNumber;
+    const long long markerBefore = counter.bytesReadAt(marker);
+    const long long bytesBefore = counter.bytesRead();
+    const double share = cpuShareOver(measureMs);
+    const double passes = counter.bytesReadAt(marker) - markerBefore;
+    const double bytes = counter.bytesRead() - bytesBefore;
+    return {screen.name, share, passes / (measureMs / 1000.0), passes > 0 ? bytes / passes : 0};
+}
+
+// A byte read is two exchanges (address high byte echoed, low byte answered with the data).
+void printPasses(const PassFigures& figures) {
+    const double passLimit = wireLimit / (2 * figures.bytesPerPass);
+    std::printf("%s ONLINE, CPU:%*s%6.2f %%\n", figures.name,
+                std::max(0, 22 - int(std::strlen(figures.name))), "", 100 * figures.cpuShare);
+    std::printf(
+        "  passes:                          %6.1f a second (wire limit %.1f for %.0f bytes "
+        "read, %.0f %%)\n",
+        figures.passesPerSecond, passLimit, figures.bytesPerPass,
+        100 * figures.passesPerSecond / passLimit);
 }
 
 struct Program {
@@ -117,7 +202,7 @@ int main(int argc, char** argv) {
             .string();
     testing::ChildProcess child({board, "--com", "1", "--folder", folder.path().string(), "--baud",
                                  "9600", "--set", "B595=170", "--set", "W580=600", "--set",
-                                 "D1100=123456", "--set", "F42=1"});
+                                 "D1100=123456", "--set", "F42=1", "--machine"});
     const auto ready = child.readLine(10s);
     if (!ready || ready->rfind("ready ", 0) != 0) {
         std::fprintf(stderr, "varnox-board did not start\n");
@@ -127,6 +212,7 @@ int main(int argc, char** argv) {
     double exchangesPerSecond = 0;
     double timingPassesPerSecond = 0;
     double timingShare = 0;
+    std::vector<PassFigures> passFigures;
     {
         // Declared first, so that it outlives the window whose link reports to it.
         ExchangeCounter counter;
@@ -144,6 +230,10 @@ int main(int argc, char** argv) {
         before = counter.speedReads;
         timingShare = cpuShareOver(measureMs);
         timingPassesPerSecond = (counter.speedReads - before) / 2.0 / (measureMs / 1000.0);
+
+        for (const PassScreen& screen : passScreens) {
+            passFigures.push_back(measurePasses(program.window, counter, screen));
+        }
     }
     child.terminate();
     child.finish(5s);
@@ -163,5 +253,6 @@ int main(int argc, char** argv) {
         "%.0f %%)\n",
         timingPassesPerSecond, passLimit, timingReadsPerPass,
         100 * timingPassesPerSecond / passLimit);
+    for (const PassFigures& figures : passFigures) printPasses(figures);
     return 0;
 }

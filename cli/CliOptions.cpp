@@ -14,7 +14,7 @@ const char* const usageText =
     "MS]\n"
     "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
-    "                  | pls pulse CH ON OFF [START] | pls clear CH\n"
+    "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
     "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n";
 
 namespace {
@@ -107,8 +107,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read",     "write",  "watch", "upload",
-                                    "download", "export", "pls",   "program"};
+const std::string commandWords[] = {"read",   "write", "watch", "upload", "download",
+                                    "export", "pls",   "ident", "program"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -211,6 +211,11 @@ std::optional<std::string> takeOperands(const std::string& word,
     if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
     if (word == "export") return takeExport(operands, options);
     if (word == "pls") return takePls(operands, options);
+    if (word == "ident") {
+        options.command = Command::Ident;
+        if (!operands.empty()) return std::string("ident takes nothing more");
+        return std::nullopt;
+    }
     if (word == "program") return takeProgram(operands, options);
     if (word == "write") {
         options.command = Command::Write;

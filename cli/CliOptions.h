@@ -20,6 +20,7 @@ enum class Command {
     PlsSingle,
     PlsPulse,
     PlsClear,
+    Ident,
     ProgramDump,
     ProgramUpload
 };

@@ -8,6 +8,7 @@
 #include "CellCommands.h"
 #include "CliOptions.h"
 #include "Console.h"
+#include "IdentCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
 #include "ProgramCommands.h"
@@ -28,6 +29,8 @@ int runOnLink(const cli::CliOptions& options) {
             return cli::runWrite(session.link(), options);
         case cli::Command::Watch:
             return cli::runWatch(session.link(), options);
+        case cli::Command::Ident:
+            return cli::runIdent(session.link());
         default:
             return cli::runLimitSwitch(session, options);
     }

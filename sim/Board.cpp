@@ -61,6 +61,7 @@ std::uint8_t Board::readByte(std::uint16_t address) const {
 void Board::writeByte(std::uint16_t address, std::uint8_t value) {
     m_memory.setByte(address, value);
     if (m_observer != nullptr) m_observer->written(address);
+    for (BoardObserver* companion : m_companions) companion->written(address);
 }
 
 bool Board::isSilent() const {

@@ -51,10 +51,14 @@ public:
     // At most one, not owned; nullptr detaches it.
     void setObserver(BoardObserver* observer) { m_observer = observer; }
     BoardObserver* observer() const { return m_observer; }
-    // Lets the observer bring memory up to the present; every byte in and every control
-    // command does this first.
+    // Models beside the observer (a DF1 link beside the machine), told the same; not owned.
+    void addCompanion(BoardObserver* companion) { m_companions.push_back(companion); }
+    void removeCompanion(BoardObserver* companion) { std::erase(m_companions, companion); }
+    // Lets the observer and the companions bring memory up to the present; every byte in and
+    // every control command does this first.
     void catchUp() {
         if (m_observer != nullptr) m_observer->catchUp();
+        for (BoardObserver* companion : m_companions) companion->catchUp();
     }
 
     BoardMemory& memory() { return m_memory; }
@@ -92,6 +96,7 @@ private:
     std::uint64_t m_modeSelects = 0;
     LogCallback m_log;
     BoardObserver* m_observer = nullptr;
+    std::vector<BoardObserver*> m_companions;
 };
 
 }  // namespace varnox::sim

@@ -5,22 +5,18 @@
 #include <numeric>
 
 #include "CellAddress.h"
+#include "ShiftCells.h"
 
 namespace varnox::sim {
 namespace {
 
 using link::BoardAddress;
 
-constexpr int pocketStride = 2;
 constexpr std::int64_t nanosecondsPerMinute = 60'000'000'000;
 constexpr std::int64_t rawGainTop = 255;
 constexpr std::int64_t gainVoltsTop = 1200;
 
 const BoardAddress speedCell = cellAt("W580");
-const BoardAddress goodCans = cellAt("D1100");
-const BoardAddress rejectedCans = cellAt("D1104");
-const BoardAddress firstPocketRejects = cellAt("W1108");
-const BoardAddress firstPocketTotals = cellAt("W1020");
 const BoardAddress rawGain = cellAt("B53");
 const BoardAddress appliedGain = cellAt("W1000");
 const BoardAddress threshold = cellAt("B1004");
@@ -35,12 +31,6 @@ const BoardAddress maintReset = cellAt("B36.6");
 const BoardAddress offsetHighAlarm = cellAt("B34.4");
 const BoardAddress offsetLowAlarm = cellAt("B34.5");
 
-// Counters wrap to 0 past the largest value their cell holds.
-void addCount(BoardMemory& memory, const BoardAddress& cell, std::int64_t count) {
-    const std::int64_t wrap = BoardMemory::largest(cell) + 1;
-    memory.setCell(cell, static_cast<std::uint32_t>((memory.cell(cell) + count % wrap) % wrap));
-}
-
 void stepByte(BoardMemory& memory, const BoardAddress& cell, int by) {
     memory.setCell(cell, static_cast<std::uint32_t>(std::clamp<std::int64_t>(
                              memory.cell(cell) + by, 0, BoardMemory::largest(cell))));
@@ -51,11 +41,6 @@ bool takeFlag(BoardMemory& memory, std::uint16_t address, const BoardAddress& fl
     if (address != flag.byteNumber || memory.cell(flag) == 0) return false;
     memory.setCell(flag, 0);
     return true;
-}
-
-BoardAddress pocketCell(BoardAddress first, std::size_t pocket) {
-    first.byteNumber += static_cast<int>(pocket) * pocketStride;
-    return first;
 }
 
 }  // namespace
@@ -73,6 +58,7 @@ void Machine::start() {
     m_running = true;
     m_board.memory().setCell(speedCell, static_cast<std::uint32_t>(m_speed));
     showCalibrationAllowed();
+    showMachineIo(m_board.memory(), true, m_clock.now());
     turnResolver();
 }
 
@@ -82,6 +68,7 @@ void Machine::stop() {
     m_running = false;
     m_board.memory().setCell(speedCell, 0);
     showCalibrationAllowed();
+    showMachineIo(m_board.memory(), false, m_clock.now());
     turnResolver();
 }
 
@@ -111,6 +98,7 @@ void Machine::catchUp() {
     m_caughtUp = now;
     if (m_running) produce(cansIn(elapsed));
     finishCalibrationBy(now);
+    showMachineIo(m_board.memory(), m_running, now);
 }
 
 void Machine::written(std::uint16_t address) {
@@ -122,6 +110,8 @@ void Machine::written(std::uint16_t address) {
     if (takeFlag(memory, address, thresholdDown)) stepThreshold(-1);
     if (takeFlag(memory, address, calibrateFlag)) calibrate();
     if (takeFlag(memory, address, maintReset)) resetMaintAlarm();
+    if (m_endOfShift.raisedBy(memory, address)) shift::transfer(memory);
+    if (m_resetRejects.raisedBy(memory, address)) shift::resetRejects(memory);
 }
 
 // Whole minutes and the rest apart, so no product overflows however long the gap.
@@ -143,18 +133,11 @@ void Machine::produce(std::int64_t cans) {
         m_nextPocket = (m_nextPocket + 1) % pockets;
     }
     const std::int64_t rejected = std::accumulate(rejects.begin(), rejects.end(), std::int64_t{0});
-    addCount(memory, goodCans, cans - rejected);
-    addCount(memory, rejectedCans, rejected);
-    countRejects(rejects);
-    m_pmt.writeTo(memory);
-}
-
-void Machine::countRejects(const std::array<std::int64_t, pockets>& perPocket) {
-    BoardMemory& memory = m_board.memory();
+    shift::count(memory, cans - rejected, rejected);
     for (std::size_t pocket = 0; pocket < pockets; ++pocket) {
-        addCount(memory, pocketCell(firstPocketRejects, pocket), perPocket[pocket]);
-        addCount(memory, pocketCell(firstPocketTotals, pocket), perPocket[pocket]);
+        shift::countPocket(memory, pocket, rejects[pocket]);
     }
+    m_pmt.writeTo(memory);
 }
 
 void Machine::finishCalibrationBy(link::Duration now) {

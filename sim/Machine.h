@@ -9,6 +9,7 @@
 #include "Board.h"
 #include "BoardObserver.h"
 #include "PmtModel.h"
+#include "ShiftCells.h"
 #include "link/Clock.h"
 
 namespace varnox::sim {
@@ -24,7 +25,7 @@ public:
     static constexpr int fastestSpeed = 3000;
     static constexpr link::Duration calibrationTime = std::chrono::seconds(5);
     static constexpr std::uint32_t defaultSeed = 1;
-    static constexpr std::size_t pockets = 12;
+    static constexpr std::size_t pockets = shift::pockets;
     // The resolver turns once for every can of the twelve pockets.
     static constexpr int cansPerTurn = 12;
     // Told the resolver's speed in turns a minute whenever the machine starts, stops or
@@ -57,7 +58,6 @@ public:
 private:
     std::int64_t cansIn(link::Duration elapsed);
     void produce(std::int64_t cans);
-    void countRejects(const std::array<std::int64_t, pockets>& perPocket);
     void finishCalibrationBy(link::Duration now);
     void stepGain(int by);
     void stepThreshold(int by);
@@ -79,6 +79,9 @@ private:
     std::size_t m_nextPocket = 0;
     std::optional<link::Duration> m_calibrationEnd;
     Drive m_drive;
+    // The shift data screen's "Transfer Data" and "Reset Rejects" buttons.
+    MomentaryFlag m_endOfShift{"F133"};
+    MomentaryFlag m_resetRejects{"B999.0"};
 };
 
 }  // namespace varnox::sim

@@ -10,6 +10,8 @@
 #include "ByteLog.h"
 #include "ComPortLink.h"
 #include "ControlChannel.h"
+#include "Df1Link.h"
+#include "IdentityCells.h"
 #include "LimitSwitch.h"
 #include "LimitSwitchCommands.h"
 #include "Machine.h"
@@ -36,6 +38,9 @@ int fail(const std::string& message) {
 
 int run(const BoardOptions& options) {
     Board board;
+    presetIdentity(board.memory());
+    // The running machine reports to its PLC over a working DF1 link.
+    if (options.machine) Df1Link::presetWorkingLink(board.memory());
     options.presets.applyTo(board.memory());
     board.setCable(options.cable);
     board.faults() = options.faults;
@@ -64,13 +69,19 @@ int run(const BoardOptions& options) {
     machine.setSpeed(options.machineSpeed);
     // The machine turns the resolver from when it starts or stops; a speed set with --pls or
     // "pls set speed=" holds until then.
-    machine.setDrive([&pls](int rpm) { pls.setSpeed(rpm); });
+    Df1Link df1(board, clock);
+    machine.setDrive([&pls, &df1](int rpm) {
+        pls.setSpeed(rpm);
+        df1.setTraffic(rpm > 0);
+    });
     if (options.machine) machine.start();
     // Without --control standard input is left alone.
     BoardControl control(board);
     addAlarmCommands(control, board);
+    addIdentityCommands(control, board);
     addMachineCommands(control, machine, board);
     addLimitSwitchCommands(control, pls);
+    addDf1Commands(control, df1);
     // Checked when the options were read, so each is answered "ok".
     for (const std::string& command : options.plsCommands) control.execute("pls " + command);
     ControlChannel channel(control, STDIN_FILENO, STDOUT_FILENO);

@@ -126,6 +126,22 @@ IdentityArea RSComm::ReadIdentityArea() {
     return readIdentityArea(m_memory, *this);
 }
 
+int RSComm::FirmwareRev() {
+    OperationScope scope(*this);
+    if (scope.refused()) return BoardIdentity::noRevision;
+    return m_identity.firmwareRevision();
+}
+
+int RSComm::FaultCode() {
+    OperationScope scope(*this);
+    if (scope.refused()) return 0;
+    return m_identity.faultCode();
+}
+
+std::string RSComm::FaultDescription(int FltCode) {
+    return m_identity.faultDescription(FltCode);
+}
+
 RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataValue) {
     OperationScope scope(*this);
     if (scope.refused()) return WriteResult::Failed;

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "BoardIdentity.h"
 #include "ByteExchange.h"
 #include "CommSettingsFile.h"
 #include "EventPump.h"
 #include "IdentityArea.h"
+#include "IoEquating.h"
 #include "LimitSwitch.h"
 #include "MemoryAccess.h"
 #include "ProgramDump.h"
@@ -53,6 +55,24 @@ public:
     std::string RawRead(std::string_view Add);
     // The identity area, byte by byte with RawRead while CommError stays clear.
     IdentityArea ReadIdentityArea();
+
+    // The firmware revision (B8159); -1 offline, after a link failure or when the read fails.
+    int FirmwareRev();
+    // The current fault code (B8176), read whether or not the program is online; 0 on failure.
+    int FaultCode();
+    // "Fault Code (0AH): " followed by the code's text from the fault file of the Support
+    // folder; a damaged file is reported once.
+    std::string FaultDescription(int FltCode);
+
+    // I/O names of the development system and the board addresses they stand for.
+    static std::string EquateAdd(std::string_view Var, int TargetBoardIndex) {
+        return link::EquateAdd(Var, TargetBoardIndex);
+    }
+    static bool ValidAdd(std::string_view Var, int TargetBoardIndex) {
+        return link::ValidAdd(Var, TargetBoardIndex);
+    }
+    static std::int64_t Dec2Octal(int DecNum) { return link::Dec2Octal(DecNum); }
+    static std::int64_t Octal2Dec(int OctNum) { return link::Octal2Dec(OctNum); }
 
     // The limit switch. Values are decimal text, "-9999" when the read failed.
     std::string PLSScaleFactor();
@@ -107,6 +127,7 @@ private:
 
     MemoryAccess m_memory{*this};
     LimitSwitch m_limitSwitch{*this};
+    BoardIdentity m_identity{*this, m_memory, m_programFolder};
     ProgramSelection m_program;
     ProgramTransferState m_transfer;
     ProgramTransferObserver* m_programObserver = nullptr;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "link/Numbers.h"
+
 namespace varnox::screens {
 
 using Pace = shell::ServiceLoop::Pace;
@@ -61,6 +63,29 @@ void BoardWindow::onlineEnabling() {
 void BoardWindow::offlineState() {
     m_offlineShown = true;
     showOffline();
+}
+
+BoardWindow::PassRead BoardWindow::readForPass(std::string_view address) {
+    link::RSComm& link = m_context.link;
+    PassRead read;
+    read.text = link.RawRead(address);
+    read.stop = link.CommError || link.CommErrorAlert;
+    return read;
+}
+
+long long BoardWindow::PassRead::value() const {
+    return link::leadingInteger(text);
+}
+
+void BoardWindow::followOfflineEditing() {
+    connect(&m_context.state, &shell::ProgramState::offlineEditingChanged, this, [this] {
+        reshowOfflineState();
+        if (!m_context.link.OnlineMode) loop().wake();
+    });
+}
+
+bool BoardWindow::mayEditRecord() const {
+    return m_context.link.OnlineMode || m_context.state.OfflineEditing;
 }
 
 void BoardWindow::writeUnlessFailed(std::string_view address, long long value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "LiveWindow.h"
@@ -44,6 +45,25 @@ protected:
     void offlineState();
     // The next offline cycle puts the controls into their offline state again.
     void reshowOfflineState() { m_offlineShown = false; }
+
+    // A cell read by a step of the online pass.
+    struct PassRead {
+        // The link failed or raised an alert: the pass ends here.
+        bool stop = false;
+        // Empty when the read failed otherwise (a wrong echo): what shows the cell keeps its
+        // last value, never the 0 the link stands in for it.
+        std::string text;
+
+        bool failed() const { return stop || text.empty(); }
+        long long value() const;
+    };
+    PassRead readForPass(std::string_view address);
+
+    // Offline, the next cycle puts the controls into their offline state again as soon as
+    // offline editing is switched on or off.
+    void followOfflineEditing();
+    // Offline the record is edited only while offline editing is enabled.
+    bool mayEditRecord() const;
 
     // Writes the value unless the link has failed: after a failed write the rest of a
     // command's writes are skipped.

@@ -1,6 +1,6 @@
 #include "ChildWindows.h"
 
-#include "PlaceholderScreen.h"
+#include "frm6816DF1.h"
 #include "frmDisplayIO.h"
 #include "frmMain.h"
 #include "frmSetup.h"
@@ -14,7 +14,7 @@ QWidget* createChildWindow(int number, shell::ShellContext& context) {
         case shell::TimingChild:
             return new frmTiming(context);
         case shell::DF1Child:
-            return new PlaceholderScreen("frm6816DF1", "K6816DF1");
+            return new frm6816DF1(context);
         case shell::ShiftDataChild:
             return new frmShiftData(context);
         case shell::IOStatesChild:

@@ -61,8 +61,7 @@ void frmSetup::connectControls() {
     connect(&state, &shell::ProgramState::alarmResetVisibleChanged, this, [this](bool visible) {
         for (QPushButton* button : m_form.cmdAlarmReset) button->setVisible(visible);
     });
-    connect(&state, &shell::ProgramState::offlineEditingChanged, this,
-            &frmSetup::wakeForOfflineEditing);
+    followOfflineEditing();
     // A record from a file brings its own automatic modes.
     connect(&state, &shell::ProgramState::setupReplaced, this, [this] { m_checkBoxesSet = false; });
 }
@@ -167,13 +166,6 @@ void frmSetup::unload() {
     endAllEditing();
 }
 
-// The offline state follows the flag at the next cycle; offline the loop rests between
-// passes, and the change should not wait for that.
-void frmSetup::wakeForOfflineEditing() {
-    reshowOfflineState();
-    if (!m_context.link.OnlineMode) loop().wake();
-}
-
 // ---- tabs ------------------------------------------------------------------------------------
 
 void frmSetup::showTab(int tab) {
@@ -210,7 +202,7 @@ void frmSetup::autoOffsetChanged(int state) {
     setEntryLocked(1, !checked);
     setEntryLocked(2, !checked);
     // The refresh set the box: nothing to store.
-    if (!m_checkBoxesSet || !mayEdit()) return;
+    if (!m_checkBoxesSet || !mayEditRecord()) return;
     const int disableBit = checked ? 0 : 1;
     if (m_context.link.OnlineMode) writeAutoOffset(checked, disableBit);
     setParameter(autoOffsetParameter, disableBit);
@@ -246,7 +238,7 @@ void frmSetup::autoGainChanged(int state) {
     const bool checked = state == Qt::Checked;
     setEntryLocked(4, !checked);
     setEntryLocked(5, !checked);
-    if (!m_checkBoxesSet || !mayEdit()) return;
+    if (!m_checkBoxesSet || !mayEditRecord()) return;
     const int disableBit = checked ? 0 : 1;
     if (m_context.link.OnlineMode) writeAutoGain(checked, disableBit);
     setParameter(autoGainParameter, disableBit);
@@ -272,7 +264,7 @@ void frmSetup::setEntryLocked(int entry, bool locked) {
 // ---- commits and commands --------------------------------------------------------------------
 
 void frmSetup::commitEntry(int entry, long long value) {
-    if (!mayEdit()) return;
+    if (!mayEditRecord()) return;
     const PmtItem& cell = pmtItems[pmtEntries[entry].item];
     if (cell.kind == PmtItemKind::Offset) {
         setParameter(OffsetMagnitudeParameter, std::llabs(value));
@@ -291,11 +283,6 @@ void frmSetup::commitEntry(int entry, long long value) {
 
 void frmSetup::alarmReset() {
     if (m_context.link.OnlineMode) writeUnlessFailed("B36.6", 1);
-}
-
-// Offline the record is edited only while offline editing is enabled.
-bool frmSetup::mayEdit() const {
-    return m_context.link.OnlineMode || m_context.state.OfflineEditing;
 }
 
 // The value to the board cell of the parameter's row.

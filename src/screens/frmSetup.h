@@ -40,9 +40,7 @@ private:
     void setEntryLocked(int entry, bool locked);
     void commitEntry(int entry, long long value);
     void alarmReset();
-    void wakeForOfflineEditing();
 
-    bool mayEdit() const;
     void writeParameter(int number, long long value);
 
     bool m_tabChanged = false;

@@ -41,8 +41,8 @@ TEST_F(CliProgram, ProgramUploadedFromOneBoardDumpsIntoAnotherAndReadsBackTheSam
     ASSERT_TRUE(b.serving()) << b.err();
     ASSERT_EQ(a.command("load-hex " + folder.write("original.hex", image).string()), "ok");
     // The identity "LINE3" with checksum 0xAF and revision 5.
-    ASSERT_EQ(a.command("set B61424=76 B61425=73 B61426=78 B61427=69 B61428=51 B61432=175 "
-                        "B61433=5"),
+    ASSERT_EQ(a.command("set B61424=76 B61425=73 B61426=78 B61427=69 B61428=51 B61429=0 "
+                        "B61430=0 B61431=0 B61432=175 B61433=5"),
               "ok");
     const auto set = programFile("SET");
 

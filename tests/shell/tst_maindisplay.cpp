@@ -239,6 +239,7 @@ void tst_MainDisplay::failedReadsLeaveTheLastValueShown() {
 // inside the PROG PORT box of one of its steps; run under the sanitizers.
 void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
     MainDisplay f;
+    f.setBoard({{"F152", 1}});  // the DF1 window has no driver warning to show
     f.goOnline();
     for (int round = 0; round < 30; ++round) {
         f.window->ShowChild(round % 2 == 0 ? shell::MainDisplayChild : shell::DF1Child);
@@ -251,13 +252,14 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
     for (int i = 1; i <= 5; ++i) {
         f.prompter.respond([&](const link::Message&) {
             ++boxes;
-            f.window->ShowChild(shell::DF1Child);
+            // The PMT window works on the CAL PORT the cable is on.
+            f.window->ShowChild(shell::PMTChild);
             return link::Answer::Retry;
         });
         f.window->ShowChild(shell::MainDisplayChild);
         STEP_COMPARE_IN(f.window.get(), boxes, i);
         STEP_COMPARE_IN(f.window.get(), f.window->findChildren<QMdiSubWindow*>().size(), 1);
-        QCOMPARE(f.window->childWindow()->windowTitle(), QString("K6816DF1"));
+        QCOMPARE(f.window->childWindow()->windowTitle(), QString("PMT"));
     }
     QVERIFY(f.prompter.unexpected().empty());
 }

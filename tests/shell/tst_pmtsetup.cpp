@@ -106,15 +106,6 @@ struct PmtFixture : MainWindowFixture {
         if (found == nullptr) qFatal("no menu item %s", qPrintable(name));
         return found;
     }
-    // Looked up in the child window shown now first: an unloaded one may not be deleted yet.
-    template <typename T = QWidget>
-    T* control(const QString& name) const {
-        QWidget* child = window->childWindow();
-        T* found = child != nullptr ? child->findChild<T*>(name) : nullptr;
-        if (found == nullptr) found = find<T>(name);
-        if (found == nullptr) qFatal("no control %s", qPrintable(name));
-        return found;
-    }
     EntryBox* entry(int n) const { return control<EntryBox>(indexed("txtSetup", n)); }
     shell::UpDownArrows* arrows(int n) const {
         return control<shell::UpDownArrows>(indexed("updSetup", n));

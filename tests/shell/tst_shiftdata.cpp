@@ -27,15 +27,6 @@ struct ShiftData : testing::MainWindowFixture {
         QVERIFY2(QTest::qWaitForWindowActive(window.get()), "main window not shown");
         window->ShowChild(shell::ShiftDataChild);
     }
-    // Looked up in the child window shown now first: an unloaded one may not be deleted yet.
-    template <typename T = QWidget>
-    T* control(const QString& name) const {
-        QWidget* child = window->childWindow();
-        T* found = child != nullptr ? child->findChild<T*>(name) : nullptr;
-        if (found == nullptr) found = find<T>(name);
-        if (found == nullptr) qFatal("no control %s", qPrintable(name));
-        return found;
-    }
     QLabel* box(int i) const { return control<QLabel>(shell::indexed("lblData", i)); }
     QString text(int i) const { return box(i)->text(); }
     void goOnline() { find<QAction>("mnuViewOnline")->trigger(); }
@@ -366,6 +357,7 @@ void tst_ShiftData::failedReadLeavesTheLastValueShown() {
 // Switch windows and tabs again and again while the passes run, a button held at times.
 void tst_ShiftData::switchingWindowsAndTabsDuringPassesIsSafe() {
     ShiftData f;
+    f.setBoard({{"F152", 1}});  // the DF1 window has no driver warning to show
     f.goOnline();
     for (int round = 0; round < 30; ++round) {
         const bool shift = round % 2 == 0;

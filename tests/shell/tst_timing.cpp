@@ -904,13 +904,14 @@ void tst_Timing::switchingWindowsDuringPassesIsSafe() {
     for (int i = 1; i <= 5; ++i) {
         f->prompter.respond([&](const link::Message&) {
             ++boxes;
-            f->window->ShowChild(shell::DF1Child);
+            // The PMT window works on the CAL PORT the cable is on.
+            f->window->ShowChild(shell::PMTChild);
             return link::Answer::Retry;
         });
         f->window->ShowChild(shell::TimingChild);
         STEP_COMPARE_IN(f->window.get(), boxes, i);
         STEP_COMPARE_IN(f->window.get(), f->window->findChildren<QMdiSubWindow*>().size(), 1);
-        QCOMPARE(f->window->childWindow()->windowTitle(), QString("K6816DF1"));
+        QCOMPARE(f->window->childWindow()->windowTitle(), QString("PMT"));
     }
 }
 

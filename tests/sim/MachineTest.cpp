@@ -73,6 +73,7 @@ TEST_F(MachineTest, AMinuteAt600CpmIs600CansInBase10000DoubleWordsAndPocketWords
     EXPECT_EQ(cell("W1106"), 1);
     EXPECT_EQ(pocketSum(*this, 1108), rejected);
     EXPECT_EQ(pocketSum(*this, 1020), rejected);
+    EXPECT_EQ(pocketSum(*this, 1050), rejected);
 }
 
 TEST_F(MachineTest, PartCansCarryOverSoNoCanIsLostOrGainedBetweenLooks) {
@@ -125,6 +126,59 @@ TEST_F(MachineTest, TheLimitSwitchResolverFollowsTheMachine) {
     EXPECT_EQ(pls.speed(), 100);
     machine.stop();
     EXPECT_EQ(pls.speed(), 0);
+}
+
+// The shift data screen's buttons hold their flag at 1 while pressed: the board acts once on
+// the press and leaves the flag for the PC to lower.
+TEST_F(MachineTest, TransferDataMovesTheCurrentShiftToTheLastOncePerPress) {
+    machine.start();
+    run(10min);
+    const std::int64_t good = cell("D1100"), rejected = cell("D1104");
+    const std::int64_t pocketRejects = pocketSum(*this, 1108);
+    ASSERT_GT(rejected, 0);
+    machine.stop();
+
+    pc.writeBit("F133", true);
+    EXPECT_EQ(cell("F133"), 1);
+    EXPECT_EQ(cell("D1200"), good);
+    EXPECT_EQ(cell("D1204"), rejected);
+    EXPECT_EQ(pocketSum(*this, 1208), pocketRejects);
+    EXPECT_EQ(cell("D1100") + cell("D1104") + pocketSum(*this, 1108), 0);
+
+    // Held: another write of the byte (F133's neighbours) transfers nothing again.
+    pc.writeBit("F132", true);
+    EXPECT_EQ(cell("D1200"), good);
+    pc.writeBit("F133", false);
+    pc.writeBit("F133", true);  // the next press moves the empty shift along
+    EXPECT_EQ(cell("D1200"), 0);
+}
+
+TEST_F(MachineTest, ResetRejectsClearsOnlyTheRejectsSinceTheLastReset) {
+    machine.start();
+    run(10min);
+    machine.stop();
+    const std::int64_t shiftRejects = pocketSum(*this, 1108);
+    ASSERT_GT(pocketSum(*this, 1050), 0);
+    pc.writeBit("B999.0", true);
+    EXPECT_EQ(pocketSum(*this, 1050), 0);
+    EXPECT_EQ(pocketSum(*this, 1108), shiftRejects);
+    EXPECT_EQ(cell("B999.0"), 1);
+}
+
+TEST_F(MachineTest, RunningTheSyncInputBlinksAndTheDriveInputIsOn) {
+    machine.start();
+    std::set<std::int64_t> syncStates;
+    for (int look = 0; look < 4; ++look) {
+        run(250ms);
+        syncStates.insert(cell("B170.0"));
+        EXPECT_EQ(cell("B101.3"), cell("B170.0"));
+        EXPECT_EQ(cell("B100.0"), 1);
+    }
+    EXPECT_EQ(syncStates, (std::set<std::int64_t>{0, 1}));
+    EXPECT_EQ(cell("F80") + cell("F81"), 2);
+    machine.stop();
+    run(250ms);
+    EXPECT_EQ(cell("B100.0") + cell("B170.0"), 0);
 }
 
 TEST_F(MachineTest, NeverStartedItLeavesTheBoardAlone) {

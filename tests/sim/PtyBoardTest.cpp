@@ -208,6 +208,13 @@ TEST_F(SpawnedBoard, WithMachineItRunsFromTheStartAndObeysTheGainFlagAtOnce) {
     EXPECT_TRUE(status->starts_with("running 900 cpm, good ")) << *status;
     EXPECT_TRUE(status->ends_with(", gain 1, threshold 0")) << *status;
 
+    // Its PLC link works from the start; a link layer error can be injected.
+    ASSERT_TRUE(board->writeInput("get F152 B4023 B4303\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "1 2 0");
+    ASSERT_TRUE(board->writeInput("df1-error 0x10\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "ok");
+    EXPECT_EQ(port.readByte(4018), 0x10);
+
     board->signal(SIGTERM);
     EXPECT_EQ(board->finish(10s), 0) << board->err();
 }

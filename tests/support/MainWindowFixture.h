@@ -46,6 +46,16 @@ struct MainWindowFixture {
     T* find(const QString& name) const {
         return window->findChild<T*>(name);
     }
+    // A control of the child window shown now, else of the main window: a child window just
+    // unloaded may not be deleted yet. Ends the test run when there is none.
+    template <typename T = QWidget>
+    T* control(const QString& name) const {
+        QWidget* child = window->childWindow();
+        T* found = child != nullptr ? child->findChild<T*>(name) : nullptr;
+        if (found == nullptr) found = find<T>(name);
+        if (found == nullptr) qFatal("no control %s", qPrintable(name));
+        return found;
+    }
 };
 
 }  // namespace varnox::testing
