@@ -4,6 +4,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "link/ProgramFiles.h"
+
 namespace varnox::cli {
 
 const char* const usageText =
@@ -13,7 +15,8 @@ const char* const usageText =
     "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
     "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
-    "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n";
+    "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
+    "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n";
 
 namespace {
 
@@ -94,6 +97,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         options.pdf = *path;
     } else if (arg == "--landscape") {
         options.landscape = true;
+    } else if (arg == "--yes") {
+        options.yes = true;
     } else if (arg == "--count") {
         const auto n = reader.numberOf(arg, 1, 1'000'000'000);
         if (!n) return false;
@@ -110,7 +115,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 }
 
 const std::string commandWords[] = {"read",   "write", "watch", "upload", "download",
-                                    "export", "pls",   "ident", "report"};
+                                    "export", "pls",   "ident", "report", "program"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -201,6 +206,22 @@ std::optional<std::string> takePls(const std::vector<std::string>& operands, Cli
     return std::nullopt;
 }
 
+// A program file set is named by its .tvr file; any other name would be cut to make the
+// names of the set.
+std::optional<std::string> takeProgram(const std::vector<std::string>& operands,
+                                       CliOptions& options) {
+    if (operands.size() != 2 || (operands[0] != "dump" && operands[0] != "upload")) {
+        return "program takes dump or upload and a program file";
+    }
+    options.command = operands[0] == "dump" ? Command::ProgramDump : Command::ProgramUpload;
+    const std::string& file = operands[1];
+    if (!link::programFileSet(file)) {
+        return "program takes a program file ending in .tvr, not \"" + file + "\"";
+    }
+    options.file = file;
+    return std::nullopt;
+}
+
 std::optional<std::string> takeOperands(const std::string& word,
                                         const std::vector<std::string>& operands,
                                         CliOptions& options) {
@@ -213,6 +234,7 @@ std::optional<std::string> takeOperands(const std::string& word,
         if (!operands.empty()) return std::string("ident takes nothing more");
         return std::nullopt;
     }
+    if (word == "program") return takeProgram(operands, options);
     if (word == "write") {
         options.command = Command::Write;
         if (operands.size() != 2) return "write takes an address and a value";
@@ -252,6 +274,9 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     }
     if (options.command != Command::Report && (!options.pdf.empty() || options.landscape)) {
         return UsageError{"--pdf and --landscape belong to report"};
+    }
+    if (options.yes && options.command != Command::ProgramDump) {
+        return UsageError{"--yes belongs to program dump"};
     }
     return options;
 }

@@ -21,7 +21,9 @@ enum class Command {
     PlsSingle,
     PlsPulse,
     PlsClear,
-    Ident
+    Ident,
+    ProgramDump,
+    ProgramUpload
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on.
@@ -39,11 +41,12 @@ struct CliOptions {
     std::optional<long long> count;  // watch: passes; none runs until interrupted
     int intervalMs = 500;            // watch: pause between passes
     Group group = Group::Prog;       // upload, download
-    std::filesystem::path file;      // upload, download, export, report: the set-up file
-    std::filesystem::path output;    // export: the text file written
-    std::filesystem::path pdf;       // report: the PDF file written
-    bool landscape = false;          // report: pages turned sideways
-    std::vector<int> numbers;        // pls offset, single, pulse, clear: their numbers in order
+    std::filesystem::path file;  // upload, download, export, report: the set-up file; program: .tvr
+    std::filesystem::path output;  // export: the text file written
+    std::filesystem::path pdf;     // report: the PDF file written
+    bool landscape = false;        // report: pages turned sideways
+    std::vector<int> numbers;      // pls offset, single, pulse, clear: their numbers in order
+    bool yes = false;              // program dump: confirmed on the command line
 };
 
 struct UsageError {

@@ -1,6 +1,6 @@
 // varnox-cli: reads, writes and watches board cells, moves parameter groups between the board
-// and set-up files, exports shift data and programs the limit switch, over the same link and
-// core as the program.
+// and set-up files, exports shift data, programs the limit switch and dumps and uploads user
+// programs, over the same link and core as the program.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <csignal>
@@ -13,6 +13,7 @@
 #include "IdentCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
+#include "ProgramCommands.h"
 #include "TransferCommands.h"
 #include "link/BoardAddress.h"
 
@@ -46,6 +47,9 @@ int runCommand(const cli::CliOptions& options) {
         case cli::Command::Upload:
         case cli::Command::Download:
             return cli::runTransfer(options);
+        case cli::Command::ProgramDump:
+        case cli::Command::ProgramUpload:
+            return cli::runProgramTransfer(options);
         default:
             return runOnLink(options);
     }

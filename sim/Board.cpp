@@ -2,6 +2,7 @@
 
 #include "MemoryReadMode.h"
 #include "MemoryWriteMode.h"
+#include "ProgramMode.h"
 
 namespace varnox::sim {
 namespace {
@@ -17,6 +18,7 @@ Board::Board() {
                  [](Board& board) { return std::make_unique<MemoryReadMode>(board); });
     registerMode(memoryWriteModeByte,
                  [](Board& board) { return std::make_unique<MemoryWriteMode>(board); });
+    registerMode(ProgramMode::modeByte, &ProgramMode::enter);
 }
 
 void Board::registerMode(std::uint8_t modeByte, ModeFactory factory) {
@@ -91,12 +93,12 @@ void Board::attention(std::vector<std::uint8_t>& answers) {
 void Board::selectMode(std::uint8_t modeByte, std::vector<std::uint8_t>& answers) {
     ++m_modeSelects;
     const ModeFactory& factory = m_modes[modeByte];
-    if (!factory) {
+    m_handler = factory ? factory(*this) : nullptr;
+    if (!m_handler) {
         answers.push_back(unknownMode);
         m_state = State::AwaitingAttention;
         return;
     }
-    m_handler = factory(*this);
     m_modeByte = modeByte;
     answers.push_back(acknowledge);
     m_state = State::InMode;

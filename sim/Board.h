@@ -30,7 +30,7 @@ public:
 
     using LogCallback = std::function<void(Direction, std::uint8_t)>;
 
-    // Starts with memory read (1) and memory write (2) registered.
+    // Starts with memory read (1), memory write (2) and program mode (3) registered.
     Board();
 
     std::vector<std::uint8_t> receive(std::uint8_t byte);

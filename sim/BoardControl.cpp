@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "MemoryCommands.h"
 #include "Presets.h"
 #include "TextNumber.h"
 
@@ -46,10 +47,14 @@ bool setOrClear(std::optional<T>& fault, std::string_view value, std::int64_t lo
     return true;
 }
 
-bool setSilent(Board& board, std::string_view value) {
+bool setOnOff(bool& fault, std::string_view value) {
     if (value != "on" && value != "off") return false;
-    board.faults().silent = value == "on";
+    fault = value == "on";
     return true;
+}
+
+bool setSilent(Board& board, std::string_view value) {
+    return setOnOff(board.faults().silent, value);
 }
 
 bool setReplyDelay(Board& board, std::string_view value) {
@@ -71,6 +76,19 @@ bool setSilentAfter(Board& board, std::string_view value) {
 
 bool setAttentionReply(Board& board, std::string_view value) {
     return setOrClear(board.faults().attentionReply, value, 0, UINT8_MAX);
+}
+
+bool setRefuseProgram(Board& board, std::string_view value) {
+    return setOnOff(board.faults().refuseProgramMode, value);
+}
+
+bool setRefuseExit(Board& board, std::string_view value) {
+    return setOnOff(board.faults().refuseProgramExit, value);
+}
+
+// Counted within each dump, so the same record of a repeated dump fails again.
+bool setWrongSum(Board& board, std::string_view value) {
+    return setOrClear(board.faults().wrongSumOnRecord, value, 1, anyCount);
 }
 
 // All or nothing, through the parser of --set, so both take the same text.
@@ -109,6 +127,7 @@ std::string badValue(std::string_view command, std::string_view value) {
 BoardControl::BoardControl(Board& board) : m_board(board) {
     addCellCommands();
     addFaultCommands();
+    addMemoryCommands(*this, m_board);
     add({.name = "help",
          .help = "lists the commands, then a line 'end'",
          .mostArguments = 0,
@@ -149,6 +168,12 @@ void BoardControl::addFaultCommands() {
          setAttentionReply},
         {"reply-delay", "MS", "waits MS milliseconds before each answer", setReplyDelay},
         {"silent-after", "N|off", "hangs after the next N bytes", setSilentAfter},
+        {"refuse-program", "on|off", "refuses program mode even after a load request",
+         setRefuseProgram},
+        {"wrong-sum", "N|off", "answers the N-th record of each program dump with a wrong sum",
+         setWrongSum},
+        {"refuse-exit", "on|off", "answers the attention byte that ends program mode 0x00",
+         setRefuseExit},
     };
     for (const Fault& fault : faults) {
         const std::string name = std::string("fault ") + fault.name;

@@ -26,6 +26,12 @@ struct BoardFaults {
     std::optional<std::uint8_t> attentionReply{};
     // Extra time before each answer leaves the board, as a busy board takes.
     link::Duration replyDelay{0};
+    // Program mode is refused (its mode byte answered as unknown) even after a load request.
+    bool refuseProgramMode = false;
+    // The sum answering the N-th record of each program dump (counted from 1) is one too high.
+    std::optional<std::uint64_t> wrongSumOnRecord{};
+    // The attention byte that ends program mode is answered 0x00 and the board stays in it.
+    bool refuseProgramExit = false;
 
     bool operator==(const BoardFaults&) const = default;
 };

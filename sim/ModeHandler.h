@@ -22,7 +22,8 @@ public:
     virtual bool atCommandBoundary() const = 0;
 };
 
-// Makes a fresh handler each time its mode is entered; the handler may keep the board.
+// Makes a fresh handler each time its mode is entered; the handler may keep the board. A
+// mode the board will not enter now makes none: its mode byte is answered as unknown.
 using ModeFactory = std::function<std::unique_ptr<ModeHandler>(Board&)>;
 
 }  // namespace varnox::sim

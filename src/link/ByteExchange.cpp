@@ -42,6 +42,22 @@ int ByteExchange::exchange(int value, bool awaitReply, bool clearFirst) {
     return awaitReplyByte(sentAt);
 }
 
+std::optional<std::uint8_t> ByteExchange::awaitByte(Duration timeout) {
+    if (CommError || m_port == nullptr || !m_port->isOpen()) return std::nullopt;
+    const Duration deadline = m_clock.now() + timeout;
+    for (;;) {
+        const Duration remaining = std::max(deadline - m_clock.now(), Duration::zero());
+        const ReadResult read = m_port->readByte(remaining);
+        if (read.hasByte()) {
+            if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Received, read.byte);
+            return read.byte;
+        }
+        if (read.status == ReadResult::Status::Failed || m_clock.now() >= deadline) {
+            return std::nullopt;
+        }
+    }
+}
+
 // Waits for the reply: 1 s, then two resynchronisation bytes 2 s apart, then the user is
 // asked. A device that has gone away (a USB adapter pulled out) goes straight to the box.
 int ByteExchange::awaitReplyByte(Duration sentAt) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Clock.h"
 #include "Prompter.h"
@@ -32,6 +33,10 @@ public:
     // Sends one byte and, when asked, waits for the board's reply byte; ExchangeFailed when
     // the port is closed, the link has failed, or the user gave up waiting.
     int exchange(int value, bool awaitReply, bool clearFirst = false);
+    // Waits up to `timeout` for one byte the board sends of its own accord (the sum that
+    // answers a program record): no resynchronisation, no box. Nothing when none came or the
+    // link has failed.
+    std::optional<std::uint8_t> awaitByte(Duration timeout);
     // Attention, then the mode byte, until the board acknowledges both; false when the
     // link failed or the user cancelled the mode box (the port is then closed).
     bool selectMode(int modeId, int modeByte);

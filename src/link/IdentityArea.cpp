@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "ByteExchange.h"
+#include "MemoryAccess.h"
+
 namespace varnox::link {
 
 bool IdentityArea::complete() const {
@@ -18,6 +21,15 @@ std::string IdentityArea::printableIdent() const {
 
 std::string IdentityArea::byteText(int index) const {
     return bytes[index] ? std::to_string(*bytes[index]) : std::string{};
+}
+
+IdentityArea readIdentityArea(MemoryAccess& memory, const ByteExchange& link) {
+    IdentityArea area;
+    for (int i = 0; i < IdentityArea::size && !link.CommError; ++i) {
+        const auto value = memory.read("B" + std::to_string(IdentityArea::firstByte + i));
+        if (value) area.bytes[i] = static_cast<std::uint8_t>(*value);
+    }
+    return area;
 }
 
 }  // namespace varnox::link

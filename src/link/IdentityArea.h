@@ -7,6 +7,9 @@
 
 namespace varnox::link {
 
+class ByteExchange;
+class MemoryAccess;
+
 // The board's identity area, where a program dump stamps the program it loaded: bytes
 // 61424-61431 hold the program ident (padded with character 0), 61432 its checksum and
 // 61433 its revision.
@@ -30,5 +33,8 @@ struct IdentityArea {
 private:
     std::string byteText(int index) const;
 };
+
+// Reads the area byte by byte while the link has not failed.
+IdentityArea readIdentityArea(MemoryAccess& memory, const ByteExchange& link);
 
 }  // namespace varnox::link

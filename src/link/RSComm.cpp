@@ -121,12 +121,9 @@ std::string RSComm::RawRead(std::string_view Add) {
 }
 
 IdentityArea RSComm::ReadIdentityArea() {
-    IdentityArea area;
-    for (int i = 0; i < IdentityArea::size && !CommError; ++i) {
-        const std::string value = RawRead("B" + std::to_string(IdentityArea::firstByte + i));
-        if (!value.empty()) area.bytes[i] = static_cast<std::uint8_t>(std::stoi(value));
-    }
-    return area;
+    OperationScope scope(*this);
+    if (scope.refused()) return {};
+    return readIdentityArea(m_memory, *this);
 }
 
 int RSComm::FirmwareRev() {
@@ -208,6 +205,35 @@ bool RSComm::ClearPLSChan(int Chan) {
 bool RSComm::RecallChannel(int Chan) {
     OperationScope scope(*this);
     return !scope.refused() && m_limitSwitch.recallChannel(Chan);
+}
+
+// ---- program transfers --------------------------------------------------------------------
+
+// Refused while a board operation runs: a dump in progress keeps its selection.
+void RSComm::DownloadFile(const std::filesystem::path& TVR_FileName) {
+    OperationScope scope(*this);
+    if (scope.refused()) return;
+    m_program = selectProgramForDownload(TVR_FileName, prompter());
+}
+
+void RSComm::UploadFile(const std::filesystem::path& TVR_FileName) {
+    OperationScope scope(*this);
+    if (scope.refused()) return;
+    m_program = selectProgramForUpload(TVR_FileName, prompter());
+}
+
+bool RSComm::DumpProgram() {
+    OperationScope scope(*this);
+    return !scope.refused() && m_dump.run(m_program);
+}
+
+bool RSComm::UploadProgram() {
+    OperationScope scope(*this);
+    if (scope.refused()) {
+        m_transfer.InUploadMode = false;
+        return false;
+    }
+    return m_upload.run(m_program);
 }
 
 }  // namespace varnox::link

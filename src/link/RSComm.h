@@ -13,6 +13,10 @@
 #include "IoEquating.h"
 #include "LimitSwitch.h"
 #include "MemoryAccess.h"
+#include "ProgramDump.h"
+#include "ProgramFiles.h"
+#include "ProgramProgress.h"
+#include "ProgramUpload.h"
 
 namespace varnox::link {
 
@@ -85,6 +89,28 @@ public:
     int ChannelRecallState() const { return m_limitSwitch.recallState(); }
     int ChannelRecallPos() const { return m_limitSwitch.recallPosition(); }
 
+    // Program transfers. DownloadFile selects and checks a program file set for a dump;
+    // UploadFile selects one for an upload without checking it.
+    void DownloadFile(const std::filesystem::path& TVR_FileName);
+    void UploadFile(const std::filesystem::path& TVR_FileName);
+    bool ValidProgram() const { return m_program.valid; }
+    const ProgramSelection& selectedProgram() const { return m_program; }
+    // Asks the user, then dumps the selected program; true when the board holds it and its
+    // identity. Runs to its end: once the board is in program mode it cannot be stopped.
+    bool DumpProgram();
+    // Reads the board's program into the selected file set; does nothing unless InUploadMode
+    // was set. True when the files were written; a stop through the observer writes nothing.
+    bool UploadProgram();
+    bool uploadStopped() const { return m_upload.stopped(); }
+    bool InProgramMode() const { return m_transfer.InProgramMode; }
+    bool WritingIdent() const { return m_transfer.WritingIdent; }
+    bool InUploadMode() const { return m_transfer.InUploadMode; }
+    void setInUploadMode(bool UploadMode) { m_transfer.InUploadMode = UploadMode; }
+    bool ReadingIdent() const { return m_transfer.ReadingIdent; }
+    const std::string& CurrentProgramAdd() const { return m_transfer.CurrentProgramAdd; }
+    // Hears each step of a dump or upload; not owned, nullptr detaches it.
+    void setProgramObserver(ProgramTransferObserver* observer) { m_programObserver = observer; }
+
     bool initFailed() const { return m_initFailed; }
 
 private:
@@ -102,6 +128,11 @@ private:
     MemoryAccess m_memory{*this};
     LimitSwitch m_limitSwitch{*this};
     BoardIdentity m_identity{*this, m_memory, m_programFolder};
+    ProgramSelection m_program;
+    ProgramTransferState m_transfer;
+    ProgramTransferObserver* m_programObserver = nullptr;
+    ProgramDump m_dump{*this, m_memory, m_events, m_transfer, m_programObserver};
+    ProgramUpload m_upload{*this, m_memory, m_events, m_transfer, m_programObserver};
     bool m_initFailed = false;
 };
 

@@ -12,6 +12,13 @@ namespace varnox::testing {
 
 using namespace std::chrono_literals;
 
+// Counts each "let pending events run".
+class CountingEventPump final : public link::EventPump {
+public:
+    int runs = 0;
+    void letEventsRun() override { ++runs; }
+};
+
 // The link over an in-process board on a fake clock, in a fresh program folder.
 class LinkFixture : public ::testing::Test {
 protected:
@@ -20,7 +27,7 @@ protected:
     sim::Board board;
     sim::InProcessBoardPort port{board, clock};
     ScriptedPrompter prompter{&clock};
-    link::NoEventPump events;
+    CountingEventPump events;
     link::RSComm rs{folder.path(), prompter, clock, events};
 
     void TearDown() override {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CaseName.h"
+#include "tests/support/TempFolder.h"
 
 #include <ostream>
 #include <sstream>
@@ -79,6 +80,12 @@ TEST_F(BoardControlTest, HelpListsEveryCommandALineEachThenEnd) {
                                           "fault attention-reply BYTE|off",
                                           "fault reply-delay MS",
                                           "fault silent-after N|off",
+                                          "fault refuse-program on|off",
+                                          "fault wrong-sum N|off",
+                                          "fault refuse-exit on|off",
+                                          "mem START LEN",
+                                          "load-hex FILE",
+                                          "save START LEN FILE",
                                           "help"};
     const auto lines = linesOf(control.execute("help"));
     ASSERT_EQ(lines.size(), usages.size() + 1);
@@ -160,7 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{{"fault attention-reply 0"}, {.attentionReply = 0}},
                       FaultCase{{"fault attention-reply 255", "fault attention-reply off"}, {}},
                       FaultCase{{"fault reply-delay 250"}, {.replyDelay = 250ms}},
-                      FaultCase{{"fault reply-delay 60000", "fault reply-delay 0"}, {}}),
+                      FaultCase{{"fault reply-delay 60000", "fault reply-delay 0"}, {}},
+                      FaultCase{{"fault refuse-program on"}, {.refuseProgramMode = true}},
+                      FaultCase{{"fault wrong-sum 3"}, {.wrongSumOnRecord = 3}},
+                      FaultCase{{"fault wrong-sum 3", "fault wrong-sum off"}, {}},
+                      FaultCase{{"fault refuse-exit on"}, {.refuseProgramExit = true}},
+                      FaultCase{{"fault refuse-exit on", "fault refuse-exit off"}, {}}),
     [](const auto& info) { return caseName(info.param.lines); });
 
 struct RefusedCase {
@@ -178,7 +190,8 @@ TEST_P(RefusedLine, IsAnsweredWithoutChangingTheBoard) {
 }
 
 const std::string faultFamily =
-    "error: fault takes one of: silent, wrong-echo, attention-reply, reply-delay, silent-after\n";
+    "error: fault takes one of: silent, wrong-echo, attention-reply, reply-delay, silent-after, "
+    "refuse-program, wrong-sum, refuse-exit\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedLine,
@@ -204,9 +217,62 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"fault attention-reply 256",
                     "error: bad value for fault attention-reply: '256'\n"},
         RefusedCase{"fault reply-delay off", "error: bad value for fault reply-delay: 'off'\n"},
-        RefusedCase{"fault reply-delay 60001",
-                    "error: bad value for fault reply-delay: '60001'\n"}),
+        RefusedCase{"fault reply-delay 60001", "error: bad value for fault reply-delay: '60001'\n"},
+        RefusedCase{"fault wrong-sum 0", "error: bad value for fault wrong-sum: '0'\n"},
+        RefusedCase{"fault refuse-exit yes", "error: bad value for fault refuse-exit: 'yes'\n"},
+        RefusedCase{"mem 65535 2", "error: mem: START and LEN must lie within 0 to 65535\n"},
+        RefusedCase{"mem 0 0", "error: mem: START and LEN must lie within 0 to 65535\n"},
+        RefusedCase{"mem 0", "error: usage: mem START LEN\n"},
+        RefusedCase{"save 0 70000 x.hex",
+                    "error: save: START and LEN must lie within 0 to 65535\n"},
+        RefusedCase{"load-hex /nonexistent/p.hex",
+                    "error: load-hex: /nonexistent/p.hex: not a file\n"},
+        RefusedCase{"load-hex /dev/null", "error: load-hex: /dev/null: not a file\n"}),
     [](const auto& info) { return caseName(info.param.line); });
+
+// ---- memory --------------------------------------------------------------------------------
+
+TEST_F(BoardControlTest, MemShowsSixteenBytesALine) {
+    for (int i = 0; i < 18; ++i) board.memory().setByte(0x1FFE + i, static_cast<std::uint8_t>(i));
+    EXPECT_EQ(control.execute("mem 0x1FFE 18"),
+              "1FFE: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
+              "200E: 10 11\n");
+    EXPECT_EQ(control.execute("mem 65535 1"), "FFFF: 00\n");
+}
+
+TEST_F(BoardControlTest, SavedImageLoadsIntoAnotherBoard) {
+    testing::TempFolder folder;
+    const auto file = (folder.path() / "image.hex").string();
+    for (int i = 0; i < 40; ++i)
+        board.memory().setByte(0xFFD8 + i, static_cast<std::uint8_t>(200 + i));
+
+    ASSERT_EQ(control.execute("save 0xFFD8 40 " + file), "ok\n");
+    const std::string text = testing::readFile(file);
+    EXPECT_TRUE(text.starts_with(":10FFD800C8C9CACBCCCDCECFD0D1D2D3D4D5D6D7"));
+    EXPECT_TRUE(text.ends_with("\r\n:08FFF800E8E9EAEBECEDEEEFA5\r\n:00000001FF\r\n"));
+
+    Board other;
+    BoardControl otherControl(other);
+    EXPECT_EQ(otherControl.execute("load-hex " + file), "ok\n");
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(other.memory().byte(0xFFD8 + i), 200 + i);
+}
+
+TEST_F(BoardControlTest, LoadHexRefusesADamagedFileWholeAndSaysWhere) {
+    testing::TempFolder folder;
+    const auto file = folder.write("bad.hex",
+                                   ":0120000055"
+                                   "8A\r\n:0120010055"
+                                   "8A\r\n:00000001FF\r\n");
+    EXPECT_EQ(control.execute("load-hex " + file.string()),
+              "error: load-hex: " + file.string() + ": line 2: wrong checksum\n");
+    EXPECT_EQ(board.memory().byte(0x2000), 0);
+    const auto cut = folder.write("cut.hex",
+                                  ":0120000055"
+                                  "8A\r\n");
+    EXPECT_EQ(control.execute("load-hex " + cut.string()),
+              "error: load-hex: " + cut.string() + ": no end record\n");
+    EXPECT_EQ(board.memory().byte(0x2000), 0);
+}
 
 }  // namespace
 }  // namespace varnox::sim

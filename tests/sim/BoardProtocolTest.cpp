@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/ProgramLoadRequest.h"
 #include "sim/Board.h"
 
 namespace varnox::sim {
@@ -23,12 +24,14 @@ struct ProtocolCase {
     std::vector<std::pair<std::uint16_t, std::uint8_t>> memory;
     std::vector<Step> steps;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> memoryAfter = {};
+    BoardFaults faults = {};
 };
 
 class BoardProtocol : public ::testing::TestWithParam<ProtocolCase> {};
 
 TEST_P(BoardProtocol, AnswersEachByteAsTheRealBoard) {
     Board board;
+    board.faults() = GetParam().faults;
     for (const auto& [address, value] : GetParam().memory) board.memory().setByte(address, value);
     for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
         const Step& step = GetParam().steps[i];
@@ -40,6 +43,8 @@ TEST_P(BoardProtocol, AnswersEachByteAsTheRealBoard) {
 }
 
 const Bytes none{};
+const std::pair<std::uint16_t, std::uint8_t> loadRequest{link::loadRequestByte,
+                                                         link::loadRequestValue};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BoardProtocol,
@@ -111,6 +116,52 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {{0xFF, {0x55}}, {0x07, {0x00}}, {0x01, none}, {0xFF, {0x55}}, {0x01, {0x55}}}},
         ProtocolCase{"ModeByteZeroIsUnknown", {}, {{0xFF, {0x55}}, {0x00, {0x00}}}},
+        ProtocolCase{"ProgramModeOnlyAfterTheLoadRequest",
+                     {},
+                     {{0xFF, {0x55}}, {0x03, {0x00}}, {0x01, none}, {0xFF, {0x55}}}},
+        ProtocolCase{"ProgramModeStoresRecordsAndAnswersEachWithItsSum",
+                     {loadRequest},
+                     {{0xFF, {0x55}},
+                      {0x03, {0x55}},
+                      {0x02, none},  // length, address, data: FF is data inside a record
+                      {0x20, none},
+                      {0x00, none},
+                      {0xFF, none},
+                      {0x01, {0x22}},  // 02 + 20 + 00 + FF + 01
+                      {0x00, none},    // an empty record is answered after its address
+                      {0x30, none},
+                      {0x00, {0x30}},
+                      {0xFF, {0x55}},  // between records: the exit
+                      {0x01, {0x55}}},
+                     {{0x2000, 0xFF}, {0x2001, 0x01}}},
+        ProtocolCase{"ProgramModeRefused",
+                     {loadRequest},
+                     {{0xFF, {0x55}}, {0x03, {0x00}}},
+                     {},
+                     {.refuseProgramMode = true}},
+        ProtocolCase{"ProgramModeWrongSumOnTheSecondRecord",
+                     {loadRequest},
+                     {{0xFF, {0x55}},
+                      {0x03, {0x55}},
+                      {0x00, none},
+                      {0x20, none},
+                      {0x00, {0x20}},
+                      {0x00, none},
+                      {0x20, none},
+                      {0x00, {0x21}}},
+                     {},
+                     {.wrongSumOnRecord = 2}},
+        ProtocolCase{"ProgramModeExitRefused",
+                     {loadRequest},
+                     {{0xFF, {0x55}},
+                      {0x03, {0x55}},
+                      {0xFF, {0x00}},
+                      {0x01, none},  // still in program mode: a record
+                      {0x20, none},
+                      {0x00, none},
+                      {0x07, {0x28}}},
+                     {{0x2000, 0x07}},
+                     {.refuseProgramExit = true}},
         ProtocolCase{"ProgCableMarksTheProgCellOnly",
                      {{595, 1}, {95, 2}},
                      {{0xFF, {0x55}},

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "IdentityArea.h"
+#include "Prompter.h"
+
+namespace varnox::link {
+
+// Mark-hex writes a nibble n as the character of code 48 + n, so 10 to 15 are ":" to "?".
+// Both replace the six characters throughout the text and leave the rest alone.
+std::string MarkHex2HEX(std::string_view MarkHEX);
+std::string HEX2MarkHEX(std::string_view HexCode);
+
+// The four files of one target-board program, named by the program file's base name.
+struct ProgramFileSet {
+    std::filesystem::path program;        // .tvr: its first character is the board type code
+    std::filesystem::path revision;       // .rev: program ident, checksum, revision
+    std::filesystem::path hex;            // .hex: the program image in Intel HEX
+    std::filesystem::path configuration;  // .lcf: three configuration codes
+};
+
+// The set of a program file named "*.tvr" in any case; nothing for any other name. The
+// development system writes upper-case names, so a sibling that exists is found whatever the
+// case of its name; one that does not is named with a lower-case extension.
+std::optional<ProgramFileSet> programFileSet(const std::filesystem::path& TVR_FileName);
+
+// The codes of the configuration file's positions 36, 39 and 40, and the values they put
+// into the board's bytes 8190, 8189 and 8188.
+struct ConfigurationCodes {
+    int code8190 = 3;
+    int value8189 = 0;
+    int code8188 = 3;
+
+    int byte8190() const;
+    int byte8189() const { return value8189; }
+    int byte8188() const;
+};
+
+// The program file set chosen last, and what was read from it.
+struct ProgramSelection {
+    bool selected = false;
+    ProgramFileSet files;
+    int boardType = 0;
+    std::string boardName;
+    std::string ident = "Unknown";
+    std::string checksum = "Unknown";
+    std::string revision = "Unknown";
+    ConfigurationCodes configuration;
+    bool valid = false;  // the set passed the checks a dump needs
+
+    // The program file's name without folder and extension.
+    std::string name() const;
+};
+
+// Selects and checks the set for a dump, telling the user what is wrong with it.
+ProgramSelection selectProgramForDownload(const std::filesystem::path& TVR_FileName,
+                                          Prompter& prompter);
+// Selects the set for an upload: only the board type is read. A program file that does not
+// exist (or cannot be read) selects nothing.
+ProgramSelection selectProgramForUpload(const std::filesystem::path& TVR_FileName,
+                                        Prompter& prompter);
+
+// The board type code the program file's first line begins with; nothing (reported under
+// `errorTitle` where the file cannot be read or its first line is empty) otherwise.
+std::optional<int> readBoardType(const std::filesystem::path& program, Prompter& prompter,
+                                 const std::string& errorTitle);
+
+// The lines an upload writes, CR LF included.
+std::string revisionFileLine(const IdentityArea& area);
+std::string configurationFileLine(int boardType, int byte8190, int byte8189, int byte8188);
+
+}  // namespace varnox::link

@@ -1,0 +1,153 @@
+#include "ProgramUpload.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ErrorText.h"
+#include "FileAccess.h"
+#include "HexRecords.h"
+
+namespace varnox::link {
+namespace {
+
+constexpr std::uint32_t recordSize = 16;
+const std::string notCompleteText = "Program Upload Not Complete!\r\n\r\nHEX file not created.";
+
+}  // namespace
+
+bool ProgramUpload::run(const ProgramSelection& selection) {
+    m_state.ReadingIdent = false;
+    if (!m_state.InUploadMode) return false;
+    const OnScopeExit lower([this] { m_state.InUploadMode = m_state.ReadingIdent = false; });
+    m_stopped = false;
+    if (!m_link.OnlineMode) {
+        tell("Program is Currently OFFLINE.\r\n\r\nSwitch to ONLINE MODE to Continue.",
+             Icon::Information);
+        return false;
+    }
+    const auto range = plannedRange(selection);
+    if (!range) return false;
+    Files files;
+    if (!readIdentity(files) || !readConfiguration(selection.boardType, files) ||
+        !readMemory(*range, files)) {
+        return failed();
+    }
+    if (!writeFiles(selection, files)) return false;
+    const bool pageLeftOut = range->last() > lastReadableAddress;
+    tell(pageLeftOut ? "Program Upload Complete!\r\n\r\nAddresses FF00H to FFFFH Cannot be Read "
+                       "From the Target Board and are Not in the HEX File."
+                     : "Program Upload Complete!",
+         Icon::Information);
+    m_link.OnlineMode = true;
+    return true;
+}
+
+// The board's program memory by the program file's board type, read afresh; nothing (told)
+// when there is no file to write to or no memory to read.
+std::optional<ProgramMemoryRange> ProgramUpload::plannedRange(const ProgramSelection& selection) {
+    const auto boardType =
+        selection.selected
+            ? readBoardType(selection.files.program, m_link.prompter(), "RSComm-Upload Program")
+            : std::nullopt;
+    if (!boardType) {
+        tell(notCompleteText, Icon::Critical);
+        return std::nullopt;
+    }
+    const auto range = programMemoryRange(*boardType);
+    if (!range) {
+        // An empty HEX file written over the user's would lose it for nothing.
+        tell(selection.name() +
+                 " file is for a target board whose program cannot be "
+                 "uploaded.\r\n\r\nHEX file not created.",
+             Icon::Critical);
+    }
+    return range;
+}
+
+std::optional<int> ProgramUpload::readByte(std::uint32_t address) {
+    if (m_link.CommError) return std::nullopt;
+    const auto value = m_memory.read("B" + std::to_string(address));
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+bool ProgramUpload::readIdentity(Files& files) {
+    m_state.ReadingIdent = true;
+    notify();
+    IdentityArea area;
+    for (int i = 0; i < IdentityArea::size; ++i) {
+        const auto value = readByte(static_cast<std::uint32_t>(IdentityArea::firstByte + i));
+        if (!value) return false;
+        area.bytes[i] = static_cast<std::uint8_t>(*value);
+    }
+    m_state.ReadingIdent = false;
+    files.revision = revisionFileLine(area);
+    return true;
+}
+
+bool ProgramUpload::readConfiguration(int boardType, Files& files) {
+    if (!hasConfigurationFile(boardType)) return true;
+    std::array<int, 3> bytes{};
+    const std::uint32_t addresses[] = {8190, 8189, 8188};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto value = readByte(addresses[i]);
+        if (!value) return false;
+        bytes[i] = *value;
+    }
+    files.configuration = configurationFileLine(boardType, bytes[0], bytes[1], bytes[2]);
+    return true;
+}
+
+// One record of 16 bytes at a time, in address order, up to the last cell read mode reaches.
+bool ProgramUpload::readMemory(const ProgramMemoryRange& range, Files& files) {
+    const std::uint32_t last = std::min(range.last(), lastReadableAddress);
+    m_bytesDone = 0;
+    m_bytesTotal = last + 1 - range.first;
+    m_state.CurrentProgramAdd = " ";
+    for (std::uint32_t block = range.first; block <= last; block += recordSize) {
+        m_state.CurrentProgramAdd = addressText(block);
+        notify();
+        m_events.letEventsRun();
+        if (m_observer != nullptr && m_observer->stopRequested()) {
+            m_stopped = true;
+            return false;
+        }
+        std::array<std::uint8_t, recordSize> data{};
+        for (std::uint32_t k = 0; k < recordSize; ++k) {
+            const auto value = readByte(block + k);
+            if (!value) return false;
+            data[k] = static_cast<std::uint8_t>(*value);
+        }
+        files.hex += hexDataRecord(static_cast<std::uint16_t>(block), data) + "\r\n";
+        m_bytesDone += recordSize;
+    }
+    files.hex += std::string(hexEndRecord) + "\r\n";
+    notify();
+    return true;
+}
+
+// The HEX file first: it is the largest, so a full disk shows before the others change.
+bool ProgramUpload::writeFiles(const ProgramSelection& selection, const Files& files) {
+    std::vector<std::pair<const std::filesystem::path*, const std::string*>> writes{
+        {&selection.files.hex, &files.hex}, {&selection.files.revision, &files.revision}};
+    if (files.configuration)
+        writes.push_back({&selection.files.configuration, &*files.configuration});
+    for (const auto& [path, text] : writes) {
+        if (const auto error = writeFileWhole(*path, *text)) {
+            tell(errorNumberText(error->errorNumber, path->string() + ": " + error->description),
+                 Icon::Information, "RSComm-Upload Program");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A stop asked for by the user is no failure to report.
+bool ProgramUpload::failed() {
+    if (m_stopped) return false;
+    tell(notCompleteText, Icon::Critical);
+    m_link.OnlineMode = false;
+    return false;
+}
+
+}  // namespace varnox::link

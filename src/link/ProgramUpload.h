@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "BoardType.h"
+#include "ByteExchange.h"
+#include "EventPump.h"
+#include "MemoryAccess.h"
+#include "ProgramFiles.h"
+#include "ProgramProgress.h"
+#include "ProgramTransferStep.h"
+
+namespace varnox::link {
+
+// Reads a board's program back into the selected program file set: the revision file, the
+// configuration file (boards that take one) and the HEX file. Nothing is written unless the
+// whole upload succeeded, and then each file whole, so a failed or stopped upload leaves the
+// old files as they were.
+class ProgramUpload : public ProgramTransferStep {
+public:
+    // Cells FF00H-FFFFH cannot be read: an address high byte of 0xFF at a command boundary is
+    // the attention byte, which pulls the board out of read mode.
+    static constexpr std::uint32_t lastReadableAddress = 0xFEFF;
+
+    ProgramUpload(ByteExchange& link, MemoryAccess& memory, EventPump& events,
+                  ProgramTransferState& state, ProgramTransferObserver*& observer)
+        : ProgramTransferStep(link, memory, events, state, observer, "Program Upload") {}
+
+    // Does nothing unless InUploadMode is set; clears it. True when the files were written.
+    bool run(const ProgramSelection& selection);
+    // The last run was stopped through the observer.
+    bool stopped() const { return m_stopped; }
+
+private:
+    // The texts of the files to write.
+    struct Files {
+        std::string revision;
+        std::optional<std::string> configuration;
+        std::string hex;
+    };
+
+    std::optional<ProgramMemoryRange> plannedRange(const ProgramSelection& selection);
+    bool readIdentity(Files& files);
+    bool readConfiguration(int boardType, Files& files);
+    bool readMemory(const ProgramMemoryRange& range, Files& files);
+    std::optional<int> readByte(std::uint32_t address);
+    bool writeFiles(const ProgramSelection& selection, const Files& files);
+    bool failed();
+
+    bool m_stopped = false;
+};
+
+}  // namespace varnox::link

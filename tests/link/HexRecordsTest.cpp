@@ -1,0 +1,100 @@
+// The HEX image a dump sends: what is taken and what is refused before anything is sent.
+#include <gtest/gtest.h>
+
+#include "ProgramTestFiles.h"
+
+namespace varnox::testing {
+namespace {
+
+using link::HexRecord;
+
+TEST(HexImage, TakesDataRecordsAndSkipsWhatTheBoardNeedsNot) {
+    const std::string text =
+        ":020000040000FA\r\n"      // extended linear address 0
+        ":0400000300002000D9\r\n"  // start address: skipped
+        ":03200000aabbcc"
+        "AC\r\n"               // lower-case digits
+        ":00300000D0\r\n"      // an empty data record: nothing to send
+        ":02FFFE0001FF01\r\n"  // ends exactly at FFFFH
+        ":00000001FF\r\n"
+        "after the end: never looked at\r\n";
+    const auto parsed = link::parseHexImage(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<HexRecord>>(parsed))
+        << std::get<link::HexFault>(parsed).reason;
+    EXPECT_EQ(std::get<std::vector<HexRecord>>(parsed),
+              (std::vector<HexRecord>{{0x2000, {0xAA, 0xBB, 0xCC}}, {0xFFFE, {0x01, 0xFF}}}));
+}
+
+TEST(HexImage, WrittenRecordsReadBack) {
+    const std::vector<HexRecord> records{{0x2000, patternBytes(16)}, {0x4FF0, patternBytes(7, 9)}};
+    const std::string text = hexFile(records);
+    EXPECT_EQ(text.substr(0, 9), ":10200000");
+    const auto parsed = link::parseHexImage(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<HexRecord>>(parsed));
+    EXPECT_EQ(std::get<std::vector<HexRecord>>(parsed), records);
+}
+
+// A record of 255 bytes with a correct checksum.
+std::string longRecord() {
+    return link::hexDataRecord(0x2000, std::vector<std::uint8_t>(255, 1));
+}
+
+struct BadImage {
+    const char* what;
+    std::string text;
+    std::size_t line;
+};
+
+TEST(HexImage, RefusesEveryDamagedOrForeignImageNamingTheLine) {
+    const std::string end = ":00000001FF\r\n";
+    const std::string good =
+        ":0120000055"
+        "8A\r\n";
+    const BadImage cases[] = {
+        {"blank line", good + "\r\n" + end, 2},
+        {"no colon",
+         "0120000055"
+         "8A\r\n" +
+             end,
+         1},
+        {"not a hex digit", ":012000005G8A\r\n" + end, 1},
+        {"odd number of digits",
+         ":0120000055"
+         "8\r\n" +
+             end,
+         1},
+        {"length byte too big",
+         ":0220000055"
+         "89\r\n" +
+             end,
+         1},
+        {"wrong checksum",
+         good +
+             ":0120000055"
+             "8B\r\n" +
+             end,
+         2},
+        {"trailing blank",
+         ":0120000055"
+         "8A \r\n" +
+             end,
+         1},
+        {"255-byte record", longRecord() + "\r\n" + end, 1},
+        {"extended linear address", ":020000040001F9\r\n" + good + end, 1},
+        {"extended segment address", ":020000021000EC\r\n" + good + end, 1},
+        {"unknown record type", ":00000006FA\r\n" + end, 1},
+        {"past FFFFH", ":02FFFF000102FD\r\n" + end, 1},
+        {"no end record", good, 1},
+        {"end record only after a bad line", good + "junk\r\n" + end, 2},
+    };
+    for (const BadImage& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto parsed = link::parseHexImage(c.text);
+        ASSERT_TRUE(std::holds_alternative<link::HexFault>(parsed));
+        EXPECT_EQ(std::get<link::HexFault>(parsed).line, c.line)
+            << std::get<link::HexFault>(parsed).reason;
+    }
+}
+
+}  // namespace
+}  // namespace varnox::testing

@@ -1,0 +1,428 @@
+// Dumping a program into the board over the in-process board on the fake clock.
+#include <algorithm>
+
+#include "LinkFixture.h"
+#include "ProgramTestFiles.h"
+#include "link/ProgramLoadRequest.h"
+
+namespace varnox::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using link::Answer;
+using link::Icon;
+using link::Message;
+
+constexpr int identByte = 61424;
+
+Message box(const std::string& text, Icon icon, const std::string& title = "Program Download") {
+    return {text, title, icon, link::Buttons::Ok};
+}
+
+const Message notComplete = box("Program Download Not Complete!", Icon::Critical);
+const Message complete = box("Program Download Complete!", Icon::Information);
+
+// Writes of a cell in write mode: address high, low, data.
+Bytes written(int address, std::uint8_t value) {
+    return {static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF),
+            value};
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes recordBytes(const link::HexRecord& r) {
+    return Bytes{static_cast<std::uint8_t>(r.data.size()),
+                 static_cast<std::uint8_t>(r.address >> 8),
+                 static_cast<std::uint8_t>(r.address & 0xFF)} +
+           r.data;
+}
+
+std::uint8_t recordSum(const link::HexRecord& r) {
+    unsigned sum = 0;
+    for (const std::uint8_t b : recordBytes(r)) sum += b;
+    return static_cast<std::uint8_t>(sum);
+}
+
+// Lets the board take a write and then puts the old byte back, as a write-protected cell
+// would.
+class WriteProtect final : public sim::BoardObserver {
+public:
+    WriteProtect(sim::Board& board, int first, int count) : m_board(board), m_first(first) {
+        for (int i = 0; i < count; ++i) m_old.push_back(board.memory().byte(first + i));
+    }
+    void catchUp() override {}
+    void written(std::uint16_t address) override {
+        const int at = address - m_first;
+        if (at >= 0 && at < static_cast<int>(m_old.size())) {
+            m_board.memory().setByte(address, m_old[at]);
+        }
+    }
+
+private:
+    sim::Board& m_board;
+    int m_first;
+    std::vector<std::uint8_t> m_old;
+};
+
+struct Snapshot {
+    std::string address;
+    bool writingIdent;
+    std::size_t done;
+    std::size_t total;
+    bool operator==(const Snapshot&) const = default;
+};
+
+class Recorder final : public link::ProgramTransferObserver {
+public:
+    std::vector<Snapshot> seen;
+    void programProgress(const link::ProgramTransferState& state, std::size_t done,
+                         std::size_t total) override {
+        seen.push_back({state.CurrentProgramAdd, state.WritingIdent, done, total});
+    }
+};
+
+class ProgramDumpTest : public LinkFixture {
+protected:
+    const std::vector<link::HexRecord> records{{0x2000, patternBytes(16)},  // holds 0xFF
+                                               {0x3000, {1, 2, 3}},
+                                               {0x3010, {4, 5}}};
+    std::optional<Message> confirmation;
+
+    void SetUp() override {
+        const std::string oldIdent = "OLDPROG";
+        for (std::size_t i = 0; i < oldIdent.size(); ++i) {
+            board.memory().setByte(identByte + i, oldIdent[i]);
+        }
+        board.memory().setByte(identByte + 8, 7);
+        board.memory().setByte(identByte + 9, 3);
+        goOnline();
+    }
+
+    // Writes the program's set and selects it.
+    void selectProgram(char boardType, const std::string& hex,
+                       std::optional<std::string> configuration = std::nullopt) {
+        folder.write("NEW.TVR", std::string(1, boardType) + "\r\n");
+        folder.write("NEW.REV", "NEWPROG 0102\r\n");
+        folder.write("NEW.HEX", hex);
+        if (configuration) folder.write("NEW.LCF", *configuration);
+        rs.DownloadFile(folder.path() / "NEW.TVR");
+        ASSERT_TRUE(rs.ValidProgram());
+        prompter.clear();
+    }
+
+    // The user's answer to the confirmation box; the wire is then cleared, so a test sees
+    // what the dump sends after it.
+    void confirmWith(Answer answer) {
+        prompter.respond([this, answer](const Message& m) {
+            confirmation = m;
+            port.clearWire();
+            return answer;
+        });
+    }
+
+    // Then OK to each of the boxes.
+    void expectBoxes(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) prompter.answer(Answer::Ok);
+    }
+
+    // The boxes after the confirmation.
+    std::vector<Message> boxesAfterConfirmation() const {
+        auto all = prompter.messages();
+        if (!all.empty() && all.front().buttons == link::Buttons::YesNoCancel) {
+            all.erase(all.begin());
+        }
+        return all;
+    }
+
+    bool holdsRecords(std::size_t count) const {
+        for (std::size_t r = 0; r < count; ++r) {
+            for (std::size_t i = 0; i < records[r].data.size(); ++i) {
+                if (board.memory().byte(records[r].address + i) != records[r].data[i]) return false;
+            }
+        }
+        return true;
+    }
+
+    std::string boardIdent() const {
+        std::string ident;
+        for (int i = 0; i < 8; ++i) ident += static_cast<char>(board.memory().byte(identByte + i));
+        return ident;
+    }
+};
+
+TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
+    selectProgram('D', hexFile(records));
+    Recorder recorder;
+    rs.setProgramObserver(&recorder);
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+
+    EXPECT_TRUE(rs.DumpProgram());
+
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->title, "Program Download - [NEWPROG ]");
+    EXPECT_EQ(confirmation->icon, Icon::Question);
+    EXPECT_EQ(confirmation->buttons, link::Buttons::YesNoCancel);
+    EXPECT_EQ(confirmation->text,
+              "Program to be loaded into module (on disk):\r\n"
+              "  Program Ident: \t\tNEWPROG \r\n"
+              "  Program Revision: \t\t2\r\n"
+              "  Program Checksum: \t1\r\n"
+              "  Target Board: \t\tR6800(PLC)\r\n"
+              "\r\n"
+              "Program currently loaded in module:\r\n"
+              "  Program Ident: \t\tOLDPROG\r\n"
+              "  Program Revision: \t\t3\r\n"
+              "  Program Checksum: \t7\r\n"
+              "\r\n"
+              "Entire program file will be dumped to the PLC.\r\n"
+              "All outputs are off while program dump occurrs.\r\n"
+              "\r\n"
+              "Do You Wish to Continue?\r\n");
+    EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{complete});
+
+    // The load request and a clear fault code, attention, program mode, the records, the exit.
+    const Bytes toProgramMode = Bytes{0xFF, 0x02} + written(8181, link::loadRequestValue) +
+                                written(8176, 0) + Bytes{0xFF, 0xFF, 0x03};
+    const Bytes dumped = toProgramMode + recordBytes(records[0]) + recordBytes(records[1]) +
+                         recordBytes(records[2]) + Bytes{0xFF};
+    const Bytes sentBytes = sent();
+    ASSERT_GE(sentBytes.size(), dumped.size());
+    EXPECT_EQ(Bytes(sentBytes.begin(), sentBytes.begin() + dumped.size()), dumped);
+    const Bytes answers =
+        Bytes{0x55, 0x55} + written(8181, link::loadRequestValue) + written(8176, 0) +
+        Bytes{0x55, 0x55, 0x55, recordSum(records[0]), recordSum(records[1]), recordSum(records[2]),
+              0x55};
+    const Bytes received = port.receivedBytes();
+    ASSERT_GE(received.size(), answers.size());
+    EXPECT_EQ(Bytes(received.begin(), received.begin() + answers.size()), answers);
+
+    // The board restarts for 2 s before the identity goes in.
+    const auto& wire = port.wire();
+    const auto exitAnswer = std::find_if(wire.begin() + dumped.size(), wire.end(), [](auto& e) {
+        return e.direction == sim::Direction::FromBoard && e.byte == 0x55;
+    });
+    ASSERT_NE(exitAnswer, wire.end());
+    ASSERT_NE(exitAnswer + 1, wire.end());
+    EXPECT_GE((exitAnswer + 1)->at - exitAnswer->at, 2s);
+
+    EXPECT_TRUE(holdsRecords(3));
+    EXPECT_EQ(boardIdent(), std::string("NEWPROG") + '\0');
+    EXPECT_EQ(board.memory().byte(identByte + 8), 1);
+    EXPECT_EQ(board.memory().byte(identByte + 9), 2);
+    EXPECT_FALSE(rs.ValidProgram());
+    EXPECT_TRUE(rs.OnlineMode);
+    EXPECT_FALSE(rs.InProgramMode());
+    EXPECT_EQ(events.runs, 3);  // once per record
+    EXPECT_EQ(recorder.seen, (std::vector<Snapshot>{{"2000H", false, 0, 21},
+                                                    {"3000H", false, 16, 21},
+                                                    {"3010H", false, 19, 21},
+                                                    {"3010H", true, 21, 21},
+                                                    {"3010H", false, 21, 21}}));
+}
+
+TEST_F(ProgramDumpTest, ConfigurationBoardGetsItsThreeBytesBeforeProgramMode) {
+    // Codes 1, 7, 2 at positions 36, 39, 40.
+    selectProgram('8', hexFile(records), std::string(35, '0') + "1007" + "2000%");
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+    EXPECT_TRUE(rs.DumpProgram());
+    EXPECT_EQ(board.memory().byte(8188), 10);
+    EXPECT_EQ(board.memory().byte(8189), 7);
+    EXPECT_EQ(board.memory().byte(8190), 3);
+    EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{complete});
+}
+
+TEST_F(ProgramDumpTest, RefusalsBeforeTheBoardIsTouched) {
+    selectProgram('D', hexFile(records));
+    const std::string offline =
+        "Program is Currently OFFLINE.\r\n\r\nSwitch to ONLINE MODE to Continue.";
+    const std::string invalid =
+        "Currently Selected Program is Invalid.\r\n\r\nProgram Download Halted!";
+
+    confirmWith(Answer::No);  // declined: the selection stays
+    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(rs.ValidProgram());
+    EXPECT_TRUE(rs.OnlineMode);
+
+    rs.OnlineMode = false;
+    expectBoxes(1);
+    EXPECT_FALSE(rs.DumpProgram());
+    rs.OnlineMode = true;
+
+    rs.DownloadFile(folder.path() / "missing.tvr");
+    expectBoxes(1);
+    EXPECT_FALSE(rs.DumpProgram());
+
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(rs.InProgramMode());
+    EXPECT_EQ(boxesAfterConfirmation(),
+              (std::vector<Message>{box(offline, Icon::Information), box(invalid, Icon::Warning)}));
+}
+
+TEST_F(ProgramDumpTest, MissingOrEmptyHexFileEndsBeforeAnythingIsSent) {
+    const auto hexPath = (folder.path() / "NEW.HEX").string();
+    selectProgram('D', "");
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+    EXPECT_FALSE(rs.DumpProgram());
+    std::filesystem::remove(folder.path() / "NEW.HEX");
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+    EXPECT_FALSE(rs.DumpProgram());
+
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(rs.OnlineMode);
+    EXPECT_TRUE(rs.ValidProgram());
+    const auto boxes = prompter.messages();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[1],
+              box(hexPath + " File is Not Valid\r\n\r\nProgram Downloaded Halted", Icon::Warning));
+    EXPECT_EQ(boxes[3], box(hexPath + " File Does Not Exist.\r\n\r\nProgram Downloaded Halted",
+                            Icon::Information));
+}
+
+// A bad line anywhere, or a file too large to be an image, is found before the first byte:
+// the board is never left with half a program.
+TEST_F(ProgramDumpTest, DamagedHexFileSendsNothing) {
+    const std::string badLast = link::hexDataRecord(0x2000, records[0].data) + "\r\n" +
+                                ":0120000055"
+                                "8B\r\n:00000001FF\r\n";
+    const std::string oversize(link::largestHexFile + 1, '0');
+    for (const std::string& hex : {badLast, oversize}) {
+        selectProgram('D', hex);
+        confirmWith(Answer::Yes);
+        expectBoxes(1);
+        EXPECT_FALSE(rs.DumpProgram());
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(boxesAfterConfirmation(),
+                  std::vector<Message>{box("Currently Selected Program is Invalid.\r\n\r\n"
+                                           "Program Download Halted!",
+                                           Icon::Warning, "Program Dump")});
+        EXPECT_FALSE(rs.ValidProgram());
+        EXPECT_TRUE(rs.OnlineMode);
+    }
+}
+
+TEST_F(ProgramDumpTest, BoardRefusingProgramModeGetsNoRecordAndIsReleased) {
+    selectProgram('D', hexFile(records));
+    board.faults().refuseProgramMode = true;
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+
+    EXPECT_FALSE(rs.DumpProgram());
+
+    const Bytes expected = Bytes{0xFF, 0x02} + written(8181, link::loadRequestValue) +
+                           written(8176, 0) + Bytes{0xFF, 0xFF, 0x03, 0xFF};
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(port.receivedBytes().back(), 0x55);  // released: attention taken
+    EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{notComplete});
+    EXPECT_FALSE(holdsRecords(1));
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_FALSE(rs.InProgramMode());
+}
+
+TEST_F(ProgramDumpTest, WrongSumHaltsBeforeTheNextRecord) {
+    selectProgram('D', hexFile(records));
+    board.faults().wrongSumOnRecord = 2;
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+
+    EXPECT_FALSE(rs.DumpProgram());
+
+    EXPECT_EQ(boxesAfterConfirmation(),
+              std::vector<Message>{box("Checksum Error, Program Download Halted!", Icon::Warning)});
+    EXPECT_TRUE(holdsRecords(2));
+    EXPECT_EQ(board.memory().byte(0x3010), 0);
+    EXPECT_EQ(boardIdent().substr(0, 7), "OLDPROG");
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_TRUE(rs.ValidProgram());  // the same dump may simply be tried again
+}
+
+TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) {
+    selectProgram('D', hexFile(records));
+    prompter.respond([this](const Message&) {
+        port.clearWire();
+        // Hangs five bytes into the first record, after the 11 bytes that lead to it.
+        board.faults().silentAfter = board.bytesReceived() + 11 + 5;
+        return Answer::Yes;
+    });
+    expectBoxes(1);
+
+    EXPECT_FALSE(rs.DumpProgram());
+
+    const auto& shown = prompter.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].message.text, "Checksum Error, Program Download Halted!");
+    const auto lastSent = port.wire().back();
+    EXPECT_EQ(lastSent.direction, sim::Direction::ToBoard);
+    EXPECT_EQ(lastSent.byte, records[0].data.back());  // no attention byte after the record
+    EXPECT_EQ(shown[1].at - lastSent.at, 1s);
+    EXPECT_FALSE(rs.CommError);
+}
+
+TEST_F(ProgramDumpTest, BoardStayingInProgramModeIsNotStamped) {
+    selectProgram('D', hexFile(records));
+    board.faults().refuseProgramExit = true;
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+
+    EXPECT_FALSE(rs.DumpProgram());
+
+    EXPECT_EQ(boxesAfterConfirmation(),
+              std::vector<Message>{box("PLC did not Exit Program Mode!", Icon::Critical)});
+    EXPECT_EQ(sent().back(), 0xFF);
+    EXPECT_EQ(boardIdent().substr(0, 7), "OLDPROG");
+    EXPECT_FALSE(rs.OnlineMode);
+}
+
+TEST_F(ProgramDumpTest, IdentityThatDoesNotReadBackIsNoSuccess) {
+    selectProgram('D', hexFile(records));
+    WriteProtect protect(board, identByte, 10);
+    board.setObserver(&protect);
+    confirmWith(Answer::Yes);
+    expectBoxes(2);
+
+    EXPECT_FALSE(rs.DumpProgram());
+    board.setObserver(nullptr);
+
+    EXPECT_EQ(boxesAfterConfirmation(),
+              (std::vector<Message>{
+                  box("Could Not Send Program Ident and Revision to PLC!", Icon::Critical),
+                  notComplete}));
+    EXPECT_TRUE(holdsRecords(3));
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_FALSE(rs.ValidProgram());
+}
+
+TEST_F(ProgramDumpTest, LinkFailureWhileStampingEndsNotComplete) {
+    selectProgram('D', hexFile(records));
+    prompter.respond([this](const Message&) {
+        // Hangs after program mode, once the identity writes begin.
+        const std::size_t toExit = 11 + recordBytes(records[0]).size() +
+                                   recordBytes(records[1]).size() + recordBytes(records[2]).size() +
+                                   1;
+        board.faults().silentAfter = board.bytesReceived() + toExit + 2 + 4;
+        return Answer::Yes;
+    });
+    prompter.answer(Answer::Cancel);  // the no-reply box
+    expectBoxes(2);
+
+    EXPECT_FALSE(rs.DumpProgram());
+
+    const auto boxes = boxesAfterConfirmation();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], noReplyBox());
+    EXPECT_EQ(boxes[1], box("Could Not Send Program Ident and Revision to PLC!", Icon::Critical));
+    EXPECT_EQ(boxes[2], notComplete);
+    EXPECT_TRUE(rs.CommError);
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_FALSE(rs.ValidProgram());
+}
+
+}  // namespace
+}  // namespace varnox::testing
