@@ -139,6 +139,7 @@ private slots:
     void declinedDownloadSendsNothing();
     void checksumFaultEndsOfflineWithThePollBackOn();
     void windowIgnoresEscapeAndCloseWhileRunning();
+    void uploadModeReadsAndGoesBackToDumping();
     void qtClockPauseLetsTimersRun();
 };
 
@@ -278,6 +279,29 @@ void tst_ProgramTransfer::windowIgnoresEscapeAndCloseWhileRunning() {
     QVERIFY(stayedUp);
     QCOMPARE(f.prompter.messages().back(), complete);
     QVERIFY(f.progressWindow() == nullptr || !f.progressWindow()->isVisible());
+}
+
+// No command opens the window for an upload; a caller that does gets the upload's labels, and
+// the window dumps again the next time.
+void tst_ProgramTransfer::uploadModeReadsAndGoesBackToDumping() {
+    ProgramFixture f;
+    f.action("mnuViewOnline")->trigger();
+    link::RSComm& link = f.window->link();
+    link.UploadFile(f.folder.write("UP.tvr", "4\r\n"));
+    link.setInUploadMode(true);
+    f.prompter.answer(link::Answer::Ok);
+    shell::frmDownloadProg window(f.window->context(), f.window.get());
+    window.SetTransferMode(shell::frmDownloadProg::UploadMode);
+
+    window.exec();
+
+    QCOMPARE(f.prompter.messages().back().text, std::string("Program Upload Complete!"));
+    QVERIFY(f.labels.size() > 2);
+    QCOMPARE(f.labels[0], QString("Reading Program at Address: "));
+    QVERIFY(f.labels.contains("Reading From Program Address: 2000H"));
+    QCOMPARE(window.transferMode(), int(shell::frmDownloadProg::DumpMode));
+    QCOMPARE(window.findChild<QLabel*>("lblWaitDisplay")->text(),
+             f.labels.back());  // the label keeps its text once the upload has ended
 }
 
 void tst_ProgramTransfer::qtClockPauseLetsTimersRun() {
