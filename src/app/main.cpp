@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "core/Version.h"
+#include "qtcore/QtClock.h"
 #include "qtcore/QtEventPump.h"
 #include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         QCoreApplication::applicationDirPath().toStdString();
     shell::QtPrompter prompter;
     shell::QtFileDialogs dialogs;
-    link::SteadyClock clock;
+    qtcore::QtClock clock;
     qtcore::QtEventPump events;
     qtcore::QtSerialPort serialPort(programFolder);
 

@@ -14,6 +14,7 @@
 #include "EntryBox.h"
 #include "HelpViewer.h"
 #include "NumberText.h"
+#include "ProgramDownloadCommand.h"
 #include "WindowPlacement.h"
 #include "frmAbout.h"
 #include "frmSetupComm.h"
@@ -70,6 +71,8 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
     tmrBackgroungUpdate->setInterval(pollIntervalMs);
     connect(tmrBackgroungUpdate, &QTimer::timeout, this, &frmMDIMain::pollTick);
     tmrBackgroungUpdate->start();
+    m_programDownload = std::make_unique<ProgramDownloadCommand>(
+        m_context, this, tmrBackgroungUpdate, [this] { setOnline(true); });
 }
 
 frmMDIMain::~frmMDIMain() {
@@ -141,7 +144,7 @@ QMenu* frmMDIMain::buildFileMenu() {
                 afterEdit([this, i] { m_transfers.UploadData(i); }));
     }
     addItem(menu, "mnuFileDownloadProgram", "Download &Program", {},
-            afterEdit([this] { notAvailableYet("Download Program"); }));
+            afterEdit([this] { m_programDownload->SelectProgramFile(); }));
     QMenu* download = menu->addMenu("&Download Data");
     download->menuAction()->setObjectName("mnuFileDownload");
     for (int i = 0; i < 2; ++i) {

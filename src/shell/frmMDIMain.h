@@ -25,6 +25,7 @@ class QMenu;
 namespace varnox::shell {
 
 class HelpViewer;
+class ProgramDownloadCommand;
 class frmAbout;
 
 // What the main window is given by the program (or a test): the platform's services and
@@ -116,6 +117,7 @@ private:
     bool m_shutDown = false;
 
     QTimer* tmrBackgroungUpdate = nullptr;
+    std::unique_ptr<ProgramDownloadCommand> m_programDownload;
     QTimer m_clockTimer;
     std::array<QLabel*, 4> m_panels{};
     std::array<QAction*, 5> m_childMenus{};

@@ -1,0 +1,79 @@
+#include "ProgramDownloadCommand.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include "frmDownloadProg.h"
+
+namespace varnox::shell {
+namespace {
+
+const char* const crlf = "\r\n";
+
+// The poll would read the board between two records of the dump.
+class PollStopped {
+public:
+    explicit PollStopped(QTimer* poll) : m_poll(poll) { m_poll->stop(); }
+    ~PollStopped() { m_poll->start(); }
+    PollStopped(const PollStopped&) = delete;
+    PollStopped& operator=(const PollStopped&) = delete;
+
+private:
+    QTimer* m_poll;
+};
+
+}  // namespace
+
+ProgramDownloadCommand::ProgramDownloadCommand(ShellContext& context, QWidget* mainWindow,
+                                               QTimer* pollTimer, std::function<void()> goOnline)
+    : m_context(context),
+      m_mainWindow(mainWindow),
+      m_pollTimer(pollTimer),
+      m_goOnline(std::move(goOnline)) {}
+
+void ProgramDownloadCommand::SelectProgramFile() {
+    if (!onlineOrSwitched()) return;
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.filter = "Tavrin Files(*.tvr)|*.tvr|";
+    request.filterIndex = 1;
+    request.fileMustExist = true;
+    request.hideReadOnly = true;
+    request.initialName = m_context.state.gProgramFilePath.toStdString();
+    const auto chosen = m_context.dialogs.show(request);
+    if (!chosen) return;
+    m_context.state.gProgramFilePath = QString::fromStdString(chosen->path);
+    m_context.link.DownloadFile(chosen->path);
+    if (!m_context.link.ValidProgram()) return;
+    if (!confirmDownload(QFileInfo(QString::fromStdString(chosen->path)).fileName())) return;
+    runDump();
+    m_context.applyOnlineMode();
+}
+
+// The command goes on whatever came of going ONLINE: the dump itself refuses an offline link.
+bool ProgramDownloadCommand::onlineOrSwitched() {
+    if (m_context.link.OnlineMode) return true;
+    const link::Answer answer =
+        m_context.prompter.ask({std::string("Program is Currently OFFLINE") + crlf + crlf +
+                                    "Do You Wish to Switch to ONLINE MODE to Continue?",
+                                "Program Offline", link::Icon::Question, link::Buttons::YesNo});
+    if (answer != link::Answer::Yes) return false;
+    m_goOnline();
+    return true;
+}
+
+bool ProgramDownloadCommand::confirmDownload(const QString& fileName) {
+    const std::string q = "\"";
+    return m_context.prompter.ask({"You are about to download " + q + fileName.toStdString() + q +
+                                       " to the R6800." + crlf + crlf + "Do you wish to continue?",
+                                   "Program Download", link::Icon::Question,
+                                   link::Buttons::YesNo}) == link::Answer::Yes;
+}
+
+void ProgramDownloadCommand::runDump() {
+    const PollStopped pollStopped(m_pollTimer);
+    frmDownloadProg window(m_context, m_mainWindow);
+    window.exec();
+}
+
+}  // namespace varnox::shell
