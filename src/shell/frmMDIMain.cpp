@@ -14,6 +14,9 @@
 #include "EntryBox.h"
 #include "HelpViewer.h"
 #include "NumberText.h"
+#include "ServiceLoop.h"
+#include "TargetBoardCommand.h"
+#include "TargetBoardWindow.h"
 #include "WindowPlacement.h"
 #include "frmAbout.h"
 #include "frmSetupComm.h"
@@ -175,7 +178,7 @@ QMenu* frmMDIMain::buildViewMenu() {
     auto* menu = new QMenu("&View", this);
     menu->setObjectName("mnuView");
     addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
-            [this] { notAvailableYet("Target Board Interface"); });
+            [this] { showTargetBoard(); });
     menu->addSeparator();
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
                               [this] { setOnline(true); });
@@ -275,6 +278,27 @@ void frmMDIMain::toggleOfflineEditing() {
     const bool on = !m_mnuEditOfflineEditing->isChecked();
     m_mnuEditOfflineEditing->setChecked(on);
     m_state.setOfflineEditing(on);
+}
+
+// The modal window runs its own loop over the child window's, which waits meanwhile.
+void frmMDIMain::showTargetBoard() {
+    const auto program = chooseTargetBoardProgram(m_context);
+    if (!program) return;
+    std::unique_ptr<QWidget> window(m_childFactory(TargetBoardWindowNumber, m_context));
+    auto* targetBoard = dynamic_cast<TargetBoardWindow*>(window.get());
+    if (targetBoard == nullptr) return;
+    window->setParent(this, window->windowFlags());
+    QList<QPointer<ServiceLoop>> paused;
+    if (QWidget* child = childWindow()) {
+        for (ServiceLoop* loop : child->findChildren<ServiceLoop*>()) {
+            loop->pause();
+            paused << loop;
+        }
+    }
+    targetBoard->InitializeForm(program->toStdString());
+    for (const QPointer<ServiceLoop>& loop : paused) {
+        if (loop) loop->resume();
+    }
 }
 
 // ---- child windows ---------------------------------------------------------------------------

@@ -91,6 +91,7 @@ private:
     void setOnline(bool online);
     void toggleOfflineEditing();
     void showCommPortWindow();
+    void showTargetBoard();
     void showHelpTopics();
     void showAbout();
     void updateCaption();

@@ -151,7 +151,7 @@ void tst_MainWindow::menuItemsHaveTheirCaptionsAndShortcuts() {
 
 void tst_MainWindow::laterCommandsSayTheyAreNotAvailableYet() {
     MainWindowFixture f;
-    for (const char* name : {"mnuFileDownloadProgram", "mnuViewTargetBoardStatus"}) {
+    for (const char* name : {"mnuFileDownloadProgram"}) {
         f.prompter.clear();
         action(f, name)->trigger();
         QCOMPARE(f.prompter.shown().size(), std::size_t{1});
