@@ -469,7 +469,9 @@ Pace frmTargetBoard::serviceStep() {
     updatePcClock();
     if (!m_open) return Pace::Rest;
     link::RSComm& link = m_context.link;
-    if (link.OnlineMode && link.CommError) {
+    // A first pass under way runs to its end, showing what a failed link reads as.
+    const bool midFirstPass = !m_onlineBuilt && m_passItem > 0;
+    if (link.OnlineMode && link.CommError && !midFirstPass) {
         m_onlineBuilt = false;
         m_context.goOffline();
     }

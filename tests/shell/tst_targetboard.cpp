@@ -124,6 +124,7 @@ private slots:
     void boardTypeEffects_data();
     void boardTypeEffects();
     void offlineDisplayAndGoOnline();
+    void linkFailureGivesCableAdviceThenOffline();
     void entriesWriteWholeNumbersInRange();
     void pollShowsTwoDigitsAndSparesTheEditedBox();
     void resetFaultsAsksThenWritesInOrder();
@@ -327,6 +328,27 @@ void tst_TargetBoard::offlineDisplayAndGoOnline() {
     QCOMPARE(f.text(0), "Ten fault, last entry");
     QVERIFY(f.button("cmdGoOnline")->isHidden());
     QVERIFY(f.entry(3)->isEnabled());
+}
+
+// The board falls silent during the first pass: the codes read as 42H with the cable advice,
+// and the next pass shows the offline display.
+void tst_TargetBoard::linkFailureGivesCableAdviceThenOffline() {
+    TargetBoard f;
+    f.setBoard("B8176=10");
+    f.prompter.respond([&f](const link::Message& box) {
+        return box.buttons == link::Buttons::RetryCancel ? link::Answer::Cancel : link::Answer::Ok;
+    });
+    f.mark();
+    QVERIFY(f.open(f.program("D")));
+    // Silent once the first code has been read.
+    QVERIFY(f.waitForRead(8176));
+    f.board.faults().silent = true;
+    STEP_VERIFY_IN(f.window.get(), !f.button("cmdGoOnline")->isHidden());
+    QCOMPARE(f.caption(0), "Current Fault: Code = 0AH");
+    QCOMPARE(f.caption(5), "Last Comm Error: Code = 42H");
+    QCOMPARE(f.text(3), noLink);
+    QVERIFY(!f.window->link().OnlineMode);
+    QVERIFY(!f.button("cmdResetFaults")->isEnabled());
 }
 
 void tst_TargetBoard::entriesWriteWholeNumbersInRange() {
