@@ -4,10 +4,23 @@
 #include <vector>
 
 #include "Console.h"
+#include "link/CodeTextFile.h"
+#include "link/Numbers.h"
 
 namespace varnox::cli {
+namespace {
 
-int runIdent(link::RSComm& link) {
+// "comm 3 Framing error": a network error code and its text, when the code file has one.
+std::string commLine(const std::string& code, link::CodeTextFile& texts) {
+    const link::CodeTable* table = texts.table();
+    const std::string* text =
+        table != nullptr ? table->last(link::hexCode(int(link::leadingInteger(code)))) : nullptr;
+    return "comm " + code + (text != nullptr ? " " + *text : std::string());
+}
+
+}  // namespace
+
+int runIdent(link::RSComm& link, const std::filesystem::path& programFolder) {
     const link::IdentityArea area = link.ReadIdentityArea();
     if (!area.complete()) return fail("cannot read the program identity", exitFailure);
     const int firmware = link.FirmwareRev();
@@ -15,6 +28,12 @@ int runIdent(link::RSComm& link) {
     // Read as a cell, not with FaultCode, whose 0 on failure would pass for "no fault".
     const std::string fault = link.RawRead(link::BoardIdentity::faultCodeCell);
     if (fault.empty()) return fail("cannot read the fault code", exitFailure);
+    const std::string currentComm = link.RawRead("B8179");
+    const std::string lastComm = link.RawRead("B8178");
+    if (currentComm.empty() || lastComm.empty()) {
+        return fail("cannot read the comm error codes", exitFailure);
+    }
+    link::CodeTextFile commTexts(programFolder, link::commCodesFileName);
 
     const std::vector<std::string> lines{
         "ident " + area.printableIdent(),
@@ -22,6 +41,8 @@ int runIdent(link::RSComm& link) {
         "revision " + area.revisionText(),
         "firmware " + std::to_string(firmware),
         "fault " + fault + " " + link.FaultDescription(std::stoi(fault)),
+        commLine(currentComm, commTexts),
+        commLine(lastComm, commTexts),
     };
     for (const std::string& line : lines) {
         if (!printLine(line)) return outputFailed();

@@ -30,6 +30,7 @@ public:
 
     link::RSComm& link() { return m_link; }
     NotingPrompter& prompter() { return m_prompter; }
+    const std::filesystem::path& folder() const { return m_folder; }
 
 private:
     const CliOptions& m_options;

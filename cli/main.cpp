@@ -32,7 +32,7 @@ int runOnLink(const cli::CliOptions& options) {
         case cli::Command::Watch:
             return cli::runWatch(session.link(), options);
         case cli::Command::Ident:
-            return cli::runIdent(session.link());
+            return cli::runIdent(session.link(), session.folder());
         default:
             return cli::runLimitSwitch(session, options);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Board.h"
+#include "BoardClock.h"
 #include "BoardControl.h"
 #include "BoardOptions.h"
 #include "ByteLog.h"
@@ -70,6 +71,7 @@ int run(const BoardOptions& options) {
     // The machine turns the resolver from when it starts or stops; a speed set with --pls or
     // "pls set speed=" holds until then.
     Df1Link df1(board, clock);
+    const BoardClock boardClock(board, clock);
     machine.setDrive([&pls, &df1](int rpm) {
         pls.setSpeed(rpm);
         df1.setTraffic(rpm > 0);

@@ -5,6 +5,7 @@
 #include "frmMain.h"
 #include "frmSetup.h"
 #include "frmShiftData.h"
+#include "frmTargetBoard.h"
 #include "frmTiming.h"
 
 namespace varnox::screens {
@@ -21,6 +22,8 @@ QWidget* createChildWindow(int number, shell::ShellContext& context) {
             return new frmDisplayIO(context);
         case shell::PMTChild:
             return new frmSetup(context);
+        case shell::TargetBoardWindowNumber:
+            return new frmTargetBoard(context);
         default:
             return new frmMain(context);
     }

@@ -62,6 +62,7 @@ QString EntryBox::textFor(long long value) const {
         case EntryForm::Plain:
             break;
     }
+    if (value >= 0) return QString::number(value).rightJustified(m_settings.minimumDigits, '0');
     return QString::number(value);
 }
 

@@ -40,6 +40,8 @@ public:
         QString keptText;
         // When the edit begins the text is cut to the number it begins with ("5" of "5x").
         bool leadingNumberOnFocus = false;
+        // Plain values are shown with leading zeros to at least this many digits ("05").
+        int minimumDigits = 0;
     };
     using Commit = std::function<void(long long value)>;
     // A further check of a value inside the range: the message that refuses it, or nothing.

@@ -15,6 +15,8 @@ enum ChildNumber : int {
     ShiftDataChild = 3,
     IOStatesChild = 4,
     PMTChild = 5,
+    // Not a child: the modal target board window, built by the same factory.
+    TargetBoardWindowNumber = 6,
 };
 
 // What the whole program shares: the set-up record's four copies, the mode flags, the

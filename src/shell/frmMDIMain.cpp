@@ -15,6 +15,9 @@
 #include "HelpViewer.h"
 #include "NumberText.h"
 #include "ProgramDownloadCommand.h"
+#include "ServiceLoop.h"
+#include "TargetBoardCommand.h"
+#include "TargetBoardWindow.h"
 #include "WindowPlacement.h"
 #include "frmAbout.h"
 #include "frmSetupComm.h"
@@ -103,14 +106,6 @@ std::function<void()> frmMDIMain::afterEdit(std::function<void()> command) {
     };
 }
 
-void frmMDIMain::notAvailableYet(const QString& caption) {
-    QString name = caption;
-    name.remove('&');
-    m_platform.prompter.ask(
-        {"\"" + name.toStdString() + "\" is not available in this version of VARNOX yet.", "VARNOX",
-         link::Icon::Information, link::Buttons::Ok});
-}
-
 void frmMDIMain::buildMenus() {
     menuBar()->addMenu(buildFileMenu());
     menuBar()->addMenu(buildEditMenu());
@@ -178,7 +173,7 @@ QMenu* frmMDIMain::buildViewMenu() {
     auto* menu = new QMenu("&View", this);
     menu->setObjectName("mnuView");
     addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
-            [this] { notAvailableYet("Target Board Interface"); });
+            [this] { showTargetBoard(); });
     menu->addSeparator();
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
                               [this] { setOnline(true); });
@@ -278,6 +273,27 @@ void frmMDIMain::toggleOfflineEditing() {
     const bool on = !m_mnuEditOfflineEditing->isChecked();
     m_mnuEditOfflineEditing->setChecked(on);
     m_state.setOfflineEditing(on);
+}
+
+// The modal window runs its own loop over the child window's, which waits meanwhile.
+void frmMDIMain::showTargetBoard() {
+    const auto program = chooseTargetBoardProgram(m_context);
+    if (!program) return;
+    std::unique_ptr<QWidget> window(m_childFactory(TargetBoardWindowNumber, m_context));
+    auto* targetBoard = dynamic_cast<TargetBoardWindow*>(window.get());
+    if (targetBoard == nullptr) return;
+    window->setParent(this, window->windowFlags());
+    QList<QPointer<ServiceLoop>> paused;
+    if (QWidget* child = childWindow()) {
+        for (ServiceLoop* loop : child->findChildren<ServiceLoop*>()) {
+            loop->pause();
+            paused << loop;
+        }
+    }
+    targetBoard->InitializeForm(program->toStdString());
+    for (const QPointer<ServiceLoop>& loop : paused) {
+        if (loop) loop->resume();
+    }
 }
 
 // ---- child windows ---------------------------------------------------------------------------

@@ -87,11 +87,11 @@ private:
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
                      const QKeySequence& shortcut, std::function<void()> command);
     std::function<void()> afterEdit(std::function<void()> command);
-    void notAvailableYet(const QString& caption);
 
     void setOnline(bool online);
     void toggleOfflineEditing();
     void showCommPortWindow();
+    void showTargetBoard();
     void showHelpTopics();
     void showAbout();
     void updateCaption();

@@ -8,8 +8,9 @@ namespace {
 void copyShippedFaultTexts(const TempFolder& folder) {
     const auto shipped = std::filesystem::path(VARNOX_CLI).parent_path() / "Support";
     std::filesystem::create_directories(folder.path() / "Support");
-    std::filesystem::copy_file(shipped / "FaultErrCodes.txt",
-                               folder.path() / "Support" / "FaultErrCodes.txt");
+    for (const char* name : {"FaultErrCodes.txt", "CommErrCodes.txt"}) {
+        std::filesystem::copy_file(shipped / name, folder.path() / "Support" / name);
+    }
 }
 
 TEST_F(CliEndToEnd, IdentPrintsTheProgramFirmwareAndTheFaultWithItsText) {
@@ -18,13 +19,15 @@ TEST_F(CliEndToEnd, IdentPrintsTheProgramFirmwareAndTheFaultWithItsText) {
     ASSERT_TRUE(controlled.serving()) << controlled.err();
     EXPECT_EQ(controlled.command("ident LEAK-7 90 3"), "ok");
     EXPECT_EQ(controlled.command("fault-code 0x45"), "ok");
+    EXPECT_EQ(controlled.command("set B8179=3 B8178=255"), "ok");
 
     RunResult ident = cli({"--port", "3", "ident"});
 
     EXPECT_EQ(ident.status, 0) << ident.err;
     EXPECT_EQ(ident.out,
               "ident LEAK-7\nchecksum 90\nrevision 3\nfirmware 14\n"
-              "fault 69 Fault Code (45H): User program called xcall09(), system fault\n");
+              "fault 69 Fault Code (45H): User program called xcall09(), system fault\n"
+              "comm 3 Framing error\ncomm 255\n");
     EXPECT_EQ(controlled.stop(), 0) << controlled.err();
 }
 

@@ -57,7 +57,6 @@ private slots:
     void startsOfflineWithTheMainDisplayAndAnUntitledDefaultRecord();
     void menuItemsHaveTheirCaptionsAndShortcuts_data();
     void menuItemsHaveTheirCaptionsAndShortcuts();
-    void laterCommandsSayTheyAreNotAvailableYet();
     void aboutBoxOpensOnce();
     void showChildSwitchesWindowsAndCheckMarks();
     void modePanelDoubleClickTogglesTheLinkAndOtherPanelsDoNothing();
@@ -147,18 +146,6 @@ void tst_MainWindow::menuItemsHaveTheirCaptionsAndShortcuts() {
     QCOMPARE(printSetup->text(), QString("Print Set&up..."));
     QVERIFY(!printSetup->isVisible());
     QVERIFY(!printSetup->isEnabled());
-}
-
-void tst_MainWindow::laterCommandsSayTheyAreNotAvailableYet() {
-    MainWindowFixture f;
-    for (const char* name : {"mnuViewTargetBoardStatus"}) {
-        f.prompter.clear();
-        action(f, name)->trigger();
-        QCOMPARE(f.prompter.shown().size(), std::size_t{1});
-        const link::Message& box = f.prompter.shown().front().message;
-        QVERIFY2(QString::fromStdString(box.text).contains("not available"), name);
-        QCOMPARE(box.title, std::string("VARNOX"));
-    }
 }
 
 void tst_MainWindow::aboutBoxOpensOnce() {

@@ -1,0 +1,82 @@
+#include "ProgramOnDisk.h"
+
+#include <QFile>
+
+#include "link/ProgramFiles.h"
+
+namespace varnox::screens {
+namespace {
+
+constexpr int invalidArgumentError = 5;
+constexpr int pathAccessError = 75;
+// A program set's files hold one short line; more than this is not one of them.
+constexpr qint64 largestFirstLine = 64 * 1024;
+constexpr int defaultBoardType = 'D';
+
+struct FirstFieldRead {
+    bool exists = false;
+    QString field;
+    std::optional<DiskReadError> error;
+};
+
+FirstFieldRead readFirstField(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::exists(path, ignored)) return {};
+    QFile file(QString::fromStdString(path.string()));
+    if (std::filesystem::is_directory(path, ignored) || !file.open(QIODevice::ReadOnly)) {
+        return {true, {}, DiskReadError{pathAccessError, "Path/File access error"}};
+    }
+    return {true, firstField(file.read(largestFirstLine)), std::nullopt};
+}
+
+// Two mark-hex digits as a number; what is not a hexadecimal digit ends it.
+int markHexValue(const QString& digits) {
+    const QString hex = QString::fromStdString(link::MarkHex2HEX(digits.toStdString()));
+    int value = 0;
+    for (const QChar c : hex) {
+        bool isHex = false;
+        const int digit = QString(c).toInt(&isHex, 16);
+        if (!isHex) break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+QString firstField(const QByteArray& bytes) {
+    QByteArray line = bytes.left(bytes.indexOf('\n'));
+    if (line.endsWith('\r')) line.chop(1);
+    QString text = QString::fromLatin1(line);
+    if (text.startsWith('"')) {
+        const qsizetype close = text.indexOf('"', 1);
+        return close < 0 ? text.mid(1) : text.mid(1, close - 1);
+    }
+    return text.left(text.indexOf(',')).trimmed();
+}
+
+ProgramOnDiskResult readProgramOnDisk(const std::filesystem::path& TavrinFile) {
+    ProgramOnDiskResult result;
+    const auto files = link::programFileSet(TavrinFile);
+    std::error_code ignored;
+    if (!files || !std::filesystem::exists(files->program, ignored)) return result;
+    ProgramOnDisk& disk = result.identity;
+    const FirstFieldRead program = readFirstField(files->program);
+    if (program.error) return {disk, program.error};
+    disk.boardType = program.field.isEmpty() ? defaultBoardType : program.field.front().unicode();
+    disk.name = "-";
+    const FirstFieldRead revision = readFirstField(files->revision);
+    if (revision.error) return {disk, revision.error};
+    if (!revision.exists || revision.field.isEmpty()) return result;
+    const QString& field = revision.field;
+    if (field.size() < 4) {
+        return {disk, DiskReadError{invalidArgumentError, "Invalid procedure call or argument"}};
+    }
+    disk.name = field.left(field.size() - 4);
+    disk.checksum = markHexValue(field.mid(field.size() - 4, 2));
+    disk.revision = markHexValue(field.right(2));
+    disk.hexFile = files->hex;
+    return result;
+}
+
+}  // namespace varnox::screens
