@@ -1,13 +1,15 @@
 // CPU use of the program over 10 s with the main display OFFLINE, and ONLINE against
 // varnox-board pacing its wire at 9600 baud; and the exchange rate the main display's loop
 // reaches against the wire limit (480 exchanges a second at 9600 baud); then the passes a
-// second of the timing window and of each screen that reads a list of cells, against the wire
-// limit of the reads a pass needs. Prints figures; not a test.
+// second of the timing window, of each screen that reads a list of cells and of the target
+// board window's settings poll, against the wire limit of the reads a pass needs. Prints figures;
+// not a test.
 #include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -142,17 +144,35 @@ struct PassFigures {
     double bytesPerPass;
 };
 
-PassFigures measurePasses(shell::frmMDIMain& window, const ExchangeCounter& counter,
-                          const PassScreen& screen) {
-    window.ShowChild(screen.child);
+// Passes a second of the loop now running, counted by the reads of the first cell of its pass.
+PassFigures measureRunningPasses(const char* name, const ExchangeCounter& counter,
+                                 const char* firstCell) {
     cpuShareOver(2000);  // the PROG PORT check and the first pass
-    const int marker = link::parseBoardAddress(screen.firstCell)->byteNumber;
+    const int marker = link::parseBoardAddress(firstCell)->byteNumber;
     const long long markerBefore = counter.bytesReadAt(marker);
     const long long bytesBefore = counter.bytesRead();
     const double share = cpuShareOver(measureMs);
     const double passes = counter.bytesReadAt(marker) - markerBefore;
     const double bytes = counter.bytesRead() - bytesBefore;
-    return {screen.name, share, passes / (measureMs / 1000.0), passes > 0 ? bytes / passes : 0};
+    return {name, share, passes / (measureMs / 1000.0), passes > 0 ? bytes / passes : 0};
+}
+
+PassFigures measurePasses(shell::frmMDIMain& window, const ExchangeCounter& counter,
+                          const PassScreen& screen) {
+    window.ShowChild(screen.child);
+    return measureRunningPasses(screen.name, counter, screen.firstCell);
+}
+
+// The modal window opens on the program chosen before (none: the file dialog is cancelled)
+// and polls its eight settings a pass once its first pass has read the codes and identity.
+PassFigures measureTargetBoardPoll(shell::frmMDIMain& window, const ExchangeCounter& counter) {
+    PassFigures figures{};
+    QTimer::singleShot(0, &window, [&] {
+        figures = measureRunningPasses("Target Board Interface", counter, "B8180");
+        if (auto* ok = window.findChild<QPushButton*>("cmdOk")) ok->click();
+    });
+    window.findChild<QAction*>("mnuViewTargetBoardStatus")->trigger();
+    return figures;
 }
 
 // A byte read is two exchanges (address high byte echoed, low byte answered with the data).
@@ -235,6 +255,7 @@ int main(int argc, char** argv) {
         for (const PassScreen& screen : passScreens) {
             passFigures.push_back(measurePasses(program.window, counter, screen));
         }
+        passFigures.push_back(measureTargetBoardPoll(program.window, counter));
     }
     child.terminate();
     child.finish(5s);
