@@ -11,16 +11,7 @@ LiveWindow::LiveWindow(shell::ShellContext& context, const QString& objectName,
     : QWidget(parent), m_context(context) {
     setObjectName(objectName);
     setWindowTitle(caption);
-    // The focus sink: a button out of sight that takes the focus without an entry being
-    // checked. It must stay "visible" to be able to take the focus.
-    cmdDefault = new QPushButton("-", this);
-    cmdDefault->setObjectName("cmdDefault");
-    cmdDefault->setProperty(shell::focusSinkProperty, true);
-    cmdDefault->setFixedSize(0, 0);
-    // Out of the Tab order: Tab and Enter from the last entry must reach a control that
-    // checks and commits the value, never the sink that gives the edit up.
-    cmdDefault->setFocusPolicy(Qt::ClickFocus);
-    cmdDefault->setFlat(true);
+    cmdDefault = shell::createFocusSink(this);
     m_loop = new shell::ServiceLoop(
         context.link, [this] { return firstOrNextStep(); }, this);
     // Offline the window shows the record: a change is shown now, not after the rest.

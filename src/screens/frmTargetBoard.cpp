@@ -111,14 +111,7 @@ frmTargetBoard::frmTargetBoard(shell::ShellContext& context, QWidget* parent)
                             "&Set Network Address", "S&et Time && Date"}) {
         tabTargetBoard->addTab(tab);
     }
-    // The focus sink: out of sight, it takes the focus without an entry being checked.
-    cmdDefault = new QPushButton("-", this);
-    cmdDefault->setObjectName("cmdDefault");
-    cmdDefault->setProperty(shell::focusSinkProperty, true);
-    cmdDefault->setFixedSize(0, 0);
-    cmdDefault->setFocusPolicy(Qt::ClickFocus);
-    cmdDefault->setFlat(true);
-    cmdDefault->setAutoDefault(false);
+    cmdDefault = shell::createFocusSink(this);
 
     cmdGoOnline = new QPushButton("&Go Online");
     cmdGoOnline->setObjectName("cmdGoOnline");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <algorithm>
 
 #include "NumberText.h"
@@ -302,6 +303,17 @@ void EntryBox::commitValue(long long value) {
 
 void EntryBox::moveFocusToSink() {
     if (m_focusSink) m_focusSink->setFocus(Qt::OtherFocusReason);
+}
+
+QPushButton* createFocusSink(QWidget* parent) {
+    auto* sink = new QPushButton("-", parent);
+    sink->setObjectName("cmdDefault");
+    sink->setProperty(focusSinkProperty, true);
+    sink->setFixedSize(0, 0);
+    sink->setFocusPolicy(Qt::ClickFocus);
+    sink->setFlat(true);
+    sink->setAutoDefault(false);
+    return sink;
 }
 
 }  // namespace varnox::shell

@@ -8,6 +8,8 @@
 #include "UpDownArrows.h"
 #include "link/Prompter.h"
 
+class QPushButton;
+
 namespace varnox::shell {
 
 // How an entry shows its value and reads what is typed.
@@ -140,5 +142,11 @@ link::Message rangeMessage(int minimum, int maximum, const QString& title);
 // The property a focus sink carries: taking the focus raises no check of the entry that
 // loses it.
 inline constexpr const char* focusSinkProperty = "varnoxFocusSink";
+
+// A window's focus sink `cmdDefault`: a flat button out of sight that takes the focus without
+// an entry being checked. It stays "visible" to be able to take the focus, and out of the Tab
+// order: Tab and Enter from the last entry must reach a control that checks and commits the
+// value, never the sink that gives the edit up.
+QPushButton* createFocusSink(QWidget* parent);
 
 }  // namespace varnox::shell

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "TargetBoardCommand.h"
 #include "frmDownloadProg.h"
 
 namespace varnox::shell {
@@ -33,19 +34,11 @@ ProgramDownloadCommand::ProgramDownloadCommand(ShellContext& context, QWidget* m
 
 void ProgramDownloadCommand::SelectProgramFile() {
     if (!onlineOrSwitched()) return;
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Open;
-    request.filter = "Tavrin Files(*.tvr)|*.tvr|";
-    request.filterIndex = 1;
-    request.fileMustExist = true;
-    request.hideReadOnly = true;
-    request.initialName = m_context.state.gProgramFilePath.toStdString();
-    const auto chosen = m_context.dialogs.show(request);
+    const auto chosen = askProgramFile(m_context);
     if (!chosen) return;
-    m_context.state.gProgramFilePath = QString::fromStdString(chosen->path);
-    m_context.link.DownloadFile(chosen->path);
+    m_context.link.DownloadFile(*chosen);
     if (!m_context.link.ValidProgram()) return;
-    if (!confirmDownload(QFileInfo(QString::fromStdString(chosen->path)).fileName())) return;
+    if (!confirmDownload(QFileInfo(QString::fromStdString(*chosen)).fileName())) return;
     runDump();
     m_context.applyOnlineMode();
 }

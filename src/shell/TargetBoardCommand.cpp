@@ -2,7 +2,7 @@
 
 namespace varnox::shell {
 
-std::optional<QString> chooseTargetBoardProgram(ShellContext& context) {
+std::optional<std::string> askProgramFile(ShellContext& context) {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.filter = "Tavrin Files(*.tvr)|*.tvr|";
@@ -11,9 +11,15 @@ std::optional<QString> chooseTargetBoardProgram(ShellContext& context) {
     request.fileMustExist = true;
     request.hideReadOnly = true;
     const auto chosen = context.dialogs.show(request);
-    if (!chosen) return context.state.gProgramFilePath;
+    if (!chosen) return std::nullopt;
     context.state.gProgramFilePath = QString::fromStdString(chosen->path);
-    context.link.DownloadFile(chosen->path);
+    return chosen->path;
+}
+
+std::optional<QString> chooseTargetBoardProgram(ShellContext& context) {
+    const auto chosen = askProgramFile(context);
+    if (!chosen) return context.state.gProgramFilePath;
+    context.link.DownloadFile(*chosen);
     if (!context.link.ValidProgram()) return std::nullopt;
     return context.state.gProgramFilePath;
 }

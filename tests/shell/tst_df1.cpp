@@ -29,8 +29,7 @@ const link::Message rangeBox{"Only a Number Between 0 and 255 can be Entered", "
 // The main window showing the DF1 window, OFFLINE, cable on the PROG PORT, the R6800's DF1
 // driver enabled.
 struct Df1 : testing::MainWindowFixture {
-    std::size_t m_readMark = 0;
-    std::size_t m_writeMark = 0;
+    testing::AccessesSinceMark m_accesses;
 
     Df1() {
         setBoard("F152=1");
@@ -71,18 +70,9 @@ struct Df1 : testing::MainWindowFixture {
     }
 
     // The board accesses since mark(): the byte addresses read, and (address, data) written.
-    void mark() {
-        m_readMark = testing::readBytes(port.sentBytes()).size();
-        m_writeMark = testing::writtenBytes(port.sentBytes()).size();
-    }
-    std::vector<int> reads() const {
-        const auto all = testing::readBytes(port.sentBytes());
-        return {all.begin() + std::ptrdiff_t(m_readMark), all.end()};
-    }
-    std::vector<std::pair<int, int>> writes() const {
-        const auto all = testing::writtenBytes(port.sentBytes());
-        return {all.begin() + std::ptrdiff_t(m_writeMark), all.end()};
-    }
+    void mark() { m_accesses.mark(port.sentBytes()); }
+    std::vector<int> reads() const { return m_accesses.reads(port.sentBytes()); }
+    std::vector<std::pair<int, int>> writes() const { return m_accesses.writes(port.sentBytes()); }
     // `count` whole passes read since mark(): the pass's last cell, B4011, read that often.
     bool waitForPasses(int count) {
         return testing::waitForSteps(window.get(), [&] {

@@ -28,8 +28,7 @@ const QString noLink = "Cannot Communicate with Target Board.";
 struct TargetBoard : testing::MainWindowFixture {
     screens::frmTargetBoard* dialog = nullptr;
     QDateTime now{QDate(2007, 3, 2), QTime(9, 59, 59)};
-    std::size_t m_writeMark = 0;
-    std::size_t m_readMark = 0;
+    testing::AccessesSinceMark m_accesses;
 
     TargetBoard() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -87,18 +86,9 @@ struct TargetBoard : testing::MainWindowFixture {
             QVERIFY(board.memory().setCell(parts[0].toStdString(), parts[1].toLongLong()));
         }
     }
-    void mark() {
-        m_readMark = testing::readBytes(port.sentBytes()).size();
-        m_writeMark = testing::writtenBytes(port.sentBytes()).size();
-    }
-    std::vector<int> reads() const {
-        const auto all = testing::readBytes(port.sentBytes());
-        return {all.begin() + std::ptrdiff_t(m_readMark), all.end()};
-    }
-    std::vector<std::pair<int, int>> writes() const {
-        const auto all = testing::writtenBytes(port.sentBytes());
-        return {all.begin() + std::ptrdiff_t(m_writeMark), all.end()};
-    }
+    void mark() { m_accesses.mark(port.sentBytes()); }
+    std::vector<int> reads() const { return m_accesses.reads(port.sentBytes()); }
+    std::vector<std::pair<int, int>> writes() const { return m_accesses.writes(port.sentBytes()); }
     void type(shell::EntryBox* box, const QString& typed) {
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClicks(box, typed);

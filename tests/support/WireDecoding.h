@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -46,5 +47,28 @@ inline std::vector<int> readBytes(const std::vector<std::uint8_t>& sent) {
     });
     return read;
 }
+
+// The board accesses since a mark, decoded from all the bytes the PC has sent so far.
+class AccessesSinceMark {
+public:
+    void mark(const std::vector<std::uint8_t>& sent) {
+        m_readMark = readBytes(sent).size();
+        m_writeMark = writtenBytes(sent).size();
+    }
+    // The byte addresses read since the mark.
+    std::vector<int> reads(const std::vector<std::uint8_t>& sent) const {
+        const auto all = readBytes(sent);
+        return {all.begin() + std::ptrdiff_t(m_readMark), all.end()};
+    }
+    // (address, data) of each byte written since the mark.
+    std::vector<std::pair<int, int>> writes(const std::vector<std::uint8_t>& sent) const {
+        const auto all = writtenBytes(sent);
+        return {all.begin() + std::ptrdiff_t(m_writeMark), all.end()};
+    }
+
+private:
+    std::size_t m_readMark = 0;
+    std::size_t m_writeMark = 0;
+};
 
 }  // namespace varnox::testing
