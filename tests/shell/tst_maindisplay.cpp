@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
+#include "../support/WindowSwitching.h"
 #include "../support/WireDecoding.h"
 #include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
@@ -241,26 +242,8 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
     MainDisplay f;
     f.setBoard({{"F152", 1}});  // the DF1 window has no driver warning to show
     f.goOnline();
-    for (int round = 0; round < 30; ++round) {
-        f.window->ShowChild(round % 2 == 0 ? shell::MainDisplayChild : shell::DF1Child);
-        const auto before = f.port.sentBytes().size();
-        STEP_VERIFY_IN(f.window.get(), round % 2 == 1 || f.port.sentBytes().size() > before + 4);
-    }
-    // The PROG PORT box is open in a step of the main display when the user switches.
-    f.board.setCable(sim::Cable::Cal);
-    int boxes = 0;
-    for (int i = 1; i <= 5; ++i) {
-        f.prompter.respond([&](const link::Message&) {
-            ++boxes;
-            // The PMT window works on the CAL PORT the cable is on.
-            f.window->ShowChild(shell::PMTChild);
-            return link::Answer::Retry;
-        });
-        f.window->ShowChild(shell::MainDisplayChild);
-        STEP_COMPARE_IN(f.window.get(), boxes, i);
-        STEP_COMPARE_IN(f.window.get(), f.window->findChildren<QMdiSubWindow*>().size(), 1);
-        QCOMPARE(f.window->childWindow()->windowTitle(), QString("PMT"));
-    }
+    testing::switchWindowsDuringPasses(f, shell::MainDisplayChild);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(f.prompter.unexpected().empty());
 }
 
