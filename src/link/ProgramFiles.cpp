@@ -82,7 +82,7 @@ int leadingHexValue(std::string_view text) {
 }
 
 std::string markHexField(std::string_view field) {
-    return std::to_string(leadingHexValue(MarkHex2HEX(field)));
+    return std::to_string(markHexValue(field));
 }
 
 // Ident, checksum and revision from the revision file; false when no line was read.
@@ -154,6 +154,10 @@ std::optional<ProgramSelection> selectExisting(const std::filesystem::path& TVR_
 }
 
 }  // namespace
+
+int markHexValue(std::string_view MarkHEX) {
+    return leadingHexValue(MarkHex2HEX(MarkHEX));
+}
 
 std::string MarkHex2HEX(std::string_view MarkHEX) {
     return replacedEach(MarkHEX, markHexDigits, hexLetters);

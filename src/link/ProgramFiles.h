@@ -14,6 +14,9 @@ namespace varnox::link {
 // Both replace the six characters throughout the text and leave the rest alone.
 std::string MarkHex2HEX(std::string_view MarkHEX);
 std::string HEX2MarkHEX(std::string_view HexCode);
+// The value of mark-hex digits (a checksum or revision field of a revision file): the
+// hexadecimal digits the converted text begins with; none read as 0.
+int markHexValue(std::string_view MarkHEX);
 
 // The four files of one target-board program, named by the program file's base name.
 struct ProgramFileSet {

@@ -29,19 +29,6 @@ FirstFieldRead readFirstField(const std::filesystem::path& path) {
     return {true, firstField(file.read(largestFirstLine)), std::nullopt};
 }
 
-// Two mark-hex digits as a number; what is not a hexadecimal digit ends it.
-int markHexValue(const QString& digits) {
-    const QString hex = QString::fromStdString(link::MarkHex2HEX(digits.toStdString()));
-    int value = 0;
-    for (const QChar c : hex) {
-        bool isHex = false;
-        const int digit = QString(c).toInt(&isHex, 16);
-        if (!isHex) break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 }  // namespace
 
 QString firstField(const QByteArray& bytes) {
@@ -73,8 +60,8 @@ ProgramOnDiskResult readProgramOnDisk(const std::filesystem::path& TavrinFile) {
         return {disk, DiskReadError{invalidArgumentError, "Invalid procedure call or argument"}};
     }
     disk.name = field.left(field.size() - 4);
-    disk.checksum = markHexValue(field.mid(field.size() - 4, 2));
-    disk.revision = markHexValue(field.right(2));
+    disk.checksum = link::markHexValue(field.mid(field.size() - 4, 2).toStdString());
+    disk.revision = link::markHexValue(field.right(2).toStdString());
     disk.hexFile = files->hex;
     return result;
 }
