@@ -123,17 +123,18 @@ double cpuShareOver(int ms) {
     return (cpuSeconds() - before) / (ms / 1000.0);
 }
 
-// A screen whose online pass reads a list of cells, one board access a step; the first cell
-// of the list is read once a pass.
+// A screen whose online pass reads a list of cells, one board access a step. Passes are
+// counted by the reads of a marker cell whose first byte no other cell of the pass reads:
+// the I/O window's F80 and F81 are both bits of one byte, so neither can mark a pass.
 struct PassScreen {
     shell::ChildNumber child;
     const char* name;
-    const char* firstCell;
+    const char* markerCell;
 };
 
 const PassScreen passScreens[] = {
     {shell::ShiftDataChild, "Shift Data, Rejects Per Pocket tab", "W1050"},
-    {shell::IOStatesChild, "I/O Status", "F80"},
+    {shell::IOStatesChild, "I/O Status", "W100"},
     {shell::DF1Child, "K6816DF1", "B4023"},
 };
 
@@ -144,11 +145,11 @@ struct PassFigures {
     double bytesPerPass;
 };
 
-// Passes a second of the loop now running, counted by the reads of the first cell of its pass.
+// Passes a second of the loop now running, counted by the reads of its marker cell.
 PassFigures measureRunningPasses(const char* name, const ExchangeCounter& counter,
-                                 const char* firstCell) {
+                                 const char* markerCell) {
     cpuShareOver(2000);  // the PROG PORT check and the first pass
-    const int marker = link::parseBoardAddress(firstCell)->byteNumber;
+    const int marker = link::parseBoardAddress(markerCell)->byteNumber;
     const long long markerBefore = counter.bytesReadAt(marker);
     const long long bytesBefore = counter.bytesRead();
     const double share = cpuShareOver(measureMs);
@@ -160,7 +161,7 @@ PassFigures measureRunningPasses(const char* name, const ExchangeCounter& counte
 PassFigures measurePasses(shell::frmMDIMain& window, const ExchangeCounter& counter,
                           const PassScreen& screen) {
     window.ShowChild(screen.child);
-    return measureRunningPasses(screen.name, counter, screen.firstCell);
+    return measureRunningPasses(screen.name, counter, screen.markerCell);
 }
 
 // The modal window opens on the program chosen before (none: the file dialog is cancelled)

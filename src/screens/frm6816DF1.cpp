@@ -158,6 +158,8 @@ void frm6816DF1::addEntryRow(QGridLayout* grid, int row, int entry, const QStrin
     settings.minimum = 0;
     settings.maximum = 255;
     settings.rangeTitle = "K6816DF1 Set-up";
+    // 255.4 is out of 0-255, although it would be stored as 255.
+    settings.rangeAsTyped = true;
     auto* box = new shell::EntryBox(settings, m_context.prompter);
     box->setObjectName(indexed("txtSetup", entry));
     box->setFixedWidth(70);

@@ -130,6 +130,8 @@ QFrame* thinLine() {
 frmDisplayIO::frmDisplayIO(shell::ShellContext& context, QWidget* parent)
     : BoardWindow(context, "frmDisplayIO", "I/O Status", core::CablePort::Prog, parent) {
     buildControls();
+    // Until the first step has checked the cable, nothing may look live.
+    showOffline();
 }
 
 // ---- controls --------------------------------------------------------------------------------

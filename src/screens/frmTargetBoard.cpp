@@ -246,7 +246,6 @@ void frmTargetBoard::addRow(int row, const QString& caption, int minimum, int ma
     box->setFixedWidth(50);
     auto* arrows = new shell::UpDownArrows;
     arrows->setObjectName(indexed("updSetup", row));
-    arrows->setBuddy(box);
     box->setArrows(arrows);
     box->setFocusSink(cmdDefault);
     box->setCommit([this, row](long long value) { writeRow(row, value); });

@@ -49,6 +49,8 @@ EntryBox::EntryBox(Settings settings, link::Prompter& prompter, QWidget* parent)
 void EntryBox::setArrows(UpDownArrows* arrows) {
     m_arrows = arrows;
     if (arrows == nullptr) return;
+    // The entry steps its own value: arrows that also stepped the box would step twice.
+    arrows->setBuddy(nullptr);
     arrows->setRange(m_settings.minimum, m_settings.maximum);
     arrows->setVisible(!m_locked);
     connect(arrows, &UpDownArrows::pressed, this, &EntryBox::stepByArrow);
@@ -126,11 +128,16 @@ void EntryBox::setLocked(bool locked) {
 void EntryBox::beginEdit() {
     if (m_settings.leadingNumberOnFocus && !m_locked) setText(leadingNumberText(text()));
     SelectAllText(this);
-    // A locked entry only shows values; it must go on following the refresh.
+    markEditing(text());
+}
+
+// Saves the value to go back to. A locked entry only shows values; it must go on following
+// the refresh.
+void EntryBox::markEditing(const QString& shownBefore) {
     if (m_locked) return;
     m_editing = true;
     m_escapePending = false;
-    m_savedText = text();
+    m_savedText = shownBefore;
     m_savedValue = m_value;
 }
 
@@ -142,9 +149,16 @@ void EntryBox::focusInEvent(QFocusEvent* event) {
     beginEdit();
 }
 
+// A click inside an entry under edit selects its text again but keeps the value from before
+// the edit as the one Escape brings back.
 void EntryBox::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
-    beginEdit();
+    if (!m_editing) {
+        beginEdit();
+        return;
+    }
+    m_escapePending = false;
+    SelectAllText(this);
 }
 
 // The window's menu shortcuts win over the line edit's own keys: Ctrl+X runs the menu's
@@ -170,12 +184,21 @@ void EntryBox::keyPressEvent(QKeyEvent* event) {
             focusNextChild();
             return;
         case Qt::Key_Escape:
+            if (!m_editing) markEditing(text());
             escape();
             return;
         default:
-            m_escapePending = false;
-            QLineEdit::keyPressEvent(event);
+            typeKey(event);
     }
+}
+
+// A command that ended the edit may leave the focus in the entry (its buttons take none):
+// the first key that changes the text then begins a new edit, to be checked on leaving.
+void EntryBox::typeKey(QKeyEvent* event) {
+    m_escapePending = false;
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    if (!m_editing && text() != before) markEditing(before);
 }
 
 // A locked entry saved nothing: it keeps showing the refresh's value. A marker that stood
@@ -284,6 +307,8 @@ void EntryBox::stepByArrow(int delta) {
     const long long current = typed && inRange(*typed) ? *typed : m_value;
     const long long stepped =
         std::clamp<long long>(current + delta, m_settings.minimum, m_settings.maximum);
+    // At the end of the range a press changes nothing, so it sends nothing either.
+    if (stepped == current) return;
     endEditing();
     moveFocusToSink();
     if (!m_arrowCommit) {

@@ -24,7 +24,8 @@ enum class EntryForm {
 // Enter moves on like Tab; Escape restores the value from before the edit, and a second
 // Escape moves the focus to the window's focus sink. Leaving the entry checks the value
 // against the range of its up-down arrows, refusing it with the range message, or commits
-// it. Each arrow press steps the value by exactly 1 within the range and commits it.
+// it. Each arrow press steps the value by exactly 1 within the range and commits it; at the end
+// of the range a press does nothing.
 class EntryBox : public QLineEdit {
     Q_OBJECT
 
@@ -99,6 +100,8 @@ protected:
 
 private:
     void beginEdit();
+    void markEditing(const QString& shownBefore);
+    void typeKey(QKeyEvent* event);
     void escape();
     void restoreSavedValue();
     bool leave();

@@ -313,6 +313,10 @@ void frmMDIMain::ShowChild(int number) {
     // Shown maximised without a frame or control box of its own.
     m_child = m_mdiArea->addSubWindow(window, Qt::FramelessWindowHint);
     m_child->setAttribute(Qt::WA_DeleteOnClose);
+    // A click on a button or a blank part of the window leaves the focus where it is: the
+    // frame taking it would end the edit of an entry behind the user's back, before the
+    // command that checks it runs.
+    m_child->setFocusPolicy(Qt::NoFocus);
     m_child->showMaximized();
 }
 

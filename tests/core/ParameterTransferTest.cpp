@@ -263,5 +263,66 @@ TEST_F(Transfer, ALinkFailureKeepsWhatWasReadAndEndsWithTheErrorBox) {
     EXPECT_TRUE(rs.CommError);
 }
 
+// Silences the board once the PC has selected the limit switch's scale factor read.
+class SilenceAtScaleFactorRead final : public link::TraceSink {
+public:
+    explicit SilenceAtScaleFactorRead(sim::Board& board) : m_board(board) {}
+    void traced(link::Duration, link::TraceDirection direction, std::uint8_t byte) override {
+        if (direction == link::TraceDirection::Received) {
+            m_attentionTaken = m_lastSent == 0xFF && byte == 0x55;
+            return;
+        }
+        if (m_attentionTaken && byte == scaleFactorMode) m_board.faults().silent = true;
+        m_attentionTaken = false;
+        m_lastSent = byte;
+    }
+
+private:
+    static constexpr std::uint8_t scaleFactorMode = 24;
+    sim::Board& m_board;
+    std::uint8_t m_lastSent = 0;
+    bool m_attentionTaken = false;
+};
+
+// A failed read is no reading: the record keeps the scale factor and offset it had, while
+// what was read before the failure (the configuration) is taken.
+TEST_F(Transfer, TheScaleFactorAndOffsetAreKeptWhenTheirReadsFail) {
+    pls.setScaleFactor(720);
+    pls.setOffset(12);
+    pls.setConfig(0, 6);
+    record.ScaleFactor = 360;
+    record.PlsOffset = 5;
+    SilenceAtScaleFactorRead silence(board);
+    rs.setTraceSink(&silence);
+    prompter.answer(link::Answer::Cancel);  // the no-reply box
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgUpload, record));
+    rs.setTraceSink(nullptr);
+
+    EXPECT_EQ(record.ChannelCount, 6);
+    EXPECT_EQ(record.ScaleFactor, 360);
+    EXPECT_EQ(record.PlsOffset, 5);
+    EXPECT_EQ(prompter.messages(), (std::vector<link::Message>{noReplyBox(), errorBox()}));
+}
+
+// A configuration the link refuses to send fails the download, but the channels are still
+// programmed.
+TEST_F(Transfer, ARefusedConfigurationStillProgramsTheChannels) {
+    record.ScaleFactor = 0;
+    record.Setpoint[3] = 100;
+    record.Setpoint[11] = 200;
+    prompter.answer(link::Answer::Ok);
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record));
+
+    EXPECT_EQ(pls.describeChannel(3), "ch3 single on=100 off=200");
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages()[0].title, "PLS Configuration");
+    EXPECT_EQ(prompter.messages()[1], errorBox());
+    EXPECT_TRUE(transfer.timingDownloaded());
+}
+
 }  // namespace
 }  // namespace varnox::testing

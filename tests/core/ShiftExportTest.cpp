@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ShiftExport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace varnox::core {
@@ -38,6 +39,14 @@ TEST(ShiftExport, AnUntitledRecordWithoutDateStillHasItsHeadingLines) {
 TEST(ShiftExport, AFileThatCannotBeWrittenIsReportedAndAnOldOneKept) {
     testing::TempFolder folder;
     const auto file = folder.write("shift.txt", "old export");
+    {
+        // The disk fills up halfway through the export.
+        testing::FileSizeLimit full(20);
+        const auto failure = writeShiftExport(file, defaultSetupRecord(), "a.sdt", "now");
+        ASSERT_TRUE(failure);
+        EXPECT_FALSE(failure->empty());
+    }
+    EXPECT_EQ(testing::readFile(file), "old export");
 
     EXPECT_FALSE(writeShiftExport(file, defaultSetupRecord(), "a.sdt", "now"));
     EXPECT_EQ(testing::readFile(file).substr(0, 7), "a.sdt\r\n");

@@ -138,6 +138,7 @@ private slots:
     void plcTypeOutsideTheListSelectsNothing();
     void entryCommitsTheRoundedValue_data();
     void entryCommitsTheRoundedValue();
+    void nodeOutOfRangeGivesTheRangeBoxAndKeepsTheOldNode_data();
     void nodeOutOfRangeGivesTheRangeBoxAndKeepsTheOldNode();
     void escapeRestoresThenGivesTheEditUp();
     void failedReadsLeaveTheLastValueShown();
@@ -458,14 +459,23 @@ void tst_Df1::entryCommitsTheRoundedValue() {
     QVERIFY(f.prompter.shown().empty());
 }
 
+// The range applies to the number as typed: 255.4 would be stored as 255, but is refused.
+void tst_Df1::nodeOutOfRangeGivesTheRangeBoxAndKeepsTheOldNode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("300") << "300";
+    QTest::newRow("255.4") << "255.4";
+    QTest::newRow("-0.4") << "-0.4";
+}
+
 void tst_Df1::nodeOutOfRangeGivesTheRangeBoxAndKeepsTheOldNode() {
+    QFETCH(QString, typed);
     Df1 f;
     f.setBoard("B4050=7");
     QVERIFY(f.goOnlineAndRead());
     const int before = f.param(76);
     f.prompter.answer(link::Answer::Ok);
     f.mark();
-    f.type(f.entry(0), "300");
+    f.type(f.entry(0), typed);
     QCOMPARE(f.prompter.messages(), std::vector<link::Message>{rangeBox});
     QCOMPARE(f.entry(0)->text(), QString("7"));
     QCOMPARE(QApplication::focusWidget(), f.entry(0));
@@ -483,6 +493,9 @@ void tst_Df1::escapeRestoresThenGivesTheEditUp() {
     f.mark();
     QVERIFY(f.waitForPasses(2));
     QCOMPARE(file->text(), QString("99"));
+    // A click inside the box under edit keeps the value to go back to.
+    QTest::mouseClick(file, Qt::LeftButton);
+    QCOMPARE(file->selectedText(), QString("99"));
     QTest::keyClick(file, Qt::Key_Escape);
     QCOMPARE(file->text(), QString("20"));
     QCOMPARE(QApplication::focusWidget(), file);

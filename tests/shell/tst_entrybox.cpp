@@ -98,6 +98,8 @@ private slots:
     void losingTheFocusToAnotherWindowChecksNothing();
     void lockedEntryIsGreyedWithItsDisabledWindow();
     void editInProgressIsCommittedOnRequestAsLeavingWould();
+    void typingAfterACommandCommittedTheEditIsANewEdit();
+    void clickInsideAnEntryUnderEditKeepsTheValueToGoBackTo();
 };
 
 void tst_EntryBox::focusSelectsAllAndMarksTheEdit() {
@@ -204,9 +206,14 @@ void tst_EntryBox::arrowsStepByOneWithinTheRangeAndCommit() {
     host.arrows[0]->stepUp();
     QCOMPARE(host.entry(0)->text(), QString("20"));
     QVERIFY(host.sink->hasFocus());
-    host.arrows[0]->stepUp();  // held at the top of the range
+    // At the top of the range a press changes and commits nothing.
+    host.arrows[0]->stepUp();
+    QCOMPARE(host.entry(0)->text(), QString("20"));
     host.arrows[0]->stepDown();
-    QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, 20}, {0, 20}, {0, 19}}));
+    QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, 20}, {0, 19}}));
+    host.entry(0)->showValue(0);
+    host.arrows[0]->stepDown();
+    QCOMPARE(host.commits.size(), std::size_t{2});
     // A number typed but not yet entered is where the arrows start from.
     host.typeInto(0, "5");
     host.arrows[0]->stepUp();
@@ -316,6 +323,57 @@ void tst_EntryBox::editInProgressIsCommittedOnRequestAsLeavingWould() {
     QCOMPARE(host.entry(1)->text(), QString("0"));
     QVERIFY(host.entry(1)->hasFocus());
     QCOMPARE(host.commits.size(), std::size_t{1});
+}
+
+// A command's button takes no focus: after it committed the edit, the focus is still in the
+// entry, and what is typed there next is a new edit, checked and committed on leaving.
+void tst_EntryBox::typingAfterACommandCommittedTheEditIsANewEdit() {
+    EntryHost host({plain(0, 255), plain(0, 255)});
+    host.typeInto(0, "92");
+    QVERIFY(shell::commitEditInProgress(&host.window));
+    QVERIFY(host.entry(0)->hasFocus());
+    host.entry(0)->showValue(93);  // the command's refresh
+
+    host.prompter.answer(link::Answer::Ok);
+    QTest::keyClick(host.entry(0), Qt::Key_4);  // "934"
+    QVERIFY(host.entry(0)->isEditing());
+    QTest::keyClick(host.entry(0), Qt::Key_Tab);
+    QCOMPARE(host.prompter.messages(), std::vector<link::Message>{rangeBox("0", "255")});
+    QCOMPARE(host.entry(0)->text(), QString("93"));
+    QVERIFY(host.entry(0)->hasFocus());
+
+    QTest::keyClick(host.entry(0), Qt::Key_9);  // over the selected "93"
+    QTest::keyClick(host.entry(0), Qt::Key_Return);
+    QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, 92}, {0, 9}}));
+    QVERIFY(host.entry(1)->hasFocus());
+
+    // Escape in such an entry brings back what it showed, then gives the focus up.
+    host.typeInto(1, "7");
+    QVERIFY(shell::commitEditInProgress(&host.window));
+    QTest::keyClick(host.entry(1), Qt::Key_Escape);
+    QCOMPARE(host.entry(1)->text(), QString("7"));
+    QTest::keyClick(host.entry(1), Qt::Key_Escape);
+    QVERIFY(host.sink->hasFocus());
+    QCOMPARE(host.commits.size(), std::size_t{3});
+}
+
+// Escape brings back the value from before the edit, however often the box was clicked.
+void tst_EntryBox::clickInsideAnEntryUnderEditKeepsTheValueToGoBackTo() {
+    EntryHost host({plain(0, 255)});
+    host.entry(0)->showValue(75);
+    host.typeInto(0, "12");
+    QTest::mouseClick(host.entry(0), Qt::LeftButton);
+    QCOMPARE(host.entry(0)->selectedText(), QString("12"));
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QCOMPARE(host.entry(0)->text(), QString("75"));
+    // A click between two Escapes starts the count again.
+    QTest::mouseClick(host.entry(0), Qt::LeftButton);
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QVERIFY(host.entry(0)->hasFocus());
+    QTest::keyClick(host.entry(0), Qt::Key_Escape);
+    QVERIFY(host.sink->hasFocus());
+    QCOMPARE(host.entry(0)->text(), QString("75"));
+    QVERIFY(host.commits.empty());
 }
 
 QTEST_MAIN(tst_EntryBox)

@@ -7,11 +7,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
 #include "../support/WireDecoding.h"
 #include "qtcore/DateText.h"
+#include "screens/LiveWindow.h"
 #include "screens/frmTargetBoard.h"
 #include "shell/ControlNames.h"
 #include "shell/EntryBox.h"
@@ -117,9 +119,11 @@ private slots:
     void linkFailureGivesCableAdviceThenOffline();
     void entriesWriteWholeNumbersInRange();
     void pollShowsTwoDigitsAndSparesTheEditedBox();
+    void arrowPressStepsOnceAndWritesWhatTheBoxShows();
     void resetFaultsAsksThenWritesInOrder();
     void clockButtonsWriteOneSnapshot();
     void menuOpensWithPreviousFileOrRefusesInvalidSet();
+    void childWindowWaitsWhileTheWindowIsOpen();
 };
 
 void tst_TargetBoard::faultCodesAndCorrectiveAction_data() {
@@ -392,6 +396,28 @@ void tst_TargetBoard::pollShowsTwoDigitsAndSparesTheEditedBox() {
     STEP_COMPARE_IN(f.window.get(), f.entry(0)->text(), QString("123"));
 }
 
+void tst_TargetBoard::arrowPressStepsOnceAndWritesWhatTheBoxShows() {
+    TargetBoard f;
+    f.setBoard("B8180=5");
+    QVERIFY(f.openAndBuild("A"));
+    f.showTab(2);
+    STEP_COMPARE_IN(f.window.get(), f.entry(0)->text(), QString("05"));
+    auto* up = f.control(indexed("updSetup", 0))->findChild<QToolButton*>("up");
+    f.mark();
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(f.entry(0)->text(), QString("06"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(f.entry(0)->text(), QString("07"));
+    QCOMPARE(f.writes(), (Writes{{8180, 6}, {8180, 7}}));
+    // At the top of the range (1 to 32) a press writes nothing.
+    f.setBoard("B8180=32");
+    STEP_COMPARE_IN(f.window.get(), f.entry(0)->text(), QString("32"));
+    f.mark();
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(f.entry(0)->text(), QString("32"));
+    QVERIFY(f.writes().empty());
+}
+
 void tst_TargetBoard::resetFaultsAsksThenWritesInOrder() {
     TargetBoard f;
     f.setBoard("B8176=10 B8177=10 B8178=4 B8179=3");
@@ -462,6 +488,37 @@ void tst_TargetBoard::menuOpensWithPreviousFileOrRefusesInvalidSet() {
     f.find<QAction>("mnuViewTargetBoardStatus")->trigger();
     QVERIFY(!opened);
     QCOMPARE(f.window->state().gProgramFilePath, QString::fromStdString(invalid.string()));
+}
+
+// The modal window runs its own loop over the child window's: the main display reads
+// nothing meanwhile, and goes on once the window is closed.
+void tst_TargetBoard::childWindowWaitsWhileTheWindowIsOpen() {
+    TargetBoard f;
+    f.window->show();
+    f.find<QAction>("mnuViewOnline")->trigger();
+    auto* display = qobject_cast<screens::LiveWindow*>(f.window->childWindow());
+    QVERIFY(display != nullptr);
+    QSignalSpy displaySteps(&display->loop(), &shell::ServiceLoop::stepFinished);
+    QVERIFY(displaySteps.wait());
+    f.window->state().gProgramFilePath = QString::fromStdString(f.program("A").string());
+    f.dialogs.cancel();
+    int stepsWhileOpen = -1;
+    bool polled = false;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (shown == nullptr) return;
+        const int before = displaySteps.count();
+        f.mark();
+        polled = f.waitForRead(8180, 2);
+        stepsWhileOpen = displaySteps.count() - before;
+        QTest::mouseClick(shown->findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
+    });
+    f.find<QAction>("mnuViewTargetBoardStatus")->trigger();
+    QVERIFY(polled);
+    QCOMPARE(stepsWhileOpen, 0);
+    const int afterClose = displaySteps.count();
+    QVERIFY(displaySteps.wait());
+    QVERIFY(displaySteps.count() > afterClose);
 }
 
 QTEST_MAIN(tst_TargetBoard)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 #include <set>
@@ -184,6 +185,8 @@ private slots:
     void channelEditSendsItsCommandOnce();
     void syncOnDivisionGoesOutWithTheOffCommit();
     void arrowProgramsTheChannelAtOnce();
+    void arrowAtTheEndOfTheRangeSendsNothing();
+    void valueTypedAfterRecallChannelIsCheckedAndSent();
     void typedEntryTheBoardRefusesStaysInTheRecord();
     void enterMovesOnLikeTabAndFromTheOffsetToSetOffset();
     void tabsShowOneFrameAtATime();
@@ -388,6 +391,53 @@ void tst_Timing::arrowProgramsTheChannelAtOnce() {
              box("Unable to Successfully Program Setpoint for Channel CH3.", "Channel Setpoint",
                  link::Icon::Critical));
     QCOMPARE(f->setpoint(11), std::int16_t(201));
+}
+
+// A press that cannot step must not send a clear-and-set to the running machine.
+void tst_Timing::arrowAtTheEndOfTheRangeSendsNothing() {
+    f->pls.setSingleSetpoint(3, 0, 359);
+    f->pls.clearEvents();
+    QVERIFY(f->goOnline());
+    STEP_COMPARE_IN(f->window.get(), f->entry(19)->text(), QString("359"));
+    const auto arrow = [this](int index, const char* which) {
+        return f->control(indexed("updChannel", index))->findChild<QToolButton*>(which);
+    };
+    QTest::mouseClick(arrow(19, "up"), Qt::LeftButton);
+    QTest::mouseClick(arrow(3, "down"), Qt::LeftButton);
+    QCOMPARE(f->takeEvents(), Events{});
+    QCOMPARE(f->entry(19)->text(), QString("359"));
+    QCOMPARE(f->entry(3)->text(), QString("0"));
+    QVERIFY(f->prompter.shown().empty());
+    QTest::mouseClick(arrow(19, "down"), Qt::LeftButton);
+    QCOMPARE(f->takeEvents(), (Events{"clear ch3", "single ch3 on=0 off=358"}));
+}
+
+// Recall Channel commits the edit but leaves the focus in the box (its button takes none):
+// what is typed there next is checked, stored and sent on leaving, as any edit.
+void tst_Timing::valueTypedAfterRecallChannelIsCheckedAndSent() {
+    QVERIFY(f->goOnline());
+    f->type(f->tmg(1), "3");
+    EntryBox* on = f->entry(3);
+    QTest::mouseClick(on, Qt::LeftButton);
+    QTest::keyClicks(on, "120");
+    QTest::mouseClick(f->button("cmdRecallChan"), Qt::LeftButton);
+    QCOMPARE(f->takeEvents(), (Events{"clear ch3", "single ch3 on=120 off=200"}));
+    QVERIFY(on->hasFocus());
+    QCOMPARE(on->text(), QString("120"));
+
+    const std::size_t shown = f->prompter.shown().size();
+    f->prompter.answer(link::Answer::Ok);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(on, Qt::Key_Backspace);
+    QTest::keyClicks(on, "400");
+    QTest::keyClick(on, Qt::Key_Tab);
+    QCOMPARE(f->messagesSince(shown), std::vector<link::Message>{channelRangeBox()});
+    QCOMPARE(on->text(), QString("120"));
+    QVERIFY(on->hasFocus());
+
+    QTest::keyClicks(on, "150");  // over the selected text
+    QTest::keyClick(on, Qt::Key_Tab);
+    QCOMPARE(f->takeEvents(), (Events{"clear ch3", "single ch3 on=150 off=200"}));
+    QCOMPARE(f->setpoint(3), std::int16_t(150));
 }
 
 // A typed entry the board does not take: the link's own box, if it has one, then the

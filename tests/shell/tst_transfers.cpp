@@ -50,6 +50,23 @@ struct TransferFixture : testing::MainWindowFixture {
     }
 };
 
+// The class names of the windows shown while it lives.
+class WindowsShown : public QObject {
+public:
+    WindowsShown() { qApp->installEventFilter(this); }
+    ~WindowsShown() override { qApp->removeEventFilter(this); }
+    QStringList windows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            windows << watched->metaObject()->className();
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class tst_Transfers : public QObject {
@@ -69,13 +86,23 @@ private slots:
 
 void tst_Transfers::noToTheQuestionOpensNoWindow() {
     TransferFixture f;
+    WindowsShown shown;
     f.prompter.answer(link::Answer::No);
     f.prompter.answer(link::Answer::No);
     f.action("mnuFileUploadData(0)")->trigger();
     f.action("mnuFileDownloadData(1)")->trigger();
     QCOMPARE(f.prompter.messages(), (std::vector<link::Message>{uploadQuestion, downloadQuestion}));
+    QCOMPARE(shown.windows, QStringList{});
     QVERIFY(!f.window->link().OnlineMode);
+    QVERIFY(f.port.sentBytes().empty());
     QVERIFY(f.window->state().gUploadNOW.isEmpty());
+
+    // Answered Yes, the same command opens the progress window, and the watch sees it.
+    f.board.setCable(sim::Cable::Cal);
+    f.action("mnuViewOnline")->trigger();
+    f.prompter.answer(link::Answer::Yes);
+    f.action("mnuFileUploadData(1)")->trigger();
+    QCOMPARE(shown.windows, QStringList{"varnox::shell::frmProcessing"});
 }
 
 void tst_Transfers::offlineAnswerNoStopsAndYesGoesOnline() {
