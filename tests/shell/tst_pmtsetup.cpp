@@ -376,7 +376,7 @@ void tst_PmtSetup::arrowPressStepsByOneAndCommits_data() {
     QTest::newRow("gain up one raw step") << 7 << "up" << QStringList{"W53=235"} << "1106";
     QTest::newRow("offset down through zero")
         << 0 << "down" << QStringList{"W56=1", "W57=1"} << "-1";
-    QTest::newRow("sensitivity held at its top") << 8 << "up" << QStringList{"W54=7"} << "7";
+    QTest::newRow("sensitivity at its top writes nothing") << 8 << "up" << QStringList{} << "7";
 }
 
 void tst_PmtSetup::arrowPressStepsByOneAndCommits() {

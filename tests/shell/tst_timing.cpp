@@ -672,6 +672,7 @@ void tst_Timing::channelCommandsCheckThePlsChannelBox() {
     QVERIFY(f->tmg(1)->hasFocus());
     QCOMPARE(f->takeEvents(), Events{});
     // An edit starts from the number the box's text begins with.
+    f->button("cmdDefault")->setFocus();
     f->tmg(1)->setText("5abc");
     QTest::mouseClick(f->tmg(1), Qt::LeftButton);
     QCOMPARE(f->tmg(1)->text(), QString("5"));
