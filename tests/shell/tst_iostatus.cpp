@@ -85,6 +85,7 @@ private slots:
     void labelsNameTheBitAndTerminal();
     void offlineShowsDashesGreyedWithoutTouchingTheBoard();
     void wrongCableAsksUntilTheCableIsRightOrCancelGoesOffline();
+    void nothingLooksLiveBeforeTheCableCheck();
     void linkFailureSwitchesTheProgramOffline();
     void failedReadsLeaveTheLastStateShown();
     void switchingWindowsDuringPassesIsSafe();
@@ -228,6 +229,26 @@ void tst_IOStatus::wrongCableAsksUntilTheCableIsRightOrCancelGoesOffline() {
         QVERIFY(!f.port.isOpen());
         STEP_VERIFY_IN(f.window.get(), f.allValuesShow("-", false));
     }
+}
+
+// Opened while ONLINE, the window shows no value as live before its PROG PORT check has
+// passed: not while it is shown, not under the check's box.
+void tst_IOStatus::nothingLooksLiveBeforeTheCableCheck() {
+    IOStatus f;
+    f.window->ShowChild(shell::MainDisplayChild);
+    f.goOnline();
+    f.board.setCable(sim::Cable::Cal);
+    bool greyedUnderTheBox = false;
+    f.prompter.respond([&](const link::Message&) {
+        greyedUnderTheBox = f.allValuesShow("-", false);
+        return link::Answer::Cancel;
+    });
+
+    f.window->ShowChild(shell::IOStatesChild);
+    QVERIFY(f.allValuesShow("-", false));
+    STEP_COMPARE_IN(f.window.get(), f.mode(), QString("OFFLINE"));
+    QCOMPARE(f.prompter.messages(), std::vector<link::Message>{progPortBox()});
+    QVERIFY(greyedUnderTheBox);
 }
 
 void tst_IOStatus::linkFailureSwitchesTheProgramOffline() {
