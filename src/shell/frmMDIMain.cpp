@@ -283,13 +283,7 @@ void frmMDIMain::showTargetBoard() {
     auto* targetBoard = dynamic_cast<TargetBoardWindow*>(window.get());
     if (targetBoard == nullptr) return;
     window->setParent(this, window->windowFlags());
-    QList<QPointer<ServiceLoop>> paused;
-    if (QWidget* child = childWindow()) {
-        for (ServiceLoop* loop : child->findChildren<ServiceLoop*>()) {
-            loop->pause();
-            paused << loop;
-        }
-    }
+    const QList<QPointer<ServiceLoop>> paused = pauseChildLoops();
     targetBoard->InitializeForm(program->toStdString());
     for (const QPointer<ServiceLoop>& loop : paused) {
         if (loop) loop->resume();
@@ -297,6 +291,17 @@ void frmMDIMain::showTargetBoard() {
 }
 
 // ---- child windows ---------------------------------------------------------------------------
+
+QList<QPointer<ServiceLoop>> frmMDIMain::pauseChildLoops() {
+    QList<QPointer<ServiceLoop>> paused;
+    if (QWidget* child = childWindow()) {
+        for (ServiceLoop* loop : child->findChildren<ServiceLoop*>()) {
+            loop->pause();
+            paused << loop;
+        }
+    }
+    return paused;
+}
 
 QWidget* frmMDIMain::childWindow() const {
     return m_child ? m_child->widget() : nullptr;
@@ -372,8 +377,11 @@ bool frmMDIMain::shutdown() {
     // A refused entry, Cancel, or a save that was asked for and failed, keeps the program
     // open.
     if (!commitEditInProgress(this) || !m_files.settleUnsavedChanges()) return false;
+    // Neither the poll nor a window's loop may take the board again; it is then released as
+    // going OFFLINE does, a raised flag of the shown window lowered first.
     tmrBackgroungUpdate->stop();
-    m_link->CloseRSComm();
+    pauseChildLoops();
+    setOnline(false);
     unloadChild();
     m_platform.events.letEventsRun();
     return true;

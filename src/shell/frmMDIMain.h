@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <array>
@@ -26,6 +27,7 @@ namespace varnox::shell {
 
 class HelpViewer;
 class ProgramDownloadCommand;
+class ServiceLoop;
 class frmAbout;
 
 // What the main window is given by the program (or a test): the platform's services and
@@ -92,6 +94,8 @@ private:
     void toggleOfflineEditing();
     void showCommPortWindow();
     void showTargetBoard();
+    // Holds the shown window's loops off the board; they go on when resumed.
+    QList<QPointer<ServiceLoop>> pauseChildLoops();
     void showHelpTopics();
     void showAbout();
     void updateCaption();

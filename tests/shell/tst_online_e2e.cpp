@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "../support/ChildProcess.h"
 #include "../support/ScriptedFileDialogs.h"
@@ -32,6 +33,7 @@ private slots:
     void watchesTheMachineAndEditsThePmtGain();
     void uploadsSavesChangesAndDownloadsTheProgGroup();
     void programsTheTimingAndSeesItOffline();
+    void exitWhileOnlineReleasesTheBoard();
 };
 
 namespace {
@@ -272,6 +274,40 @@ void tst_OnlineEndToEnd::programsTheTimingAndSeesItOffline() {
     }
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
     QVERIFY(board.stops());
+}
+
+// File > Exit with the main display reading the running machine: the last bytes on the wire
+// are the attention byte that releases the board and the board's answer to it.
+void tst_OnlineEndToEnd::exitWhileOnlineReleasesTheBoard() {
+    testing::TempFolder folder;
+    const auto log = folder.path() / "board.log";
+    ControlledBoard board(folder, {"--machine", "--log", log.string()});
+    QVERIFY2(board.ready(), board.process.err().c_str());
+
+    ProgramServices program(folder);
+    {
+        const auto windowOwner = program.onlineWindow();
+        shell::frmMDIMain& window = *windowOwner;
+        auto* good = window.findChild<QLabel*>("lblDisplay(1)");
+        STEP_VERIFY_WITHIN(&window, good->text() != "0" && good->isEnabled(), 10000);
+        QSignalSpy ended(&window, &shell::frmMDIMain::programEnded);
+        window.findChild<QAction*>("mnuFileExit")->trigger();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!program.serialPort.isOpen());
+    }
+    QVERIFY(board.stops());
+    std::vector<std::string> traffic;
+    std::istringstream lines(testing::readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string seconds, direction, byte;
+        fields >> seconds >> direction >> byte;
+        if (direction == "in" || direction == "out") traffic.push_back(direction + " " + byte);
+    }
+    QVERIFY(traffic.size() >= 2);
+    QCOMPARE(traffic[traffic.size() - 2], std::string("in ff"));
+    QCOMPARE(traffic.back(), std::string("out 55"));
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
 }
 
 QTEST_MAIN(tst_OnlineEndToEnd)

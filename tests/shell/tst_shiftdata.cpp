@@ -245,6 +245,7 @@ void tst_ShiftData::raisedFlagGoesBackToZeroWithoutARelease_data() {
     QTest::addColumn<QString>("ending");
     QTest::newRow("window unloaded") << "unload";
     QTest::newRow("program goes offline") << "offline";
+    QTest::newRow("program ends") << "exit";
     QTest::newRow("focus leaves") << "focus";
     QTest::newRow("tab changed") << "tab";
 }
@@ -264,6 +265,11 @@ void tst_ShiftData::raisedFlagGoesBackToZeroWithoutARelease() {
     } else if (ending == "offline") {
         f.find<QAction>("mnuViewOffline")->trigger();
         QVERIFY(!f.port.isOpen());
+    } else if (ending == "exit") {
+        f.find<QAction>("mnuFileExit")->trigger();
+        QVERIFY(!f.port.isOpen());
+        // The board is released after the 0, as going OFFLINE does.
+        QCOMPARE(f.port.sentBytes().back(), std::uint8_t{0xFF});
     } else if (ending == "focus") {
         f.control("cmdDefault")->setFocus();
     } else {
