@@ -5,6 +5,7 @@
 
 #include "BoardType.h"
 #include "ErrorText.h"
+#include "FileFault.h"
 #include "Numbers.h"
 #include "ProgramLoadRequest.h"
 
@@ -134,7 +135,8 @@ void ProgramDump::refuseImage(ProgramSelection& selection, const FileContent& fi
         tell(path + " File Does Not Exist.\r\n\r\nProgram Downloaded Halted", Icon::Information);
     } else if (!file.read()) {
         selection.valid = false;
-        tell(errorNumberText(file.errorNumber, file.error), Icon::Information,
+        const FileFault fault = fileFaultFor(file);
+        tell(errorNumberText(fault.number, fault.description), Icon::Information,
              "RSComm DumpProgram");
         return;
     } else if (file.bytes.empty()) {

@@ -5,6 +5,7 @@
 
 #include "ErrorText.h"
 #include "FileAccess.h"
+#include "FileFault.h"
 #include "HexRecords.h"
 
 namespace varnox::link {
@@ -134,7 +135,8 @@ bool ProgramUpload::writeFiles(const ProgramSelection& selection, const Files& f
         writes.push_back({&selection.files.configuration, &*files.configuration});
     for (const auto& [path, text] : writes) {
         if (const auto error = writeFileWhole(*path, *text)) {
-            tell(errorNumberText(error->errorNumber, path->string() + ": " + error->description),
+            const FileFault fault = fileFaultFor(*error);
+            tell(errorNumberText(fault.number, path->string() + ": " + fault.description),
                  Icon::Information, "RSComm-Upload Program");
             return false;
         }

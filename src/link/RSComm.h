@@ -116,9 +116,9 @@ public:
 private:
     void InitializeRSComm(SerialPort& CommObj);
     void configureGiven(SerialPort& CommObj, const CommSettings& settings);
-    std::optional<SettingsFault> configurePort(SerialPort& port, const CommSettings& settings);
+    std::optional<FileFault> configurePort(SerialPort& port, const CommSettings& settings);
     // Shows the settings box; true when the user gave up (the link then stays offline).
-    bool gaveUpOnSettings(const SettingsFault& fault);
+    bool gaveUpOnSettings(const FileFault& fault);
     void openAndProbe(SerialPort& CommObj);
 
     std::filesystem::path m_programFolder;

@@ -167,14 +167,14 @@ TEST_F(LinkFixture, SettingsFileThatIsNoRegularFileIsRefusedNotWaitedOn) {
     EXPECT_EQ(readFile(file), "1,9600\r\n");
 }
 
-TEST(SettingsFaults, FailedFileOperationsAreNamedForWhatWentWrong) {
-    using namespace link::settingsFault;
-    const std::pair<int, link::SettingsFault> cases[] = {
+TEST(FileFaults, FailedFileOperationsAreNamedForWhatWentWrong) {
+    using namespace link::fileFault;
+    const std::pair<int, link::FileFault> cases[] = {
         {EACCES, permissionDenied}, {EROFS, permissionDenied}, {ENOENT, pathNotFound},
         {ENOSPC, diskFull},         {EIO, fileAccessError},
     };
     for (const auto& [errorNumber, fault] : cases) {
-        EXPECT_EQ(link::settingsFaultFor(errorNumber), fault) << errorNumber;
+        EXPECT_EQ(link::fileFaultFor(errorNumber), fault) << errorNumber;
     }
 }
 

@@ -1,4 +1,6 @@
 // Dumping a program into the board over the in-process board on the fake clock.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "LinkFixture.h"
@@ -284,6 +286,33 @@ TEST_F(ProgramDumpTest, MissingOrEmptyHexFileEndsBeforeAnythingIsSent) {
               box(hexPath + " File is Not Valid\r\n\r\nProgram Downloaded Halted", Icon::Warning));
     EXPECT_EQ(boxes[3], box(hexPath + " File Does Not Exist.\r\n\r\nProgram Downloaded Halted",
                             Icon::Information));
+}
+
+TEST_F(ProgramDumpTest, HexFileThatIsNotAFileIsAPathFileAccessError) {
+    for (const char* kind : {"folder", "fifo"}) {
+        SCOPED_TRACE(kind);
+        selectProgram('D', "");
+        const auto hex = folder.path() / "NEW.HEX";
+        std::filesystem::remove(hex);
+        if (std::string(kind) == "folder") {
+            std::filesystem::create_directory(hex);
+        } else {
+            ASSERT_EQ(::mkfifo(hex.c_str(), 0600), 0);
+        }
+        confirmWith(Answer::Yes);
+        expectBoxes(1);
+
+        EXPECT_FALSE(rs.DumpProgram());
+
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(boxesAfterConfirmation(),
+                  std::vector<Message>{box("Error Number = 75\r\n\r\nPath/File access error",
+                                           Icon::Information, "RSComm DumpProgram")});
+        EXPECT_FALSE(rs.ValidProgram());
+        std::filesystem::remove(hex);
+        prompter.clear();
+        rs.OnlineMode = true;
+    }
 }
 
 // A bad line anywhere, or a file too large to be an image, is found before the first byte:

@@ -222,7 +222,7 @@ TEST_F(ProgramUploadTest, FullDiskLeavesTheOldFiles) {
     expectOldFilesKept();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].title, "RSComm-Upload Program");
-    EXPECT_TRUE(prompter.messages()[0].text.starts_with("Error Number = 27\r\n\r\n"))
+    EXPECT_TRUE(prompter.messages()[0].text.starts_with("Error Number = 61\r\n\r\n"))
         << prompter.messages()[0].text;
 }
 
