@@ -6,6 +6,7 @@
 #include "ErrorText.h"
 #include "FileAccess.h"
 #include "FileFault.h"
+#include "FileSetWrite.h"
 #include "HexRecords.h"
 
 namespace varnox::link {
@@ -14,6 +15,12 @@ namespace {
 constexpr std::uint32_t recordSize = 16;
 const std::string notCompleteText = "Program Upload Not Complete!\r\n\r\nHEX file not created.";
 
+std::string pathList(const std::vector<std::filesystem::path>& files) {
+    std::string list;
+    for (const auto& file : files) list += (list.empty() ? "" : ", ") + file.string();
+    return list;
+}
+
 }  // namespace
 
 bool ProgramUpload::run(const ProgramSelection& selection) {
@@ -21,6 +28,7 @@ bool ProgramUpload::run(const ProgramSelection& selection) {
     if (!m_state.InUploadMode) return false;
     const OnScopeExit lower([this] { m_state.InUploadMode = m_state.ReadingIdent = false; });
     m_stopped = false;
+    m_partlyReplaced.clear();
     if (!m_link.OnlineMode) {
         tell("Program is Currently OFFLINE.\r\n\r\nSwitch to ONLINE MODE to Continue.",
              Icon::Information);
@@ -127,21 +135,45 @@ bool ProgramUpload::readMemory(const ProgramMemoryRange& range, Files& files) {
     return true;
 }
 
-// The HEX file first: it is the largest, so a full disk shows before the others change.
+// All three files or none: each is written beside the file it replaces before any is renamed
+// over it. The HEX file first: it is the largest, so a full disk shows before the others are
+// written.
 bool ProgramUpload::writeFiles(const ProgramSelection& selection, const Files& files) {
     std::vector<std::pair<const std::filesystem::path*, const std::string*>> writes{
         {&selection.files.hex, &files.hex}, {&selection.files.revision, &files.revision}};
     if (files.configuration)
         writes.push_back({&selection.files.configuration, &*files.configuration});
+    FileSetWrite set;
     for (const auto& [path, text] : writes) {
-        if (const auto error = writeFileWhole(*path, *text)) {
-            const FileFault fault = fileFaultFor(*error);
-            tell(errorNumberText(fault.number, path->string() + ": " + fault.description),
-                 Icon::Information, "RSComm-Upload Program");
+        if (const auto error = set.stage(*path, *text)) {
+            tellWriteFailure(*path, *error, {});
             return false;
         }
     }
+    if (const auto failure = set.commit()) {
+        // The renames go in order: the files after those replaced are the old ones.
+        m_partlyReplaced = set.replaced();
+        std::vector<std::filesystem::path> kept;
+        for (std::size_t i = m_partlyReplaced.size(); i < writes.size(); ++i) {
+            kept.push_back(*writes[i].first);
+        }
+        tellWriteFailure(failure->file, failure->error, kept);
+        return false;
+    }
     return true;
+}
+
+// The file that could not be written; after a rename that failed partway, also which files are
+// new and which are old, since the set no longer belongs together.
+void ProgramUpload::tellWriteFailure(const std::filesystem::path& file, const FileWriteError& error,
+                                     const std::vector<std::filesystem::path>& kept) {
+    const FileFault fault = fileFaultFor(error);
+    std::string text = file.string() + ": " + fault.description;
+    if (!m_partlyReplaced.empty()) {
+        text += "\r\n\r\nNew Files Written: " + pathList(m_partlyReplaced) +
+                "\r\nOld Files Kept: " + pathList(kept);
+    }
+    tell(errorNumberText(fault.number, text), Icon::Information, "RSComm-Upload Program");
 }
 
 // A stop asked for by the user is no failure to report.

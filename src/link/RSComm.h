@@ -102,6 +102,11 @@ public:
     // was set. True when the files were written; a stop through the observer writes nothing.
     bool UploadProgram();
     bool uploadStopped() const { return m_upload.stopped(); }
+    // The files a failed upload did replace (its renames failed partway); empty when it failed
+    // before it replaced any.
+    const std::vector<std::filesystem::path>& partlyReplacedFiles() const {
+        return m_upload.partlyReplaced();
+    }
     bool InProgramMode() const { return m_transfer.InProgramMode; }
     bool WritingIdent() const { return m_transfer.WritingIdent; }
     bool InUploadMode() const { return m_transfer.InUploadMode; }

@@ -105,6 +105,25 @@ TEST_F(CliProgram, CtrlCStopsAnUploadAndLeavesTheFiles) {
     EXPECT_EQ(readFile(folder.path() / "SET.REV"), "OLD 0000\r\n");
 }
 
+TEST_F(CliProgram, UploadThatCannotWriteEveryFileChangesNone) {
+    startBoard();
+    const auto set = programFile("SET");
+    const std::string oldHex = ":00000001FF\r\n";
+    folder.write("SET.HEX", oldHex);
+    std::filesystem::create_directory(folder.path() / "SET.REV");
+
+    const RunResult upload = program(3, {"upload", set.string()});
+
+    EXPECT_EQ(upload.status, 1);
+    EXPECT_NE(upload.err.find("RSComm-Upload Program: Error Number = 75"), std::string::npos)
+        << upload.err;
+    EXPECT_NE(upload.err.find("varnox-cli: program upload failed; the program files are left as "
+                              "they were"),
+              std::string::npos)
+        << upload.err;
+    EXPECT_EQ(readFile(folder.path() / "SET.HEX"), oldHex);
+}
+
 TEST_F(CliProgram, CtrlCDuringADumpIsRefusedUntilItIsDone) {
     startBoard({"--reply-delay", "2"});
     const auto set = programFile("SET");

@@ -1,4 +1,6 @@
 // Reading a board's program back into a program file set, over the in-process board.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -224,6 +226,49 @@ TEST_F(ProgramUploadTest, FullDiskLeavesTheOldFiles) {
     EXPECT_EQ(prompter.messages()[0].title, "RSComm-Upload Program");
     EXPECT_TRUE(prompter.messages()[0].text.starts_with("Error Number = 61\r\n\r\n"))
         << prompter.messages()[0].text;
+}
+
+// The three files change together or not at all: a destination that cannot be replaced is
+// found before any file of the set changes.
+TEST_F(ProgramUploadTest, DestinationThatCannotBeReplacedLeavesEveryFileAsItWas) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"revision file is a folder", "UP.REV",
+         [](const auto& path) { std::filesystem::create_directory(path); }},
+        {"configuration file is a FIFO", "UP.LCF",
+         [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"configuration file links to a device", "UP.LCF",
+         [](const auto& path) { std::filesystem::create_symlink("/dev/null", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectProgram('8');
+        const auto blocked = folder.path() / c.name;
+        std::filesystem::remove(blocked);
+        c.make(blocked);
+        prompter.clear();
+        prompter.answer(Answer::Ok);
+
+        EXPECT_FALSE(rs.UploadProgram());
+
+        const Message refused{
+            "Error Number = 75\r\n\r\n" + blocked.string() + ": Path/File access error",
+            "RSComm-Upload Program", Icon::Information, link::Buttons::Ok};
+        EXPECT_EQ(prompter.messages(), std::vector<Message>{refused});
+        EXPECT_TRUE(file("UP.HEX") == oldHex) << "the HEX file was replaced";
+        if (std::string(c.name) != "UP.REV") {
+            EXPECT_EQ(file("UP.REV"), oldRevision);
+        }
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 5)
+            << "a temporary file was left";
+        EXPECT_TRUE(rs.partlyReplacedFiles().empty());
+        std::filesystem::remove_all(blocked);
+    }
 }
 
 TEST_F(ProgramUploadTest, BoardWithoutProgramMemoryIsRefusedBeforeTheBoardIsRead) {
