@@ -37,10 +37,9 @@ bool ProgramUpload::run(const ProgramSelection& selection) {
     const auto range = plannedRange(selection);
     if (!range) return false;
     Files files;
-    if (!readIdentity(files) || !readConfiguration(selection.boardType, files) ||
-        !readMemory(*range, files)) {
-        return failed();
-    }
+    if (!readIdentity(files) || !readConfiguration(selection.boardType, files)) return failed();
+    if (!configurationFits(files)) return false;
+    if (!readMemory(*range, files)) return failed();
     if (!writeFiles(selection, files)) return false;
     const bool pageLeftOut = range->last() > lastReadableAddress;
     tell(pageLeftOut ? "Program Upload Complete!\r\n\r\nAddresses FF00H to FFFFH Cannot be Read "
@@ -103,8 +102,20 @@ bool ProgramUpload::readConfiguration(int boardType, Files& files) {
         if (!value) return false;
         bytes[i] = *value;
     }
+    files.value8189 = bytes[1];
     files.configuration = configurationFileLine(boardType, bytes[0], bytes[1], bytes[2]);
     return true;
+}
+
+// The configuration file holds byte 8189 as one digit: a larger value would be read back as
+// another one and shift the code after it, so the file would restore a different board.
+bool ProgramUpload::configurationFits(const Files& files) {
+    if (!files.configuration || files.value8189 <= largestConfigurationValue) return true;
+    tell("Program Upload Not Complete!\r\n\r\nProgram Configuration Byte 8189 Holds " +
+             std::to_string(files.value8189) + "; the Configuration File Can Hold Only 0 to " +
+             std::to_string(largestConfigurationValue) + ".\r\n\r\nNo Program File was Written.",
+         Icon::Critical);
+    return false;
 }
 
 // One record of 16 bytes at a time, in address order, up to the last cell read mode reaches.

@@ -44,12 +44,14 @@ private:
     struct Files {
         std::string revision;
         std::optional<std::string> configuration;
+        int value8189 = 0;
         std::string hex;
     };
 
     std::optional<ProgramMemoryRange> plannedRange(const ProgramSelection& selection);
     bool readIdentity(Files& files);
     bool readConfiguration(int boardType, Files& files);
+    bool configurationFits(const Files& files);
     bool readMemory(const ProgramMemoryRange& range, Files& files);
     std::optional<int> readByte(std::uint32_t address);
     bool writeFiles(const ProgramSelection& selection, const Files& files);

@@ -152,6 +152,28 @@ TEST_F(ProgramUploadTest, ConfigurationBoardWritesItsCodesWhereTheDumpReadsThem)
     expectImageOf(0x2000, 0x3FFF);
 }
 
+// Position 39 holds one digit: 12 would be read back as 1 and shift the code after it, so a
+// board that holds more is refused before anything is read or written.
+TEST_F(ProgramUploadTest, ConfigurationValueTheFileCannotHoldWritesNoFile) {
+    board.memory().setByte(8190, 5);
+    board.memory().setByte(8189, 12);
+    board.memory().setByte(8188, 20);
+    selectProgram('8');
+    prompter.answer(Answer::Ok);
+
+    EXPECT_FALSE(rs.UploadProgram());
+
+    EXPECT_EQ(prompter.messages(),
+              std::vector<Message>{box("Program Upload Not Complete!\r\n\r\nProgram "
+                                       "Configuration Byte 8189 Holds 12; the Configuration File "
+                                       "Can Hold Only 0 to 9.\r\n\r\nNo Program File was "
+                                       "Written.",
+                                       Icon::Critical)});
+    expectOldFilesKept();
+    EXPECT_TRUE(rs.OnlineMode);
+    EXPECT_FALSE(rs.InUploadMode());
+}
+
 // Read mode cannot reach FF00H-FFFFH: an address high byte of 0xFF is the attention byte.
 TEST_F(ProgramUploadTest, RangeReachingFFFFStopsBeforeThePageReadModeCannotReach) {
     selectProgram('2');
