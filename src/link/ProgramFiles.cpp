@@ -245,7 +245,10 @@ ProgramSelection selectProgramForUpload(const std::filesystem::path& TVR_FileNam
 std::string revisionFileLine(const IdentityArea& area) {
     std::string line;
     for (int i = 0; i < IdentityArea::identLength; ++i) {
-        line += static_cast<char>(area.bytes[i].value_or(0));
+        // A control byte (a line feed of a board never stamped) would break the line; it is
+        // written as the padding the name is read without.
+        const std::uint8_t byte = area.bytes[i].value_or(0);
+        line += static_cast<char>(byte < firstPrintableByte ? 0 : byte);
     }
     line += HEX2MarkHEX(hexByte(area.bytes[IdentityArea::identLength].value_or(0)));
     line += HEX2MarkHEX(hexByte(area.bytes[IdentityArea::identLength + 1].value_or(0)));

@@ -152,6 +152,47 @@ TEST_F(ProgramUploadTest, ConfigurationBoardWritesItsCodesWhereTheDumpReadsThem)
     expectImageOf(0x2000, 0x3FFF);
 }
 
+// What an upload writes, a dump puts back: the checksum, the revision and the name without its
+// control bytes. A line feed or carriage return in the name would break the revision line.
+TEST_F(ProgramUploadTest, IdentityWithControlBytesComesBackFromTheRevisionFile) {
+    struct Case {
+        const char* what;
+        std::string name;  // the eight bytes on the board
+        std::string dumped;
+    };
+    const Case cases[] = {
+        {"line feed late", std::string("ABCDEF\nG", 8), std::string("ABCDEF\0G", 8)},
+        {"line feed early", std::string("A\nBCDEFG", 8), std::string("A\0BCDEFG", 8)},
+        {"carriage returns", std::string("AB\r\rCD\0\0", 8), std::string("AB\0\0CD\0\0", 8)},
+        {"never stamped", std::string(8, '\0'), std::string(8, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 8; ++i) board.memory().setByte(identByte + i, c.name[i]);
+        board.memory().setByte(identByte + 8, 0x5A);
+        board.memory().setByte(identByte + 9, 3);
+        selectProgram('4');
+        prompter.clear();
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(rs.UploadProgram());
+        for (int i = 0; i < 10; ++i) board.memory().setByte(identByte + i, 'X');
+
+        rs.DownloadFile(program);
+        ASSERT_TRUE(rs.ValidProgram()) << file("UP.REV");
+        EXPECT_EQ(rs.selectedProgram().checksum, "90");
+        EXPECT_EQ(rs.selectedProgram().revision, "3");
+        prompter.answer(Answer::Yes);
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(rs.DumpProgram());
+
+        std::string dumped;
+        for (int i = 0; i < 8; ++i) dumped += static_cast<char>(board.memory().byte(identByte + i));
+        EXPECT_EQ(dumped, c.dumped);
+        EXPECT_EQ(board.memory().byte(identByte + 8), 0x5A);
+        EXPECT_EQ(board.memory().byte(identByte + 9), 3);
+    }
+}
+
 // Position 39 holds one digit: 12 would be read back as 1 and shift the code after it, so a
 // board that holds more is refused before anything is read or written.
 TEST_F(ProgramUploadTest, ConfigurationValueTheFileCannotHoldWritesNoFile) {
