@@ -149,14 +149,25 @@ void ProgramDump::refuseImage(ProgramSelection& selection, const FileContent& fi
     m_link.OnlineMode = true;
 }
 
-// The load request, a clear fault code and, for the boards that take one, the configuration.
+// The identity cleared, the load request, a clear fault code and, for the boards that take
+// one, the configuration.
 void ProgramDump::prepareBoard(const ProgramSelection& selection) {
+    clearIdentity();
     if (!m_link.CommError) m_memory.write(cell(loadRequestByte), std::to_string(loadRequestValue));
     if (!m_link.CommError) m_memory.write(cell(faultCodeByte), "0");
     if (!m_link.CommError) m_link.clock().wait(loadRequestPause);
     if (!m_link.CommError) m_link.exchange(ByteExchange::AttentionByte, true);
     m_link.forgetMode();
     if (hasConfigurationFile(selection.boardType)) writeConfiguration(selection.configuration);
+}
+
+// Until the stamp at the end, the board names no program: a dump that ends partway leaves
+// records of two programs, which must not pass for the old one. No program set has an empty
+// ident with checksum and revision 0.
+void ProgramDump::clearIdentity() {
+    for (int i = 0; i < IdentityArea::size && !m_link.CommError; ++i) {
+        m_memory.write(cell(IdentityArea::firstByte + i), "0");
+    }
 }
 
 void ProgramDump::writeConfiguration(const ConfigurationCodes& codes) {

@@ -16,11 +16,12 @@
 
 namespace varnox::link {
 
-// Dumps a user program into the board: the user confirms, the board gets the load request
-// (and its configuration), program mode takes the HEX records, each answered with its sum,
-// and the board is stamped with the program's identity. The whole HEX file is checked before
-// the first byte goes to the board. OnlineMode is held false from the confirmation on, so
-// the screens and the poll leave the board alone while events run once per record.
+// Dumps a user program into the board: the user confirms, the board's identity is cleared, the
+// board gets the load request (and its configuration), program mode takes the HEX records,
+// each answered with its sum, and the board is stamped with the program's identity. The whole HEX
+// file is checked before the first byte goes to the board. OnlineMode is held false from the
+// confirmation on, so the screens and the poll leave the board alone while events run once per
+// record.
 class ProgramDump : public ProgramTransferStep {
 public:
     ProgramDump(ByteExchange& link, MemoryAccess& memory, EventPump& events,
@@ -36,6 +37,7 @@ private:
     std::optional<std::vector<HexRecord>> loadImage(ProgramSelection& selection);
     void refuseImage(ProgramSelection& selection, const FileContent& file);
     void prepareBoard(const ProgramSelection& selection);
+    void clearIdentity();
     void writeConfiguration(const ConfigurationCodes& codes);
     bool enterProgramMode();
     bool sendRecords(const std::vector<HexRecord>& records);

@@ -48,6 +48,18 @@ std::uint8_t recordSum(const link::HexRecord& r) {
     return static_cast<std::uint8_t>(sum);
 }
 
+// The identity area written to eight character 0 and checksum and revision 0 before the
+// first record, so that a dump that ends partway leaves the board naming no program.
+Bytes clearedIdentity() {
+    Bytes bytes;
+    for (int i = 0; i < 10; ++i) bytes = bytes + written(identByte + i, 0);
+    return bytes;
+}
+
+// Bytes sent before the first record: write mode, the cleared identity, the load request and
+// the fault code, attention, then attention and program mode.
+constexpr std::size_t toFirstRecord = 2 + 30 + 6 + 1 + 2;
+
 // Lets the board take a write and then puts the old byte back, as a write-protected cell
 // would.
 class WriteProtect final : public sim::BoardObserver {
@@ -148,6 +160,12 @@ protected:
         return true;
     }
 
+    // The identity area as a dump leaves it before its first record: the old program is no
+    // longer named, nor any other.
+    void expectNoProgramNamed() const {
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(board.memory().byte(identByte + i), 0) << i;
+    }
+
     std::string boardIdent() const {
         std::string ident;
         for (int i = 0; i < 8; ++i) ident += static_cast<char>(board.memory().byte(identByte + i));
@@ -186,16 +204,20 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
               "Do You Wish to Continue?\r\n");
     EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{complete});
 
-    // The load request and a clear fault code, attention, program mode, the records, the exit.
-    const Bytes toProgramMode = Bytes{0xFF, 0x02} + written(8181, link::loadRequestValue) +
-                                written(8176, 0) + Bytes{0xFF, 0xFF, 0x03};
+    // The identity cleared, the load request and a clear fault code, attention, program mode,
+    // the records, the exit.
+    const Bytes toProgramMode = Bytes{0xFF, 0x02} + clearedIdentity() +
+                                written(8181, link::loadRequestValue) + written(8176, 0) +
+                                Bytes{0xFF, 0xFF, 0x03};
+    ASSERT_EQ(toProgramMode.size(), toFirstRecord);
     const Bytes dumped = toProgramMode + recordBytes(records[0]) + recordBytes(records[1]) +
                          recordBytes(records[2]) + Bytes{0xFF};
     const Bytes sentBytes = sent();
     ASSERT_GE(sentBytes.size(), dumped.size());
     EXPECT_EQ(Bytes(sentBytes.begin(), sentBytes.begin() + dumped.size()), dumped);
     const Bytes answers =
-        Bytes{0x55, 0x55} + written(8181, link::loadRequestValue) + written(8176, 0) +
+        Bytes{0x55, 0x55} + clearedIdentity() + written(8181, link::loadRequestValue) +
+        written(8176, 0) +
         Bytes{0x55, 0x55, 0x55, recordSum(records[0]), recordSum(records[1]), recordSum(records[2]),
               0x55};
     const Bytes received = port.receivedBytes();
@@ -204,7 +226,11 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
 
     // The board restarts for 2 s before the identity goes in.
     const auto& wire = port.wire();
-    const auto exitAnswer = std::find_if(wire.begin() + dumped.size(), wire.end(), [](auto& e) {
+    std::size_t sentSoFar = 0;
+    const auto exitByte = std::find_if(wire.begin(), wire.end(), [&](auto& e) {
+        return e.direction == sim::Direction::ToBoard && ++sentSoFar == dumped.size();
+    });
+    const auto exitAnswer = std::find_if(exitByte, wire.end(), [](auto& e) {
         return e.direction == sim::Direction::FromBoard && e.byte == 0x55;
     });
     ASSERT_NE(exitAnswer, wire.end());
@@ -345,12 +371,14 @@ TEST_F(ProgramDumpTest, BoardRefusingProgramModeGetsNoRecordAndIsReleased) {
 
     EXPECT_FALSE(rs.DumpProgram());
 
-    const Bytes expected = Bytes{0xFF, 0x02} + written(8181, link::loadRequestValue) +
-                           written(8176, 0) + Bytes{0xFF, 0xFF, 0x03, 0xFF};
+    const Bytes expected = Bytes{0xFF, 0x02} + clearedIdentity() +
+                           written(8181, link::loadRequestValue) + written(8176, 0) +
+                           Bytes{0xFF, 0xFF, 0x03, 0xFF};
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(port.receivedBytes().back(), 0x55);  // released: attention taken
     EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{notComplete});
     EXPECT_FALSE(holdsRecords(1));
+    expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
     EXPECT_FALSE(rs.InProgramMode());
 }
@@ -367,7 +395,7 @@ TEST_F(ProgramDumpTest, WrongSumHaltsBeforeTheNextRecord) {
               std::vector<Message>{box("Checksum Error, Program Download Halted!", Icon::Warning)});
     EXPECT_TRUE(holdsRecords(2));
     EXPECT_EQ(board.memory().byte(0x3010), 0);
-    EXPECT_EQ(boardIdent().substr(0, 7), "OLDPROG");
+    expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
     EXPECT_TRUE(rs.ValidProgram());  // the same dump may simply be tried again
 }
@@ -376,8 +404,8 @@ TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) 
     selectProgram('D', hexFile(records));
     prompter.respond([this](const Message&) {
         port.clearWire();
-        // Hangs five bytes into the first record, after the 11 bytes that lead to it.
-        board.faults().silentAfter = board.bytesReceived() + 11 + 5;
+        // Hangs five bytes into the first record.
+        board.faults().silentAfter = board.bytesReceived() + toFirstRecord + 5;
         return Answer::Yes;
     });
     expectBoxes(1);
@@ -392,6 +420,7 @@ TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) 
     EXPECT_EQ(lastSent.byte, records[0].data.back());  // no attention byte after the record
     EXPECT_EQ(shown[1].at - lastSent.at, 1s);
     EXPECT_FALSE(rs.CommError);
+    expectNoProgramNamed();
 }
 
 TEST_F(ProgramDumpTest, BoardStayingInProgramModeIsNotStamped) {
@@ -405,7 +434,7 @@ TEST_F(ProgramDumpTest, BoardStayingInProgramModeIsNotStamped) {
     EXPECT_EQ(boxesAfterConfirmation(),
               std::vector<Message>{box("PLC did not Exit Program Mode!", Icon::Critical)});
     EXPECT_EQ(sent().back(), 0xFF);
-    EXPECT_EQ(boardIdent().substr(0, 7), "OLDPROG");
+    expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
 }
 
@@ -432,7 +461,7 @@ TEST_F(ProgramDumpTest, LinkFailureWhileStampingEndsNotComplete) {
     selectProgram('D', hexFile(records));
     prompter.respond([this](const Message&) {
         // Hangs after program mode, once the identity writes begin.
-        const std::size_t toExit = 11 + recordBytes(records[0]).size() +
+        const std::size_t toExit = toFirstRecord + recordBytes(records[0]).size() +
                                    recordBytes(records[1]).size() + recordBytes(records[2]).size() +
                                    1;
         board.faults().silentAfter = board.bytesReceived() + toExit + 2 + 4;
