@@ -100,9 +100,10 @@ public:
 
 class ProgramDumpTest : public LinkFixture {
 protected:
-    const std::vector<link::HexRecord> records{{0x2000, patternBytes(16)},  // holds 0xFF
-                                               {0x3000, {1, 2, 3}},
-                                               {0x3010, {4, 5}}};
+    // In the program memory of board type "D", 4000H-BFFFH.
+    const std::vector<link::HexRecord> records{{0x4000, patternBytes(16)},  // holds 0xFF
+                                               {0x5000, {1, 2, 3}},
+                                               {0x5010, {4, 5}}};
     std::optional<Message> confirmation;
 
     void SetUp() override {
@@ -245,16 +246,16 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
     EXPECT_TRUE(rs.OnlineMode);
     EXPECT_FALSE(rs.InProgramMode());
     EXPECT_EQ(events.runs, 3);  // once per record
-    EXPECT_EQ(recorder.seen, (std::vector<Snapshot>{{"2000H", false, 0, 21},
-                                                    {"3000H", false, 16, 21},
-                                                    {"3010H", false, 19, 21},
-                                                    {"3010H", true, 21, 21},
-                                                    {"3010H", false, 21, 21}}));
+    EXPECT_EQ(recorder.seen, (std::vector<Snapshot>{{"4000H", false, 0, 21},
+                                                    {"5000H", false, 16, 21},
+                                                    {"5010H", false, 19, 21},
+                                                    {"5010H", true, 21, 21},
+                                                    {"5010H", false, 21, 21}}));
 }
 
 TEST_F(ProgramDumpTest, ConfigurationBoardGetsItsThreeBytesBeforeProgramMode) {
     // Codes 1, 7, 2 at positions 36, 39, 40.
-    selectProgram('8', hexFile(records), std::string(35, '0') + "1007" + "2000%");
+    selectProgram('8', hexFile({{0x2000, {1, 2, 3}}}), std::string(35, '0') + "1007" + "2000%");
     confirmWith(Answer::Yes);
     expectBoxes(1);
     EXPECT_TRUE(rs.DumpProgram());
@@ -344,7 +345,7 @@ TEST_F(ProgramDumpTest, HexFileThatIsNotAFileIsAPathFileAccessError) {
 // A bad line anywhere, or a file too large to be an image, is found before the first byte:
 // the board is never left with half a program.
 TEST_F(ProgramDumpTest, DamagedHexFileSendsNothing) {
-    const std::string badLast = link::hexDataRecord(0x2000, records[0].data) + "\r\n" +
+    const std::string badLast = link::hexDataRecord(0x4000, records[0].data) + "\r\n" +
                                 ":0120000055"
                                 "8B\r\n:00000001FF\r\n";
     const std::string oversize(link::largestHexFile + 1, '0');
@@ -360,6 +361,40 @@ TEST_F(ProgramDumpTest, DamagedHexFileSendsNothing) {
                                            Icon::Warning, "Program Dump")});
         EXPECT_FALSE(rs.ValidProgram());
         EXPECT_TRUE(rs.OnlineMode);
+    }
+}
+
+// A record over an earlier one or outside the board's program memory would give the board
+// another image than the file shows, or overwrite its working cells: the dump is refused
+// before anything is sent, naming the first such line.
+TEST_F(ProgramDumpTest, OverlapOrRecordOutsideTheBoardsMemoryIsRefusedNamingItsLine) {
+    const auto hexPath = (folder.path() / "NEW.HEX").string();
+    struct Case {
+        std::vector<link::HexRecord> image;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{{0x4000, patternBytes(16)}, {0x5000, {1}}, {0x4008, {1, 2}}}, " Line 3 Overlaps Line 1."},
+        {{{0x4000, {1}}, {0x2000, {2}}, {0xC000, {3}}},
+         " Line 2 is Outside the Program Memory of the R6800(PLC) (4000H to BFFFH)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        selectProgram('D', hexFile(c.image));
+        confirmWith(Answer::Yes);
+        expectBoxes(1);
+
+        EXPECT_FALSE(rs.DumpProgram());
+
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(
+            boxesAfterConfirmation(),
+            std::vector<Message>{box("Currently Selected Program is Invalid.\r\n\r\n" + hexPath +
+                                         c.says + "\r\n\r\nProgram Download Halted!",
+                                     Icon::Warning, "Program Dump")});
+        EXPECT_FALSE(rs.ValidProgram());
+        EXPECT_TRUE(rs.OnlineMode);
+        prompter.clear();
     }
 }
 
@@ -394,7 +429,7 @@ TEST_F(ProgramDumpTest, WrongSumHaltsBeforeTheNextRecord) {
     EXPECT_EQ(boxesAfterConfirmation(),
               std::vector<Message>{box("Checksum Error, Program Download Halted!", Icon::Warning)});
     EXPECT_TRUE(holdsRecords(2));
-    EXPECT_EQ(board.memory().byte(0x3010), 0);
+    EXPECT_EQ(board.memory().byte(0x5010), 0);
     expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
     EXPECT_TRUE(rs.ValidProgram());  // the same dump may simply be tried again
