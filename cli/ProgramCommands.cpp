@@ -101,6 +101,15 @@ int upload(LinkSession& session, const CliOptions& options) {
     rs.UploadFile(options.file);
     rs.setInUploadMode(true);
     if (rs.UploadProgram()) return 0;
+    const auto& replaced = rs.partlyReplacedFiles();
+    if (!replaced.empty()) {
+        std::string names;
+        for (const auto& file : replaced) names += (names.empty() ? "" : ", ") + file.string();
+        return fail("program upload failed partway: " + names +
+                        (replaced.size() == 1 ? " was" : " were") +
+                        " replaced, the other program files are left as they were",
+                    exitFailure);
+    }
     return fail(std::string("program upload ") + (rs.uploadStopped() ? "stopped" : "failed") +
                     "; the program files are left as they were",
                 exitFailure);

@@ -16,7 +16,7 @@
 namespace varnox::link {
 namespace {
 
-const SettingsFault fileTooLarge{7, "Out of memory: the file is larger than 1 MB."};
+const FileFault fileTooLarge{7, "Out of memory: the file is larger than 1 MB."};
 
 constexpr char endOfText = '\x1A';  // DOS editors end a text file with Ctrl-Z
 
@@ -101,15 +101,13 @@ std::optional<CodeTable> readTable(const std::filesystem::path& file) {
                 return table;
             }
             return parseCodeText(content.bytes);
-        case FileContent::Status::NotAFile:
-            table.damage = settingsFault::fileAccessError;
-            return table;
         case FileContent::Status::Missing:
             return std::nullopt;
+        case FileContent::Status::NotAFile:
         case FileContent::Status::Failed:
             break;
     }
-    table.damage = settingsFaultFor(content.errorNumber);
+    table.damage = fileFaultFor(content);
     return table;
 }
 
@@ -141,7 +139,7 @@ CodeTable parseCodeText(std::string_view bytes) {
     while (auto code = fields.next()) {
         auto text = fields.next();
         if (!text) {
-            table.damage = settingsFault::pastEndOfFile;
+            table.damage = fileFault::pastEndOfFile;
             break;
         }
         table.entries.push_back({std::move(*code), std::move(*text)});
@@ -183,7 +181,7 @@ void CodeTextFile::reload(const Stamp& stamp) {
     m_table = {};
     if (!m_present) return;
     if (stamp.statError != 0) {
-        m_table.damage = settingsFaultFor(stamp.statError);
+        m_table.damage = fileFaultFor(stamp.statError);
         return;
     }
     auto table = readTable(stamp.path);
@@ -197,7 +195,7 @@ const CodeTable* CodeTextFile::table() {
     return m_present ? &m_table : nullptr;
 }
 
-std::optional<SettingsFault> CodeTextFile::damageToReport() {
+std::optional<FileFault> CodeTextFile::damageToReport() {
     if (!m_present || !m_table.damage || m_damageReported) return std::nullopt;
     m_damageReported = true;
     return m_table.damage;

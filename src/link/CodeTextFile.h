@@ -37,7 +37,7 @@ struct CodeTable {
     std::vector<CodeText> entries;
     // Why reading stopped before the end (a last record with only a code, a file too large
     // to be one of ours, a file that cannot be read); the entries before it stand.
-    std::optional<SettingsFault> damage;
+    std::optional<FileFault> damage;
 
     // The text of the first or the last record with this code, compared without regard to
     // case; nothing when no record has it.
@@ -66,7 +66,7 @@ public:
     const CodeTable* table();
     // The damage of the table() last returned, the first time it is asked for; nothing after
     // that until the file changes, and nothing for a sound or missing file.
-    std::optional<SettingsFault> damageToReport();
+    std::optional<FileFault> damageToReport();
 
 private:
     // Tells one version of the file from another without reading it.

@@ -1,7 +1,6 @@
 #include "CommSettingsFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "FileAccess.h"
@@ -10,7 +9,7 @@
 namespace varnox::link {
 namespace {
 
-using namespace settingsFault;
+using namespace fileFault;
 
 constexpr std::size_t maxSettingsBytes = 4096;
 
@@ -40,7 +39,7 @@ std::vector<std::string> splitFields(const std::string& content) {
     return fields;
 }
 
-std::optional<SettingsFault> parseSettings(const std::string& content, CommSettings& settings) {
+std::optional<FileFault> parseSettings(const std::string& content, CommSettings& settings) {
     const std::vector<std::string> fields = splitFields(content);
     if (fields.empty()) return pastEndOfFile;
     const auto port = wholeNumber(fields[0]);
@@ -53,33 +52,25 @@ std::optional<SettingsFault> parseSettings(const std::string& content, CommSetti
 
 // Up to maxSettingsBytes of the file: the line is short, anything longer is not ours. A
 // missing file reads as empty.
-std::optional<SettingsFault> readContent(const std::filesystem::path& file, std::string& content) {
+std::optional<FileFault> readContent(const std::filesystem::path& file, std::string& content) {
     FileContent read = readRegularFile(file, maxSettingsBytes);
     content = std::move(read.bytes);
-    switch (read.status) {
-        case FileContent::Status::Read:
-        case FileContent::Status::Missing:
-            return std::nullopt;
-        case FileContent::Status::NotAFile:
-            return fileAccessError;
-        case FileContent::Status::Failed:
-            break;
-    }
-    return settingsFaultFor(read.errorNumber);
+    if (read.read() || read.status == FileContent::Status::Missing) return std::nullopt;
+    return fileFaultFor(read);
 }
 
 }  // namespace
 
-std::optional<SettingsFault> loadCommSettings(const std::filesystem::path& file,
-                                              CommSettings& settings) {
+std::optional<FileFault> loadCommSettings(const std::filesystem::path& file,
+                                          CommSettings& settings) {
     std::string content;
     if (auto fault = readContent(file, content)) return fault;
     if (content.empty()) return saveCommSettings(file, settings);
     return parseSettings(content, settings);
 }
 
-std::optional<SettingsFault> readCommSettings(const std::filesystem::path& file,
-                                              CommSettings& settings) {
+std::optional<FileFault> readCommSettings(const std::filesystem::path& file,
+                                          CommSettings& settings) {
     std::string content;
     if (auto fault = readContent(file, content)) return fault;
     if (content.empty()) return std::nullopt;
@@ -94,42 +85,26 @@ CommSettings clampedCommSettings(const CommSettings& settings) {
     return result;
 }
 
-SettingsFault settingsFaultFor(int errorNumber) {
-    switch (errorNumber) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return permissionDenied;
-        case ENOENT:
-        case ENOTDIR:
-            return pathNotFound;
-        case ENOSPC:
-            return diskFull;
-        default:
-            return fileAccessError;
-    }
-}
-
-std::optional<SettingsFault> writeSettingsText(const std::filesystem::path& file,
-                                               const std::string& content) {
+std::optional<FileFault> writeSettingsText(const std::filesystem::path& file,
+                                           const std::string& content) {
     std::error_code error;
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
         std::filesystem::create_directories(folder, error);
         // A folder that cannot be made is a path not found, unless access was refused.
         if (error) {
-            const SettingsFault fault = settingsFaultFor(error.value());
+            const FileFault fault = fileFaultFor(error.value());
             return fault == permissionDenied ? fault : pathNotFound;
         }
     }
     if (const auto failure = writeFileWhole(file, content)) {
-        return settingsFaultFor(failure->errorNumber);
+        return fileFaultFor(*failure);
     }
     return std::nullopt;
 }
 
-std::optional<SettingsFault> saveCommSettings(const std::filesystem::path& file,
-                                              const CommSettings& settings, CommSettingsForm form) {
+std::optional<FileFault> saveCommSettings(const std::filesystem::path& file,
+                                          const CommSettings& settings, CommSettingsForm form) {
     const std::string speed =
         form == CommSettingsForm::CommPortWindow ? ' ' + settings.speed + ' ' : settings.speed;
     return writeSettingsText(file, std::to_string(settings.port) + ',' + speed + "\r\n");

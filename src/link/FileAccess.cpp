@@ -1,6 +1,8 @@
 #include "FileAccess.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,65 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+FileWriteError writeError(int number) {
+    return {number, errorText(number)};
+}
+
+// Writes into a pipe or FIFO whose reader may have gone: the write fails with EPIPE instead of
+// the signal ending the program.
+std::optional<FileWriteError> writeWithoutPipeSignal(int fd, std::string_view bytes) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    const bool written = writeAll(fd, bytes);
+    const int number = errno;
+    if (!written && number == EPIPE) {
+        const timespec noWait{};
+        sigtimedwait(&pipeSignal, nullptr, &noWait);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (written) return std::nullopt;
+    return writeError(number);
+}
+
+// A FIFO or a character device, written as it is. Opening does not block, so a FIFO without
+// a reader (or a terminal waiting for its line) cannot hold the program.
+std::optional<FileWriteError> writeInto(const std::filesystem::path& stream,
+                                        std::string_view bytes) {
+    Descriptor fd(::open(stream.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENXIO) return FileWriteError{ENXIO, "Nothing reads from the FIFO."};
+        return writeError(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return writeError(errno);
+    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
+        return refusedDestination(WriteDestination::Kind::Other);
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return writeError(errno);
+    }
+    if (auto failure = writeWithoutPipeSignal(fd.get(), bytes)) return failure;
+    if (!fd.close()) return writeError(errno);
+    return std::nullopt;
+}
+
+std::optional<FileWriteError> replaceWhole(const std::filesystem::path& destination,
+                                           std::string_view bytes) {
+    auto written = writeTemporaryBeside(destination, bytes);
+    if (auto* failure = std::get_if<FileWriteError>(&written)) return *failure;
+    const auto& temporary = std::get<std::filesystem::path>(written);
+    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        return writeError(number);
+    }
+    return std::nullopt;
+}
+
 // The mode a new file gets: that of the file it replaces, else read-write as the user's
 // file creation mask allows.
 mode_t modeFor(const std::filesystem::path& file) {
@@ -61,6 +122,14 @@ mode_t modeFor(const std::filesystem::path& file) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+WriteDestination::Kind kindOf(mode_t mode) {
+    using Kind = WriteDestination::Kind;
+    if (S_ISREG(mode)) return Kind::RegularFile;
+    if (S_ISFIFO(mode) || S_ISCHR(mode)) return Kind::Stream;
+    if (S_ISDIR(mode)) return Kind::Folder;
+    return Kind::Other;
 }
 
 }  // namespace
@@ -98,31 +167,65 @@ FileContent readRegularFile(const std::filesystem::path& file, std::size_t limit
     return content;
 }
 
+std::variant<WriteDestination, FileWriteError> writeDestination(const std::filesystem::path& file) {
+    // The limit the system puts on the links of one path.
+    constexpr int mostLinks = 40;
+    std::filesystem::path at = file;
+    for (int link = 0; link <= mostLinks; ++link) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0) {
+            if (errno == ENOENT) return WriteDestination{at, WriteDestination::Kind::NewFile};
+            return writeError(errno);
+        }
+        if (!S_ISLNK(info.st_mode)) return WriteDestination{at, kindOf(info.st_mode)};
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error) return writeError(error.value());
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return writeError(ELOOP);
+}
+
+FileWriteError refusedDestination(WriteDestination::Kind kind) {
+    if (kind == WriteDestination::Kind::Folder) return writeError(EISDIR);
+    return {EINVAL, "It is not a file."};
+}
+
+std::variant<std::filesystem::path, FileWriteError> writeTemporaryBeside(
+    const std::filesystem::path& destination, std::string_view bytes) {
+    const std::filesystem::path folder =
+        destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
+    const mode_t mode = modeFor(destination);
+    Descriptor fd(::mkstemp(pattern.data()));
+    if (fd.get() < 0) return writeError(errno);
+    const std::filesystem::path temporary = pattern;
+    if (!writeAll(fd.get(), bytes) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0 ||
+        !fd.close()) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        return writeError(number);
+    }
+    return temporary;
+}
+
 std::optional<FileWriteError> writeFileWhole(const std::filesystem::path& file,
                                              std::string_view bytes) {
-    std::error_code ignored;
-    std::filesystem::path target = file;
-    if (std::filesystem::is_symlink(file, ignored)) {
-        target = std::filesystem::weakly_canonical(file, ignored);
-        if (ignored) target = file;
+    if (file == "-") return writeWithoutPipeSignal(STDOUT_FILENO, bytes);
+    const auto destination = writeDestination(file);
+    if (const auto* failure = std::get_if<FileWriteError>(&destination)) return *failure;
+    const auto& [path, kind] = std::get<WriteDestination>(destination);
+    switch (kind) {
+        case WriteDestination::Kind::NewFile:
+        case WriteDestination::Kind::RegularFile:
+            return replaceWhole(path, bytes);
+        case WriteDestination::Kind::Stream:
+            return writeInto(path, bytes);
+        case WriteDestination::Kind::Folder:
+        case WriteDestination::Kind::Other:
+            break;
     }
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const mode_t mode = modeFor(target);
-    Descriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0) return FileWriteError{errno, errorText(errno)};
-    const std::filesystem::path temporary = pattern;
-    const auto fail = [&temporary](int number) {
-        ::unlink(temporary.c_str());
-        return FileWriteError{number, errorText(number)};
-    };
-    if (!writeAll(fd.get(), bytes) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0) {
-        return fail(errno);
-    }
-    if (!fd.close()) return fail(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-    return std::nullopt;
+    return refusedDestination(kind);
 }
 
 }  // namespace varnox::link

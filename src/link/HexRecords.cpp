@@ -96,10 +96,34 @@ LineOutcome parseLine(std::string_view line) {
     return typedRecord((*bytes)[3], address, data);
 }
 
+// The line that gave each byte of the image so far; 0 for none.
+using ByteLines = std::vector<std::size_t>;
+
+// A record that would write over an earlier one, or outside the program memory.
+std::optional<HexFault> placementFault(const HexRecord& record, std::size_t line,
+                                       const std::optional<ProgramMemoryRange>& memory,
+                                       ByteLines& lineOf) {
+    const std::uint32_t first = record.address;
+    const std::uint32_t last = first + static_cast<std::uint32_t>(record.data.size()) - 1;
+    if (memory && (first < memory->first || last > memory->last())) {
+        return HexFault{line, "outside the program memory", HexFault::Kind::OutsideMemory};
+    }
+    for (std::uint32_t address = first; address <= last; ++address) {
+        if (lineOf[address] != 0) {
+            return HexFault{line, "overlaps line " + std::to_string(lineOf[address]),
+                            HexFault::Kind::Overlap, lineOf[address]};
+        }
+    }
+    for (std::uint32_t address = first; address <= last; ++address) lineOf[address] = line;
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::variant<std::vector<HexRecord>, HexFault> parseHexImage(std::string_view text) {
+std::variant<std::vector<HexRecord>, HexFault> parseHexImage(
+    std::string_view text, const std::optional<ProgramMemoryRange>& memory) {
     std::vector<HexRecord> records;
+    ByteLines lineOf(memorySize, 0);
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -109,6 +133,9 @@ std::variant<std::vector<HexRecord>, HexFault> parseHexImage(std::string_view te
         LineOutcome outcome = parseLine(line);
         switch (outcome.kind) {
             case LineOutcome::Kind::Data:
+                if (auto fault = placementFault(outcome.record, lineNumber, memory, lineOf)) {
+                    return std::move(*fault);
+                }
                 records.push_back(std::move(outcome.record));
                 break;
             case LineOutcome::Kind::Skipped:

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "BoardType.h"
 
 namespace varnox::link {
 
@@ -20,8 +23,15 @@ struct HexRecord {
 
 // Why an image was refused: the line (counted from 1) and what is wrong with it.
 struct HexFault {
+    enum class Kind {
+        Damaged,        // not a sound record of this image
+        Overlap,        // writes over bytes of an earlier record
+        OutsideMemory,  // outside the board's program memory
+    };
     std::size_t line = 0;
     std::string reason;
+    Kind kind = Kind::Damaged;
+    std::size_t overlappedLine = 0;  // an Overlap's earlier record
 };
 
 // A HEX file larger than this cannot be a 64 KiB image, whatever its record sizes.
@@ -33,8 +43,9 @@ constexpr std::size_t largestHexFile = 4 * 1024 * 1024;
 // the board's memory is 64 KiB. A record of 255 bytes is refused: in program mode its length
 // byte would be taken for the attention byte that ends the mode. Lines after the end-of-file
 // record are not looked at; a file without one is cut off and refused. Empty data records
-// are dropped.
-std::variant<std::vector<HexRecord>, HexFault> parseHexImage(std::string_view text);
+// are dropped. No byte may be given twice, and with `memory` every byte must fall inside it.
+std::variant<std::vector<HexRecord>, HexFault> parseHexImage(
+    std::string_view text, const std::optional<ProgramMemoryRange>& memory = std::nullopt);
 
 // ":10200000...CS" for `data` at `address`: upper-case digits, no line end.
 std::string hexDataRecord(std::uint16_t address, std::span<const std::uint8_t> data);

@@ -14,7 +14,7 @@ bool IdentityArea::complete() const {
 std::string IdentityArea::printableIdent() const {
     std::string ident;
     for (int i = 0; i < identLength; ++i) {
-        if (bytes[i] && *bytes[i] > 31) ident += static_cast<char>(*bytes[i]);
+        if (bytes[i] && *bytes[i] >= firstPrintableByte) ident += static_cast<char>(*bytes[i]);
     }
     return ident;
 }

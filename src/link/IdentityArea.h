@@ -13,6 +13,9 @@ class MemoryAccess;
 // The board's identity area, where a program dump stamps the program it loaded: bytes
 // 61424-61431 hold the program ident (padded with character 0), 61432 its checksum and
 // 61433 its revision.
+// Ident bytes below this are control bytes, not part of the name shown.
+inline constexpr std::uint8_t firstPrintableByte = 32;
+
 struct IdentityArea {
     static constexpr int firstByte = 61424;
     static constexpr int identLength = 8;

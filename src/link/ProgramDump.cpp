@@ -5,6 +5,7 @@
 
 #include "BoardType.h"
 #include "ErrorText.h"
+#include "FileFault.h"
 #include "Numbers.h"
 #include "ProgramLoadRequest.h"
 
@@ -19,8 +20,9 @@ constexpr Duration recordSumTimeout = 1s;
 constexpr Duration afterDumpPause = 2s;
 constexpr int faultCodeByte = 8176;
 
-const std::string invalidText =
-    "Currently Selected Program is Invalid.\r\n\r\nProgram Download Halted!";
+const std::string invalidHeading = "Currently Selected Program is Invalid.\r\n\r\n";
+const std::string invalidEnding = "\r\n\r\nProgram Download Halted!";
+const std::string invalidText = invalidHeading + "Program Download Halted!";
 
 std::string cell(int byteNumber) {
     return "B" + std::to_string(byteNumber);
@@ -116,29 +118,49 @@ bool ProgramDump::confirmed(const ProgramSelection& selection, const IdentityAre
 // unreadable or not a sound image.
 std::optional<std::vector<HexRecord>> ProgramDump::loadImage(ProgramSelection& selection) {
     const FileContent file = readRegularFile(selection.files.hex, largestHexFile);
+    std::optional<HexFault> fault;
     if (file.read() && !file.bytes.empty() && !file.truncated) {
-        auto parsed = parseHexImage(file.bytes);
+        auto parsed = parseHexImage(file.bytes, programMemoryRange(selection.boardType));
         if (auto* records = std::get_if<std::vector<HexRecord>>(&parsed)) {
             m_bytesDone = m_bytesTotal = 0;
             for (const HexRecord& record : *records) m_bytesTotal += record.data.size();
             return std::move(*records);
         }
+        fault = std::get<HexFault>(parsed);
     }
-    refuseImage(selection, file);
+    refuseImage(selection, file, fault);
     return std::nullopt;
 }
 
-void ProgramDump::refuseImage(ProgramSelection& selection, const FileContent& file) {
+// The HEX line that would put the program where it cannot go, as the invalid box names it.
+std::string ProgramDump::misplacedRecordText(const ProgramSelection& selection,
+                                             const HexFault& fault) {
+    const std::string line = selection.files.hex.string() + " Line " + std::to_string(fault.line);
+    if (fault.kind == HexFault::Kind::Overlap) {
+        return line + " Overlaps Line " + std::to_string(fault.overlappedLine) + ".";
+    }
+    const auto memory = programMemoryRange(selection.boardType);
+    return line + " is Outside the Program Memory of the " + selection.boardName + " (" +
+           addressText(memory->first) + " to " + addressText(memory->last()) + ").";
+}
+
+void ProgramDump::refuseImage(ProgramSelection& selection, const FileContent& file,
+                              const std::optional<HexFault>& fault) {
     const std::string path = selection.files.hex.string();
     if (file.status == FileContent::Status::Missing) {
         tell(path + " File Does Not Exist.\r\n\r\nProgram Downloaded Halted", Icon::Information);
     } else if (!file.read()) {
         selection.valid = false;
-        tell(errorNumberText(file.errorNumber, file.error), Icon::Information,
+        const FileFault fault = fileFaultFor(file);
+        tell(errorNumberText(fault.number, fault.description), Icon::Information,
              "RSComm DumpProgram");
         return;
     } else if (file.bytes.empty()) {
         tell(path + " File is Not Valid\r\n\r\nProgram Downloaded Halted", Icon::Warning);
+    } else if (fault && fault->kind != HexFault::Kind::Damaged) {
+        selection.valid = false;
+        tell(invalidHeading + misplacedRecordText(selection, *fault) + invalidEnding, Icon::Warning,
+             "Program Dump");
     } else {
         selection.valid = false;
         tell(invalidText, Icon::Warning, "Program Dump");
@@ -147,14 +169,25 @@ void ProgramDump::refuseImage(ProgramSelection& selection, const FileContent& fi
     m_link.OnlineMode = true;
 }
 
-// The load request, a clear fault code and, for the boards that take one, the configuration.
+// The identity cleared, the load request, a clear fault code and, for the boards that take
+// one, the configuration.
 void ProgramDump::prepareBoard(const ProgramSelection& selection) {
+    clearIdentity();
     if (!m_link.CommError) m_memory.write(cell(loadRequestByte), std::to_string(loadRequestValue));
     if (!m_link.CommError) m_memory.write(cell(faultCodeByte), "0");
     if (!m_link.CommError) m_link.clock().wait(loadRequestPause);
     if (!m_link.CommError) m_link.exchange(ByteExchange::AttentionByte, true);
     m_link.forgetMode();
     if (hasConfigurationFile(selection.boardType)) writeConfiguration(selection.configuration);
+}
+
+// Until the stamp at the end, the board names no program: a dump that ends partway leaves
+// records of two programs, which must not pass for the old one. No program set has an empty
+// ident with checksum and revision 0.
+void ProgramDump::clearIdentity() {
+    for (int i = 0; i < IdentityArea::size && !m_link.CommError; ++i) {
+        m_memory.write(cell(IdentityArea::firstByte + i), "0");
+    }
 }
 
 void ProgramDump::writeConfiguration(const ConfigurationCodes& codes) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ByteExchange.h"
@@ -16,11 +17,13 @@
 
 namespace varnox::link {
 
-// Dumps a user program into the board: the user confirms, the board gets the load request
-// (and its configuration), program mode takes the HEX records, each answered with its sum,
-// and the board is stamped with the program's identity. The whole HEX file is checked before
-// the first byte goes to the board. OnlineMode is held false from the confirmation on, so
-// the screens and the poll leave the board alone while events run once per record.
+// Dumps a user program into the board: the user confirms, the board's identity is cleared, the
+// board gets the load request (and its configuration), program mode takes the HEX records,
+// each answered with its sum, and the board is stamped with the program's identity. The whole HEX
+// file is checked before the first byte goes to the board, records that overlap or fall outside
+// the board type's program memory included. OnlineMode is held false from the
+// confirmation on, so the screens and the poll leave the board alone while events run once per
+// record.
 class ProgramDump : public ProgramTransferStep {
 public:
     ProgramDump(ByteExchange& link, MemoryAccess& memory, EventPump& events,
@@ -34,8 +37,12 @@ public:
 private:
     bool confirmed(const ProgramSelection& selection, const IdentityArea& module);
     std::optional<std::vector<HexRecord>> loadImage(ProgramSelection& selection);
-    void refuseImage(ProgramSelection& selection, const FileContent& file);
+    void refuseImage(ProgramSelection& selection, const FileContent& file,
+                     const std::optional<HexFault>& fault);
+    static std::string misplacedRecordText(const ProgramSelection& selection,
+                                           const HexFault& fault);
     void prepareBoard(const ProgramSelection& selection);
+    void clearIdentity();
     void writeConfiguration(const ConfigurationCodes& codes);
     bool enterProgramMode();
     bool sendRecords(const std::vector<HexRecord>& records);

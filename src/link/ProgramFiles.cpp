@@ -5,6 +5,7 @@
 #include "BoardType.h"
 #include "ErrorText.h"
 #include "FileAccess.h"
+#include "FileFault.h"
 #include "HexRecords.h"
 #include "ProgramFolder.h"
 #include "Text.h"
@@ -26,16 +27,13 @@ struct FirstLine {
     enum class Status { Line, Missing, Empty, Failed };
     Status status = Status::Missing;
     std::string text{};
-    int errorNumber = 0;
-    std::string error{};
+    FileFault fault{};
 };
 
 FirstLine readFirstLine(const std::filesystem::path& file) {
     const FileContent content = readRegularFile(file, firstLineLimit);
     if (content.status == FileContent::Status::Missing) return {};
-    if (!content.read()) {
-        return {FirstLine::Status::Failed, {}, content.errorNumber, content.error};
-    }
+    if (!content.read()) return {FirstLine::Status::Failed, {}, fileFaultFor(content)};
     if (content.bytes.empty()) return {FirstLine::Status::Empty};
     std::string line = content.bytes.substr(0, content.bytes.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -63,7 +61,7 @@ std::optional<std::string> readSetLine(const std::filesystem::path& file, Prompt
                                        const std::string& title) {
     const FirstLine line = readFirstLine(file);
     if (line.status == FirstLine::Status::Failed) {
-        showError(prompter, line.errorNumber, line.error, title, Icon::Critical);
+        showError(prompter, line.fault.number, line.fault.description, title, Icon::Critical);
     }
     if (line.status != FirstLine::Status::Line) return std::nullopt;
     return line.text;
@@ -197,7 +195,8 @@ std::optional<int> readBoardType(const std::filesystem::path& program, Prompter&
                                  const std::string& errorTitle) {
     const FirstLine line = readFirstLine(program);
     if (line.status == FirstLine::Status::Failed) {
-        showError(prompter, line.errorNumber, line.error, errorTitle, Icon::Information);
+        showError(prompter, line.fault.number, line.fault.description, errorTitle,
+                  Icon::Information);
     }
     if (line.status != FirstLine::Status::Line) return std::nullopt;
     if (line.text.empty()) {
@@ -246,7 +245,10 @@ ProgramSelection selectProgramForUpload(const std::filesystem::path& TVR_FileNam
 std::string revisionFileLine(const IdentityArea& area) {
     std::string line;
     for (int i = 0; i < IdentityArea::identLength; ++i) {
-        line += static_cast<char>(area.bytes[i].value_or(0));
+        // A control byte (a line feed of a board never stamped) would break the line; it is
+        // written as the padding the name is read without.
+        const std::uint8_t byte = area.bytes[i].value_or(0);
+        line += static_cast<char>(byte < firstPrintableByte ? 0 : byte);
     }
     line += HEX2MarkHEX(hexByte(area.bytes[IdentityArea::identLength].value_or(0)));
     line += HEX2MarkHEX(hexByte(area.bytes[IdentityArea::identLength + 1].value_or(0)));

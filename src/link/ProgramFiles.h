@@ -72,7 +72,11 @@ ProgramSelection selectProgramForUpload(const std::filesystem::path& TVR_FileNam
 std::optional<int> readBoardType(const std::filesystem::path& program, Prompter& prompter,
                                  const std::string& errorTitle);
 
-// The lines an upload writes, CR LF included.
+// The largest value of byte 8189 a configuration file holds: one digit, at position 39.
+inline constexpr int largestConfigurationValue = 9;
+
+// The lines an upload writes, CR LF included. The revision line holds the eight ident bytes,
+// control bytes written as character 0, so that it reads back whole.
 std::string revisionFileLine(const IdentityArea& area);
 std::string configurationFileLine(int boardType, int byte8190, int byte8189, int byte8188);
 

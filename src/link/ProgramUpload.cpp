@@ -5,6 +5,8 @@
 
 #include "ErrorText.h"
 #include "FileAccess.h"
+#include "FileFault.h"
+#include "FileSetWrite.h"
 #include "HexRecords.h"
 
 namespace varnox::link {
@@ -13,6 +15,12 @@ namespace {
 constexpr std::uint32_t recordSize = 16;
 const std::string notCompleteText = "Program Upload Not Complete!\r\n\r\nHEX file not created.";
 
+std::string pathList(const std::vector<std::filesystem::path>& files) {
+    std::string list;
+    for (const auto& file : files) list += (list.empty() ? "" : ", ") + file.string();
+    return list;
+}
+
 }  // namespace
 
 bool ProgramUpload::run(const ProgramSelection& selection) {
@@ -20,6 +28,7 @@ bool ProgramUpload::run(const ProgramSelection& selection) {
     if (!m_state.InUploadMode) return false;
     const OnScopeExit lower([this] { m_state.InUploadMode = m_state.ReadingIdent = false; });
     m_stopped = false;
+    m_partlyReplaced.clear();
     if (!m_link.OnlineMode) {
         tell("Program is Currently OFFLINE.\r\n\r\nSwitch to ONLINE MODE to Continue.",
              Icon::Information);
@@ -28,10 +37,9 @@ bool ProgramUpload::run(const ProgramSelection& selection) {
     const auto range = plannedRange(selection);
     if (!range) return false;
     Files files;
-    if (!readIdentity(files) || !readConfiguration(selection.boardType, files) ||
-        !readMemory(*range, files)) {
-        return failed();
-    }
+    if (!readIdentity(files) || !readConfiguration(selection.boardType, files)) return failed();
+    if (!configurationFits(files)) return false;
+    if (!readMemory(*range, files)) return failed();
     if (!writeFiles(selection, files)) return false;
     const bool pageLeftOut = range->last() > lastReadableAddress;
     tell(pageLeftOut ? "Program Upload Complete!\r\n\r\nAddresses FF00H to FFFFH Cannot be Read "
@@ -94,8 +102,20 @@ bool ProgramUpload::readConfiguration(int boardType, Files& files) {
         if (!value) return false;
         bytes[i] = *value;
     }
+    files.value8189 = bytes[1];
     files.configuration = configurationFileLine(boardType, bytes[0], bytes[1], bytes[2]);
     return true;
+}
+
+// The configuration file holds byte 8189 as one digit: a larger value would be read back as
+// another one and shift the code after it, so the file would restore a different board.
+bool ProgramUpload::configurationFits(const Files& files) {
+    if (!files.configuration || files.value8189 <= largestConfigurationValue) return true;
+    tell("Program Upload Not Complete!\r\n\r\nProgram Configuration Byte 8189 Holds " +
+             std::to_string(files.value8189) + "; the Configuration File Can Hold Only 0 to " +
+             std::to_string(largestConfigurationValue) + ".\r\n\r\nNo Program File was Written.",
+         Icon::Critical);
+    return false;
 }
 
 // One record of 16 bytes at a time, in address order, up to the last cell read mode reaches.
@@ -126,20 +146,45 @@ bool ProgramUpload::readMemory(const ProgramMemoryRange& range, Files& files) {
     return true;
 }
 
-// The HEX file first: it is the largest, so a full disk shows before the others change.
+// All three files or none: each is written beside the file it replaces before any is renamed
+// over it. The HEX file first: it is the largest, so a full disk shows before the others are
+// written.
 bool ProgramUpload::writeFiles(const ProgramSelection& selection, const Files& files) {
     std::vector<std::pair<const std::filesystem::path*, const std::string*>> writes{
         {&selection.files.hex, &files.hex}, {&selection.files.revision, &files.revision}};
     if (files.configuration)
         writes.push_back({&selection.files.configuration, &*files.configuration});
+    FileSetWrite set;
     for (const auto& [path, text] : writes) {
-        if (const auto error = writeFileWhole(*path, *text)) {
-            tell(errorNumberText(error->errorNumber, path->string() + ": " + error->description),
-                 Icon::Information, "RSComm-Upload Program");
+        if (const auto error = set.stage(*path, *text)) {
+            tellWriteFailure(*path, *error, {});
             return false;
         }
     }
+    if (const auto failure = set.commit()) {
+        // The renames go in order: the files after those replaced are the old ones.
+        m_partlyReplaced = set.replaced();
+        std::vector<std::filesystem::path> kept;
+        for (std::size_t i = m_partlyReplaced.size(); i < writes.size(); ++i) {
+            kept.push_back(*writes[i].first);
+        }
+        tellWriteFailure(failure->file, failure->error, kept);
+        return false;
+    }
     return true;
+}
+
+// The file that could not be written; after a rename that failed partway, also which files are
+// new and which are old, since the set no longer belongs together.
+void ProgramUpload::tellWriteFailure(const std::filesystem::path& file, const FileWriteError& error,
+                                     const std::vector<std::filesystem::path>& kept) {
+    const FileFault fault = fileFaultFor(error);
+    std::string text = file.string() + ": " + fault.description;
+    if (!m_partlyReplaced.empty()) {
+        text += "\r\n\r\nNew Files Written: " + pathList(m_partlyReplaced) +
+                "\r\nOld Files Kept: " + pathList(kept);
+    }
+    tell(errorNumberText(fault.number, text), Icon::Information, "RSComm-Upload Program");
 }
 
 // A stop asked for by the user is no failure to report.

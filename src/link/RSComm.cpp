@@ -17,11 +17,11 @@ std::filesystem::path RSComm::CommSettingsFile() const {
 
 // ---- opening and closing --------------------------------------------------------------
 
-std::optional<SettingsFault> RSComm::configurePort(SerialPort& port, const CommSettings& settings) {
+std::optional<FileFault> RSComm::configurePort(SerialPort& port, const CommSettings& settings) {
     if (port.isOpen()) port.close();
     for (const auto& fault :
          {port.setPortNumber(settings.port), port.setSettings(settings.speed + ",n,8,1")}) {
-        if (fault) return SettingsFault{fault->number, fault->description};
+        if (fault) return FileFault{fault->number, fault->description};
     }
     return std::nullopt;
 }
@@ -30,7 +30,7 @@ void RSComm::InitializeRSComm(SerialPort& CommObj) {
     CommSettings settings;
     for (;;) {
         const std::filesystem::path file = CommSettingsFile();
-        std::optional<SettingsFault> fault = loadCommSettings(file, settings);
+        std::optional<FileFault> fault = loadCommSettings(file, settings);
         if (!fault) {
             // Corrected in memory only: a good file keeps what it held.
             settings = clampedCommSettings(settings);
@@ -49,7 +49,7 @@ void RSComm::InitializeRSComm(SerialPort& CommObj) {
 
 void RSComm::configureGiven(SerialPort& CommObj, const CommSettings& settings) {
     for (;;) {
-        const std::optional<SettingsFault> fault = configurePort(CommObj, settings);
+        const std::optional<FileFault> fault = configurePort(CommObj, settings);
         if (!fault) {
             attachPort(&CommObj);
             m_initFailed = false;
@@ -59,7 +59,7 @@ void RSComm::configureGiven(SerialPort& CommObj, const CommSettings& settings) {
     }
 }
 
-bool RSComm::gaveUpOnSettings(const SettingsFault& fault) {
+bool RSComm::gaveUpOnSettings(const FileFault& fault) {
     const Answer answer =
         prompter().ask({errorNumberText(fault.number, fault.description), "RSComm InitializeRSComm",
                         Icon::Critical, Buttons::RetryCancel});

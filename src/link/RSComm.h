@@ -102,6 +102,11 @@ public:
     // was set. True when the files were written; a stop through the observer writes nothing.
     bool UploadProgram();
     bool uploadStopped() const { return m_upload.stopped(); }
+    // The files a failed upload did replace (its renames failed partway); empty when it failed
+    // before it replaced any.
+    const std::vector<std::filesystem::path>& partlyReplacedFiles() const {
+        return m_upload.partlyReplaced();
+    }
     bool InProgramMode() const { return m_transfer.InProgramMode; }
     bool WritingIdent() const { return m_transfer.WritingIdent; }
     bool InUploadMode() const { return m_transfer.InUploadMode; }
@@ -116,9 +121,9 @@ public:
 private:
     void InitializeRSComm(SerialPort& CommObj);
     void configureGiven(SerialPort& CommObj, const CommSettings& settings);
-    std::optional<SettingsFault> configurePort(SerialPort& port, const CommSettings& settings);
+    std::optional<FileFault> configurePort(SerialPort& port, const CommSettings& settings);
     // Shows the settings box; true when the user gave up (the link then stays offline).
-    bool gaveUpOnSettings(const SettingsFault& fault);
+    bool gaveUpOnSettings(const FileFault& fault);
     void openAndProbe(SerialPort& CommObj);
 
     std::filesystem::path m_programFolder;

@@ -1,10 +1,12 @@
 #include "ReportPdf.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QLocale>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "ReportPrinter.h"
+#include "link/FileAccess.h"
 
 namespace varnox::report {
 namespace {
@@ -22,18 +24,21 @@ QPageLayout defaultPageLayout(QPageLayout::Orientation orientation) {
 
 std::optional<QString> writeReportPdf(const QString& path, const QPageLayout& layout,
                                       const core::ReportContent& content, const QString& dateText) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setCreator(QStringLiteral("VARNOX"));
         writer.setTitle(QString::fromStdString(content.title));
         if (!writer.setPageLayout(layout) || !PrintReport(writer, content, dateText)) {
-            file.cancelWriting();
             return QStringLiteral("The report could not be drawn on the page.");
         }
     }
-    if (!file.commit()) return file.errorString();
+    const QByteArray& bytes = pdf.data();
+    const auto failure = link::writeFileWhole(
+        QFile::encodeName(path).toStdString(),
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (failure) return QString::fromLocal8Bit(failure->description.c_str());
     return std::nullopt;
 }
 

@@ -13,8 +13,10 @@ namespace varnox::report {
 // printer, a quarter of an inch all round.
 QPageLayout defaultPageLayout(QPageLayout::Orientation orientation);
 
-// Writes the report to the PDF file at `path`, whole or not at all: an old file there is
-// replaced only once the new one is complete. The reason when it could not be written.
+// Writes the report to the PDF file at `path` as a whole-file write does (link::writeFileWhole):
+// an old file there is replaced only once the new one is complete; a FIFO, a device or "-"
+// (standard output) is written into; a folder is refused. The reason when it could not be
+// written.
 std::optional<QString> writeReportPdf(const QString& path, const QPageLayout& layout,
                                       const core::ReportContent& content, const QString& dateText);
 

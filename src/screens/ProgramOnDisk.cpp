@@ -1,16 +1,15 @@
 #include "ProgramOnDisk.h"
 
-#include <QFile>
-
+#include "link/FileAccess.h"
+#include "link/FileFault.h"
 #include "link/ProgramFiles.h"
 
 namespace varnox::screens {
 namespace {
 
 constexpr int invalidArgumentError = 5;
-constexpr int pathAccessError = 75;
 // A program set's files hold one short line; more than this is not one of them.
-constexpr qint64 largestFirstLine = 64 * 1024;
+constexpr std::size_t largestFirstLine = 64 * 1024;
 constexpr int defaultBoardType = 'D';
 
 struct FirstFieldRead {
@@ -19,14 +18,16 @@ struct FirstFieldRead {
     std::optional<DiskReadError> error;
 };
 
+// Only a regular file is read: a FIFO would hold the window, a device give no program.
 FirstFieldRead readFirstField(const std::filesystem::path& path) {
-    std::error_code ignored;
-    if (path.empty() || !std::filesystem::exists(path, ignored)) return {};
-    QFile file(QString::fromStdString(path.string()));
-    if (std::filesystem::is_directory(path, ignored) || !file.open(QIODevice::ReadOnly)) {
-        return {true, {}, DiskReadError{pathAccessError, "Path/File access error"}};
+    if (path.empty()) return {};
+    const link::FileContent content = link::readRegularFile(path, largestFirstLine);
+    if (content.status == link::FileContent::Status::Missing) return {};
+    if (!content.read()) {
+        const link::FileFault fault = link::fileFaultFor(content);
+        return {true, {}, DiskReadError{fault.number, QString::fromStdString(fault.description)}};
     }
-    return {true, firstField(file.read(largestFirstLine)), std::nullopt};
+    return {true, firstField(QByteArray::fromStdString(content.bytes)), std::nullopt};
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 namespace varnox::shell {
 namespace {
 
-using link::settingsFault::typeMismatch;
+using link::fileFault::typeMismatch;
 
 constexpr int slowSpeed = 9600;
 constexpr int fastSpeed = 19200;
@@ -32,8 +32,7 @@ constexpr int fastSpeed = 19200;
 const char* const developmentFolders[] = {"TAV51", "TAV96", "PLS51"};
 
 // The development system counts its ports from 0.
-std::optional<link::SettingsFault> writeDevelopmentPort(const std::filesystem::path& file,
-                                                        int port) {
+std::optional<link::FileFault> writeDevelopmentPort(const std::filesystem::path& file, int port) {
     return link::writeSettingsText(file, std::to_string(port - 1) + "\r\n");
 }
 
@@ -123,7 +122,7 @@ QGroupBox* frmSetupComm::buildSpeedFrame() {
 // the designed values (port 1, 9600), not half of what it held.
 void frmSetupComm::loadCurrentSettings() {
     link::CommSettings settings;
-    std::optional<link::SettingsFault> fault =
+    std::optional<link::FileFault> fault =
         link::readCommSettings(m_context.link.CommSettingsFile(), settings);
     if (!fault && !link::wholeNumber(settings.speed)) fault = typeMismatch;
     showSettings(fault ? link::CommSettings{} : settings);
@@ -210,7 +209,7 @@ void frmSetupComm::save() {
 }
 
 // Each file is written whole and closed before the link reads it.
-std::optional<link::SettingsFault> frmSetupComm::writeSettingsFiles(
+std::optional<link::FileFault> frmSetupComm::writeSettingsFiles(
     const link::CommSettings& settings) {
     if (auto fault = link::saveCommSettings(m_context.link.CommSettingsFile(), settings,
                                             link::CommSettingsForm::CommPortWindow)) {
@@ -244,7 +243,7 @@ void frmSetupComm::showLinkOffline() {
     m_context.goOffline();
 }
 
-void frmSetupComm::errorBox(const link::SettingsFault& fault, const std::string& title) {
+void frmSetupComm::errorBox(const link::FileFault& fault, const std::string& title) {
     m_context.prompter.ask({link::errorNumberText(fault.number, fault.description), title,
                             link::Icon::Information, link::Buttons::Ok});
 }

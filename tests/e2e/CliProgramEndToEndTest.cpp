@@ -68,6 +68,31 @@ TEST_F(CliProgram, ProgramUploadedFromOneBoardDumpsIntoAnotherAndReadsBackTheSam
     EXPECT_EQ(b.stop(), 0) << b.err();
 }
 
+// A dump that stops partway leaves records of two programs: the board then names none, so
+// its program is not taken for the old one.
+TEST_F(CliProgram, DumpFailingPartwayLeavesTheBoardNamingNoProgram) {
+    ControlledBoard board(folder, 3, {});
+    ASSERT_TRUE(board.serving()) << board.err();
+    const std::string identity =
+        "get B61424 B61425 B61426 B61427 B61428 B61429 B61430 B61431 "
+        "B61432 B61433";
+    ASSERT_EQ(board.command(identity), "67 65 78 84 69 83 84 0 180 2");  // CANTEST
+    ASSERT_EQ(board.command("fault wrong-sum 2"), "ok");
+    const auto set = programFile("SET");
+    folder.write("SET.REV", "NEW 0102\r\n");
+    folder.write("SET.HEX", link::hexDataRecord(0x2000, std::vector<std::uint8_t>{1, 2}) + "\r\n" +
+                                link::hexDataRecord(0x2010, std::vector<std::uint8_t>{3, 4}) +
+                                "\r\n:00000001FF\r\n");
+
+    const RunResult dump = program(3, {"dump", set.string(), "--yes"});
+
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_NE(dump.err.find("Checksum Error, Program Download Halted!"), std::string::npos)
+        << dump.err;
+    EXPECT_EQ(board.command(identity), "0 0 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(board.stop(), 0) << board.err();
+}
+
 TEST_F(CliProgram, DumpWithoutAnAnswerAndBadNamesAreRefused) {
     startBoard();
     const auto set = programFile("SET");
@@ -103,6 +128,25 @@ TEST_F(CliProgram, CtrlCStopsAnUploadAndLeavesTheFiles) {
               std::string::npos);
     EXPECT_EQ(readFile(folder.path() / "SET.HEX"), oldHex);
     EXPECT_EQ(readFile(folder.path() / "SET.REV"), "OLD 0000\r\n");
+}
+
+TEST_F(CliProgram, UploadThatCannotWriteEveryFileChangesNone) {
+    startBoard();
+    const auto set = programFile("SET");
+    const std::string oldHex = ":00000001FF\r\n";
+    folder.write("SET.HEX", oldHex);
+    std::filesystem::create_directory(folder.path() / "SET.REV");
+
+    const RunResult upload = program(3, {"upload", set.string()});
+
+    EXPECT_EQ(upload.status, 1);
+    EXPECT_NE(upload.err.find("RSComm-Upload Program: Error Number = 75"), std::string::npos)
+        << upload.err;
+    EXPECT_NE(upload.err.find("varnox-cli: program upload failed; the program files are left as "
+                              "they were"),
+              std::string::npos)
+        << upload.err;
+    EXPECT_EQ(readFile(folder.path() / "SET.HEX"), oldHex);
 }
 
 TEST_F(CliProgram, CtrlCDuringADumpIsRefusedUntilItIsDone) {

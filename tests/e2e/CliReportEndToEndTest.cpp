@@ -1,5 +1,6 @@
 // The printed report of a set-up file as a PDF file through the real varnox-cli, with no
 // display, read back by poppler's pdftotext.
+#include "../support/FifoReader.h"
 #include "../support/PdfText.h"
 #include "CliFixture.h"
 #include "core/SetupFile.h"
@@ -81,6 +82,50 @@ TEST_F(CliEndToEnd, ReportFailuresSayWhyAndWriteNothing) {
               std::string::npos)
         << unwritable.err;
     EXPECT_FALSE(std::filesystem::exists(unreachable.parent_path()));
+}
+
+// The report goes where its name leads, as a Unix tool's output would: into a FIFO, a device or
+// standard output as they are, through links to the file at their end; a folder is refused.
+TEST_F(CliEndToEnd, ReportIsWrittenIntoWhatItsNameLeadsTo) {
+    const auto setup = folder.path() / "good.sdt";
+    std::string error;
+    ASSERT_TRUE(core::SetupFile::write(setup, core::defaultSetupRecord(), error)) << error;
+    const auto report = [&setup](const std::filesystem::path& pdf) {
+        return cliWithoutDisplay("C", {setup.string(), "--pdf", pdf.string()});
+    };
+    const auto isPdf = [](const std::string& bytes) {
+        return bytes.starts_with("%PDF-") && bytes.find("%%EOF") != std::string::npos;
+    };
+
+    FifoReader fifo(folder.path() / "fifo.pdf");
+    ASSERT_TRUE(fifo.ready());
+    const RunResult intoFifo = report(folder.path() / "fifo.pdf");
+    EXPECT_EQ(intoFifo.status, 0) << intoFifo.err;
+    EXPECT_TRUE(isPdf(fifo.take())) << "the FIFO's reader got no report";
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "fifo.pdf"));
+
+    const RunResult intoStandardOutput = report("-");
+    EXPECT_EQ(intoStandardOutput.status, 0) << intoStandardOutput.err;
+    EXPECT_TRUE(isPdf(intoStandardOutput.out));
+
+    const RunResult intoNull = report("/dev/null");
+    EXPECT_EQ(intoNull.status, 0) << intoNull.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    std::filesystem::create_directory(folder.path() / "reports");
+    std::filesystem::create_symlink("reports/latest.pdf", folder.path() / "latest.pdf");
+    const RunResult throughLink = report(folder.path() / "latest.pdf");
+    EXPECT_EQ(throughLink.status, 0) << throughLink.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "latest.pdf"));
+    EXPECT_TRUE(isPdf(readFile(folder.path() / "reports" / "latest.pdf")));
+
+    const RunResult intoFolder = report(folder.path() / "reports");
+    EXPECT_EQ(intoFolder.status, 1);
+    EXPECT_NE(intoFolder.err.find("varnox-cli: cannot write the report file " +
+                                  (folder.path() / "reports").string() + ": Is a directory"),
+              std::string::npos)
+        << intoFolder.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "reports"), {}), 1);
 }
 
 }  // namespace

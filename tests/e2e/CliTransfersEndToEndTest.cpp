@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "../support/FifoReader.h"
 #include "CliFixture.h"
 #include "core/SetupFile.h"
 
@@ -183,6 +184,54 @@ TEST_F(CliEndToEnd, ExportWritesTheShiftDataOfASetupFileWithoutTheBoard) {
                                         " 123456789", "-5"}));
     EXPECT_EQ(lines.back(), " 7");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Support"));
+}
+
+// The export goes where its name leads, as a Unix tool's output would: into a FIFO, a device
+// or standard output as they are, through links to the file at their end; a folder is refused.
+TEST_F(CliEndToEnd, ExportIsWrittenIntoWhatItsNameLeadsTo) {
+    const auto setup = folder.path() / "line 3.sdt";
+    std::string error;
+    ASSERT_TRUE(core::SetupFile::write(setup, core::defaultSetupRecord(), error)) << error;
+    const auto exportTo = [this, &setup](const std::filesystem::path& out) {
+        return cli({"export", setup.string(), out.string()});
+    };
+    const auto isExport = [](const std::string& text) {
+        const auto lines = crlfLines(text);
+        return lines.size() == 40 && lines[0] == "line 3.sdt";
+    };
+
+    FifoReader fifo(folder.path() / "fifo.txt");
+    ASSERT_TRUE(fifo.ready());
+    const RunResult intoFifo = exportTo(folder.path() / "fifo.txt");
+    EXPECT_EQ(intoFifo.status, 0) << intoFifo.err;
+    EXPECT_TRUE(isExport(fifo.take())) << "the FIFO's reader got no export";
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.path() / "fifo.txt"));
+
+    const RunResult intoStandardOutput = exportTo("-");
+    EXPECT_EQ(intoStandardOutput.status, 0) << intoStandardOutput.err;
+    EXPECT_TRUE(isExport(intoStandardOutput.out)) << intoStandardOutput.out;
+    EXPECT_FALSE(std::filesystem::exists("-"));
+
+    const RunResult intoNull = exportTo("/dev/null");
+    EXPECT_EQ(intoNull.status, 0) << intoNull.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    std::filesystem::create_directory(folder.path() / "shifts");
+    std::filesystem::create_symlink("shifts/today.txt", folder.path() / "today.txt");
+    std::filesystem::create_symlink(folder.path() / "today.txt", folder.path() / "latest.txt");
+    const RunResult throughLinks = exportTo(folder.path() / "latest.txt");
+    EXPECT_EQ(throughLinks.status, 0) << throughLinks.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "latest.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "today.txt"));
+    EXPECT_TRUE(isExport(readFile(folder.path() / "shifts" / "today.txt")));
+
+    const RunResult intoFolder = exportTo(folder.path() / "shifts");
+    EXPECT_EQ(intoFolder.status, 1);
+    EXPECT_NE(intoFolder.err.find("varnox-cli: cannot write the shift data file " +
+                                  (folder.path() / "shifts").string() + ": Is a directory"),
+              std::string::npos)
+        << intoFolder.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "shifts"), {}), 1);
 }
 
 }  // namespace

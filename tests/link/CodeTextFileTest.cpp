@@ -10,17 +10,17 @@ namespace varnox::testing {
 namespace {
 
 using link::CodeText;
-using link::SettingsFault;
+using link::FileFault;
 
 struct ParseCase {
     const char* name;
     std::string bytes;
     std::vector<CodeText> entries;
-    std::optional<SettingsFault> damage;
+    std::optional<FileFault> damage;
 };
 
 TEST(CodeTextFile, ReadsFieldsInPairsAsTheDevelopmentSystemWritesThem) {
-    const SettingsFault pastEnd{62, "Input past end of file"};
+    const FileFault pastEnd{62, "Input past end of file"};
     const ParseCase cases[] = {
         {"quoted comma",
          "0A,\"Check cable, then retry\"\r\n",
@@ -113,7 +113,7 @@ TEST_F(CodeTextFileCache, FollowsTheFileAsItComesChangesAndGoes) {
 TEST_F(CodeTextFileCache, DamageIsReportedOnceForEachVersionOfTheFile) {
     writeCodes("0A,First\r\n0B\r\n");
     for (int pass = 0; pass < 3; ++pass) ASSERT_NE(file.table(), nullptr);
-    EXPECT_EQ(file.damageToReport(), (SettingsFault{62, "Input past end of file"}));
+    EXPECT_EQ(file.damageToReport(), (FileFault{62, "Input past end of file"}));
     for (int pass = 0; pass < 3; ++pass) {
         EXPECT_EQ(textOf("0A"), "First");
         EXPECT_FALSE(file.damageToReport()) << "pass " << pass;
@@ -139,7 +139,7 @@ TEST_F(CodeTextFileCache, HugeFilesAndOtherThanFilesAreRefusedNotRead) {
     std::filesystem::remove(folder.path() / "Support" / "FaultErrCodes.txt");
     ASSERT_EQ(::mkfifo((folder.path() / "Support" / "FaultErrCodes.txt").c_str(), 0600), 0);
     ASSERT_NE(file.table(), nullptr) << "a FIFO with no writer must not block the reader";
-    EXPECT_EQ(file.damageToReport(), (SettingsFault{75, "Path/File access error"}));
+    EXPECT_EQ(file.damageToReport(), (FileFault{75, "Path/File access error"}));
 }
 
 }  // namespace

@@ -152,29 +152,39 @@ TEST_F(LinkFixture, UnwritableSettingsFolderIsReportedNotCrashedOn) {
 }
 
 // A FIFO opened for reading would wait for a writer for ever; it is refused like a damaged
-// file, and the settings written back replace it.
-TEST_F(LinkFixture, SettingsFileThatIsNoRegularFileIsRefusedNotWaitedOn) {
+// file. The settings written back go into the FIFO or the device, which stay what they are.
+TEST_F(LinkFixture, SettingsFileThatIsNoRegularFileIsRefusedNotWaitedOnNorReplaced) {
     const auto file = folder.path() / "Support" / "RSPort.cfg";
     std::filesystem::create_directories(file.parent_path());
-    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    prompter.answer(link::Answer::Cancel);
+    for (const std::string kind : {"fifo", "link to a device"}) {
+        SCOPED_TRACE(kind);
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/null", file);
+        }
+        prompter.clear();
+        prompter.answer(link::Answer::Cancel);
 
-    rs.OpenRSComm(port);
+        rs.OpenRSComm(port);
 
-    ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown()[0].message, settingsBox("75\r\n\r\nPath/File access error"));
-    EXPECT_FALSE(rs.OnlineMode);
-    EXPECT_EQ(readFile(file), "1,9600\r\n");
+        ASSERT_EQ(prompter.shown().size(), 1u);
+        EXPECT_EQ(prompter.shown()[0].message, settingsBox("75\r\n\r\nPath/File access error"));
+        EXPECT_FALSE(rs.OnlineMode);
+        EXPECT_EQ(std::filesystem::is_fifo(file), kind == "fifo");
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+        std::filesystem::remove(file);
+    }
 }
 
-TEST(SettingsFaults, FailedFileOperationsAreNamedForWhatWentWrong) {
-    using namespace link::settingsFault;
-    const std::pair<int, link::SettingsFault> cases[] = {
+TEST(FileFaults, FailedFileOperationsAreNamedForWhatWentWrong) {
+    using namespace link::fileFault;
+    const std::pair<int, link::FileFault> cases[] = {
         {EACCES, permissionDenied}, {EROFS, permissionDenied}, {ENOENT, pathNotFound},
         {ENOSPC, diskFull},         {EIO, fileAccessError},
     };
     for (const auto& [errorNumber, fault] : cases) {
-        EXPECT_EQ(link::settingsFaultFor(errorNumber), fault) << errorNumber;
+        EXPECT_EQ(link::fileFaultFor(errorNumber), fault) << errorNumber;
     }
 }
 

@@ -1,8 +1,14 @@
 // Reading only regular files, bounded; writing files whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "link/FileAccess.h"
+#include "link/FileSetWrite.h"
 #include "tests/support/TempFolder.h"
 
 namespace varnox::testing {
@@ -50,17 +56,183 @@ TEST(FileAccess, WholeWriteKeepsPermissionsFollowsLinksAndLeavesNoTemporaryFile)
     EXPECT_EQ(entriesIn(folder.path()), 2u);
 }
 
-TEST(FileAccess, FailedWholeWriteLeavesTheOldFileAndNoTemporaryFile) {
+TEST(FileAccess, WholeWriteFollowsAChainOfLinksToTheFileAtItsEnd) {
     TempFolder folder;
-    // A folder where the file should be: the rename over it fails.
-    fs::create_directory(folder.path() / "busy.cfg");
+    fs::create_directory(folder.path() / "sub");
+    const auto target = folder.write("sub/real.cfg", "old");
+    fs::create_symlink("sub/real.cfg", folder.path() / "first");  // relative to its folder
+    fs::create_symlink(folder.path() / "first", folder.path() / "second");
+    fs::create_symlink("missing.cfg", folder.path() / "sub" / "dangling");
 
-    const auto failure = link::writeFileWhole(folder.path() / "busy.cfg", "new");
+    ASSERT_FALSE(link::writeFileWhole(folder.path() / "second", "new"));
+    ASSERT_FALSE(link::writeFileWhole(folder.path() / "sub" / "dangling", "made"));
+
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "first"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "second"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "sub" / "dangling"));
+    EXPECT_EQ(readFile(folder.path() / "sub" / "missing.cfg"), "made");
+    EXPECT_EQ(entriesIn(folder.path()), 3u);
+    EXPECT_EQ(entriesIn(folder.path() / "sub"), 3u);
+}
+
+// A FIFO is written into, as a shell's redirection would; without a reader the write is
+// refused at once rather than waiting for one.
+TEST(FileAccess, WholeWriteGoesStraightIntoAFifo) {
+    TempFolder folder;
+    const auto fifo = folder.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, folder.path() / "link");
+
+    const auto noReader = link::writeFileWhole(fifo, "lost");
+    ASSERT_TRUE(noReader);
+    EXPECT_NE(noReader->errorNumber, 0);
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(link::writeFileWhole(folder.path() / "link", "line 1\r\n"));
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 8);
+    EXPECT_STREQ(got, "line 1\r\n");
+    ::close(reader);
+
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "link"));
+    EXPECT_EQ(entriesIn(folder.path()), 2u);
+}
+
+// /dev/null, named or behind a link, is written into and stays the device it is.
+TEST(FileAccess, WholeWriteGoesStraightIntoACharacterDevice) {
+    TempFolder folder;
+    fs::create_symlink("/dev/null", folder.path() / "null-link");
+
+    EXPECT_FALSE(link::writeFileWhole("/dev/null", "gone"));
+    EXPECT_FALSE(link::writeFileWhole(folder.path() / "null-link", "gone"));
+
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "null-link"));
+    EXPECT_EQ(entriesIn(folder.path()), 1u);
+}
+
+// Standard output is "-"; a reader that has gone is a failed write, not the end of the
+// program.
+TEST(FileAccess, WholeWriteToDashIsStandardOutput) {
+    const auto toStandardOutput = [](int pipeEnd, std::string_view bytes) {
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        ::dup2(pipeEnd, STDOUT_FILENO);
+        auto failure = link::writeFileWhole("-", bytes);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        return failure;
+    };
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    EXPECT_FALSE(toStandardOutput(ends[1], "shift data\r\n"));
+    char got[32] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 12);
+    EXPECT_STREQ(got, "shift data\r\n");
+
+    ::close(ends[0]);
+    const auto noReader = toStandardOutput(ends[1], "lost");
+    ::close(ends[1]);
+    ASSERT_TRUE(noReader);
+    EXPECT_EQ(noReader->errorNumber, EPIPE);
+}
+
+// A folder, also at the end of a link, or a loop of links is refused before anything is
+// written: no temporary file is left.
+TEST(FileAccess, WholeWriteRefusesAFolderOrALoopAndLeavesThemAsTheyWere) {
+    TempFolder folder;
+    fs::create_directory(folder.path() / "busy.cfg");
+    fs::create_symlink(folder.path() / "busy.cfg", folder.path() / "to-folder");
+    fs::create_symlink("loop-b", folder.path() / "loop-a");
+    fs::create_symlink("loop-a", folder.path() / "loop-b");
+
+    for (const char* name : {"busy.cfg", "to-folder", "loop-a"}) {
+        SCOPED_TRACE(name);
+        const auto failure = link::writeFileWhole(folder.path() / name, "new");
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->errorNumber, 0);
+        EXPECT_FALSE(failure->description.empty());
+    }
+    EXPECT_TRUE(fs::is_directory(folder.path() / "busy.cfg"));
+    EXPECT_TRUE(fs::is_empty(folder.path() / "busy.cfg"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "to-folder"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "loop-a"));
+    EXPECT_EQ(entriesIn(folder.path()), 4u);
+}
+
+// ---- files written together --------------------------------------------------------------
+
+class FileSetWriteTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    fs::path a = folder.write("a.txt", "old a");
+    fs::path b = folder.path() / "b.txt";  // new
+    fs::path c = folder.write("c.txt", "old c");
+
+    void SetUp() override { fs::create_symlink("c.txt", folder.path() / "c-link"); }
+};
+
+TEST_F(FileSetWriteTest, FilesAreReplacedOnlyOnceEveryOneIsWritten) {
+    link::FileSetWrite set;
+    EXPECT_FALSE(set.stage(a, "new a"));
+    EXPECT_FALSE(set.stage(b, "new b"));
+    EXPECT_FALSE(set.stage(folder.path() / "c-link", "new c"));
+    EXPECT_EQ(readFile(a), "old a");
+    EXPECT_FALSE(fs::exists(b));
+
+    EXPECT_FALSE(set.commit());
+
+    EXPECT_EQ(readFile(a), "new a");
+    EXPECT_EQ(readFile(b), "new b");
+    EXPECT_EQ(readFile(c), "new c");
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "c-link"));
+    EXPECT_EQ(set.replaced(), (std::vector<fs::path>{a, b, folder.path() / "c-link"}));
+    EXPECT_EQ(entriesIn(folder.path()), 4u);
+}
+
+// Only a regular file or a new one may be replaced as part of a set; a file named twice would
+// take the last one's bytes only. What was staged before is removed, nothing changes.
+TEST_F(FileSetWriteTest, WhatCannotBeReplacedIsRefusedBeforeAnythingChanges) {
+    fs::create_directory(folder.path() / "folder");
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", folder.path() / "null-link");
+    for (const char* refused : {"folder", "fifo", "null-link", "c-link"}) {
+        SCOPED_TRACE(refused);
+        {
+            link::FileSetWrite set;
+            EXPECT_FALSE(set.stage(a, "new a"));
+            EXPECT_FALSE(set.stage(c, "new c"));
+            const auto failure = set.stage(folder.path() / refused, "new");
+            ASSERT_TRUE(failure);
+            EXPECT_NE(failure->errorNumber, 0);
+        }
+        EXPECT_EQ(readFile(a), "old a");
+        EXPECT_EQ(readFile(c), "old c");
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        EXPECT_EQ(entriesIn(folder.path()), 6u) << "a temporary file was left";
+    }
+}
+
+TEST_F(FileSetWriteTest, RenameFailingPartwaySaysWhichFilesWereReplaced) {
+    link::FileSetWrite set;
+    ASSERT_FALSE(set.stage(a, "new a"));
+    ASSERT_FALSE(set.stage(b, "new b"));
+    ASSERT_FALSE(set.stage(c, "new c"));
+    // Something takes the second name between the writing and the renaming.
+    fs::create_directories(b / "in use");
+
+    const auto failure = set.commit();
 
     ASSERT_TRUE(failure);
-    EXPECT_FALSE(failure->description.empty());
-    EXPECT_TRUE(fs::is_directory(folder.path() / "busy.cfg"));
-    EXPECT_EQ(entriesIn(folder.path()), 1u);
+    EXPECT_EQ(failure->file, b);
+    EXPECT_NE(failure->error.errorNumber, 0);
+    EXPECT_EQ(set.replaced(), std::vector<fs::path>{a});
+    EXPECT_EQ(readFile(a), "new a");
+    EXPECT_EQ(readFile(c), "old c");
+    EXPECT_EQ(entriesIn(folder.path()), 4u) << "a temporary file was left";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The HEX image a dump sends: what is taken and what is refused before anything is sent.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ProgramTestFiles.h"
 
 namespace varnox::testing {
@@ -93,6 +95,49 @@ TEST(HexImage, RefusesEveryDamagedOrForeignImageNamingTheLine) {
         ASSERT_TRUE(std::holds_alternative<link::HexFault>(parsed));
         EXPECT_EQ(std::get<link::HexFault>(parsed).line, c.line)
             << std::get<link::HexFault>(parsed).reason;
+    }
+}
+
+// A record writing over an earlier one, or outside the board type's program memory, would
+// leave the board with another image than the file shows; the first such line is named.
+TEST(HexImage, RefusesOverlapsAndRecordsOutsideTheBoardsProgramMemory) {
+    using Kind = link::HexFault::Kind;
+    const link::ProgramMemoryRange k7121{0x2000, 0x2000};  // 2000H-3FFFH
+    struct Case {
+        const char* what;
+        std::vector<HexRecord> records;
+        std::optional<Kind> kind;  // none: taken
+        std::size_t line = 0;
+        std::size_t overlapped = 0;
+    };
+    const Case cases[] = {
+        {"side by side", {{0x2000, patternBytes(16)}, {0x2010, {1}}, {0x3FFF, {2}}}, {}},
+        {"into the one before",
+         {{0x2000, {1}}, {0x2010, patternBytes(16)}, {0x201F, {3, 4}}},
+         Kind::Overlap,
+         3,
+         2},
+        {"the same record twice",
+         {{0x2000, {1, 2}}, {0x2100, {3}}, {0x2000, {1, 2}}},
+         Kind::Overlap,
+         3,
+         1},
+        {"below the memory", {{0x2000, {1}}, {0x1FFF, {2}}}, Kind::OutsideMemory, 2},
+        {"running past its end", {{0x3FF8, patternBytes(16)}}, Kind::OutsideMemory, 1},
+        {"another board's memory", {{0x4000, {1}}}, Kind::OutsideMemory, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto parsed = link::parseHexImage(hexFile(c.records), k7121);
+        if (!c.kind) {
+            EXPECT_TRUE(std::holds_alternative<std::vector<HexRecord>>(parsed));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<link::HexFault>(parsed));
+        const auto& fault = std::get<link::HexFault>(parsed);
+        EXPECT_EQ(fault.kind, *c.kind);
+        EXPECT_EQ(fault.line, c.line);
+        EXPECT_EQ(fault.overlappedLine, c.overlapped);
     }
 }
 

@@ -1,4 +1,6 @@
 // Dumping a program into the board over the in-process board on the fake clock.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "LinkFixture.h"
@@ -46,6 +48,18 @@ std::uint8_t recordSum(const link::HexRecord& r) {
     return static_cast<std::uint8_t>(sum);
 }
 
+// The identity area written to eight character 0 and checksum and revision 0 before the
+// first record, so that a dump that ends partway leaves the board naming no program.
+Bytes clearedIdentity() {
+    Bytes bytes;
+    for (int i = 0; i < 10; ++i) bytes = bytes + written(identByte + i, 0);
+    return bytes;
+}
+
+// Bytes sent before the first record: write mode, the cleared identity, the load request and
+// the fault code, attention, then attention and program mode.
+constexpr std::size_t toFirstRecord = 2 + 30 + 6 + 1 + 2;
+
 // Lets the board take a write and then puts the old byte back, as a write-protected cell
 // would.
 class WriteProtect final : public sim::BoardObserver {
@@ -86,9 +100,10 @@ public:
 
 class ProgramDumpTest : public LinkFixture {
 protected:
-    const std::vector<link::HexRecord> records{{0x2000, patternBytes(16)},  // holds 0xFF
-                                               {0x3000, {1, 2, 3}},
-                                               {0x3010, {4, 5}}};
+    // In the program memory of board type "D", 4000H-BFFFH.
+    const std::vector<link::HexRecord> records{{0x4000, patternBytes(16)},  // holds 0xFF
+                                               {0x5000, {1, 2, 3}},
+                                               {0x5010, {4, 5}}};
     std::optional<Message> confirmation;
 
     void SetUp() override {
@@ -146,6 +161,12 @@ protected:
         return true;
     }
 
+    // The identity area as a dump leaves it before its first record: the old program is no
+    // longer named, nor any other.
+    void expectNoProgramNamed() const {
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(board.memory().byte(identByte + i), 0) << i;
+    }
+
     std::string boardIdent() const {
         std::string ident;
         for (int i = 0; i < 8; ++i) ident += static_cast<char>(board.memory().byte(identByte + i));
@@ -184,16 +205,20 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
               "Do You Wish to Continue?\r\n");
     EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{complete});
 
-    // The load request and a clear fault code, attention, program mode, the records, the exit.
-    const Bytes toProgramMode = Bytes{0xFF, 0x02} + written(8181, link::loadRequestValue) +
-                                written(8176, 0) + Bytes{0xFF, 0xFF, 0x03};
+    // The identity cleared, the load request and a clear fault code, attention, program mode,
+    // the records, the exit.
+    const Bytes toProgramMode = Bytes{0xFF, 0x02} + clearedIdentity() +
+                                written(8181, link::loadRequestValue) + written(8176, 0) +
+                                Bytes{0xFF, 0xFF, 0x03};
+    ASSERT_EQ(toProgramMode.size(), toFirstRecord);
     const Bytes dumped = toProgramMode + recordBytes(records[0]) + recordBytes(records[1]) +
                          recordBytes(records[2]) + Bytes{0xFF};
     const Bytes sentBytes = sent();
     ASSERT_GE(sentBytes.size(), dumped.size());
     EXPECT_EQ(Bytes(sentBytes.begin(), sentBytes.begin() + dumped.size()), dumped);
     const Bytes answers =
-        Bytes{0x55, 0x55} + written(8181, link::loadRequestValue) + written(8176, 0) +
+        Bytes{0x55, 0x55} + clearedIdentity() + written(8181, link::loadRequestValue) +
+        written(8176, 0) +
         Bytes{0x55, 0x55, 0x55, recordSum(records[0]), recordSum(records[1]), recordSum(records[2]),
               0x55};
     const Bytes received = port.receivedBytes();
@@ -202,7 +227,11 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
 
     // The board restarts for 2 s before the identity goes in.
     const auto& wire = port.wire();
-    const auto exitAnswer = std::find_if(wire.begin() + dumped.size(), wire.end(), [](auto& e) {
+    std::size_t sentSoFar = 0;
+    const auto exitByte = std::find_if(wire.begin(), wire.end(), [&](auto& e) {
+        return e.direction == sim::Direction::ToBoard && ++sentSoFar == dumped.size();
+    });
+    const auto exitAnswer = std::find_if(exitByte, wire.end(), [](auto& e) {
         return e.direction == sim::Direction::FromBoard && e.byte == 0x55;
     });
     ASSERT_NE(exitAnswer, wire.end());
@@ -217,16 +246,16 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
     EXPECT_TRUE(rs.OnlineMode);
     EXPECT_FALSE(rs.InProgramMode());
     EXPECT_EQ(events.runs, 3);  // once per record
-    EXPECT_EQ(recorder.seen, (std::vector<Snapshot>{{"2000H", false, 0, 21},
-                                                    {"3000H", false, 16, 21},
-                                                    {"3010H", false, 19, 21},
-                                                    {"3010H", true, 21, 21},
-                                                    {"3010H", false, 21, 21}}));
+    EXPECT_EQ(recorder.seen, (std::vector<Snapshot>{{"4000H", false, 0, 21},
+                                                    {"5000H", false, 16, 21},
+                                                    {"5010H", false, 19, 21},
+                                                    {"5010H", true, 21, 21},
+                                                    {"5010H", false, 21, 21}}));
 }
 
 TEST_F(ProgramDumpTest, ConfigurationBoardGetsItsThreeBytesBeforeProgramMode) {
     // Codes 1, 7, 2 at positions 36, 39, 40.
-    selectProgram('8', hexFile(records), std::string(35, '0') + "1007" + "2000%");
+    selectProgram('8', hexFile({{0x2000, {1, 2, 3}}}), std::string(35, '0') + "1007" + "2000%");
     confirmWith(Answer::Yes);
     expectBoxes(1);
     EXPECT_TRUE(rs.DumpProgram());
@@ -286,10 +315,37 @@ TEST_F(ProgramDumpTest, MissingOrEmptyHexFileEndsBeforeAnythingIsSent) {
                             Icon::Information));
 }
 
+TEST_F(ProgramDumpTest, HexFileThatIsNotAFileIsAPathFileAccessError) {
+    for (const char* kind : {"folder", "fifo"}) {
+        SCOPED_TRACE(kind);
+        selectProgram('D', "");
+        const auto hex = folder.path() / "NEW.HEX";
+        std::filesystem::remove(hex);
+        if (std::string(kind) == "folder") {
+            std::filesystem::create_directory(hex);
+        } else {
+            ASSERT_EQ(::mkfifo(hex.c_str(), 0600), 0);
+        }
+        confirmWith(Answer::Yes);
+        expectBoxes(1);
+
+        EXPECT_FALSE(rs.DumpProgram());
+
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(boxesAfterConfirmation(),
+                  std::vector<Message>{box("Error Number = 75\r\n\r\nPath/File access error",
+                                           Icon::Information, "RSComm DumpProgram")});
+        EXPECT_FALSE(rs.ValidProgram());
+        std::filesystem::remove(hex);
+        prompter.clear();
+        rs.OnlineMode = true;
+    }
+}
+
 // A bad line anywhere, or a file too large to be an image, is found before the first byte:
 // the board is never left with half a program.
 TEST_F(ProgramDumpTest, DamagedHexFileSendsNothing) {
-    const std::string badLast = link::hexDataRecord(0x2000, records[0].data) + "\r\n" +
+    const std::string badLast = link::hexDataRecord(0x4000, records[0].data) + "\r\n" +
                                 ":0120000055"
                                 "8B\r\n:00000001FF\r\n";
     const std::string oversize(link::largestHexFile + 1, '0');
@@ -308,6 +364,40 @@ TEST_F(ProgramDumpTest, DamagedHexFileSendsNothing) {
     }
 }
 
+// A record over an earlier one or outside the board's program memory would give the board
+// another image than the file shows, or overwrite its working cells: the dump is refused
+// before anything is sent, naming the first such line.
+TEST_F(ProgramDumpTest, OverlapOrRecordOutsideTheBoardsMemoryIsRefusedNamingItsLine) {
+    const auto hexPath = (folder.path() / "NEW.HEX").string();
+    struct Case {
+        std::vector<link::HexRecord> image;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{{0x4000, patternBytes(16)}, {0x5000, {1}}, {0x4008, {1, 2}}}, " Line 3 Overlaps Line 1."},
+        {{{0x4000, {1}}, {0x2000, {2}}, {0xC000, {3}}},
+         " Line 2 is Outside the Program Memory of the R6800(PLC) (4000H to BFFFH)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        selectProgram('D', hexFile(c.image));
+        confirmWith(Answer::Yes);
+        expectBoxes(1);
+
+        EXPECT_FALSE(rs.DumpProgram());
+
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(
+            boxesAfterConfirmation(),
+            std::vector<Message>{box("Currently Selected Program is Invalid.\r\n\r\n" + hexPath +
+                                         c.says + "\r\n\r\nProgram Download Halted!",
+                                     Icon::Warning, "Program Dump")});
+        EXPECT_FALSE(rs.ValidProgram());
+        EXPECT_TRUE(rs.OnlineMode);
+        prompter.clear();
+    }
+}
+
 TEST_F(ProgramDumpTest, BoardRefusingProgramModeGetsNoRecordAndIsReleased) {
     selectProgram('D', hexFile(records));
     board.faults().refuseProgramMode = true;
@@ -316,12 +406,14 @@ TEST_F(ProgramDumpTest, BoardRefusingProgramModeGetsNoRecordAndIsReleased) {
 
     EXPECT_FALSE(rs.DumpProgram());
 
-    const Bytes expected = Bytes{0xFF, 0x02} + written(8181, link::loadRequestValue) +
-                           written(8176, 0) + Bytes{0xFF, 0xFF, 0x03, 0xFF};
+    const Bytes expected = Bytes{0xFF, 0x02} + clearedIdentity() +
+                           written(8181, link::loadRequestValue) + written(8176, 0) +
+                           Bytes{0xFF, 0xFF, 0x03, 0xFF};
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(port.receivedBytes().back(), 0x55);  // released: attention taken
     EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{notComplete});
     EXPECT_FALSE(holdsRecords(1));
+    expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
     EXPECT_FALSE(rs.InProgramMode());
 }
@@ -337,8 +429,8 @@ TEST_F(ProgramDumpTest, WrongSumHaltsBeforeTheNextRecord) {
     EXPECT_EQ(boxesAfterConfirmation(),
               std::vector<Message>{box("Checksum Error, Program Download Halted!", Icon::Warning)});
     EXPECT_TRUE(holdsRecords(2));
-    EXPECT_EQ(board.memory().byte(0x3010), 0);
-    EXPECT_EQ(boardIdent().substr(0, 7), "OLDPROG");
+    EXPECT_EQ(board.memory().byte(0x5010), 0);
+    expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
     EXPECT_TRUE(rs.ValidProgram());  // the same dump may simply be tried again
 }
@@ -347,8 +439,8 @@ TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) 
     selectProgram('D', hexFile(records));
     prompter.respond([this](const Message&) {
         port.clearWire();
-        // Hangs five bytes into the first record, after the 11 bytes that lead to it.
-        board.faults().silentAfter = board.bytesReceived() + 11 + 5;
+        // Hangs five bytes into the first record.
+        board.faults().silentAfter = board.bytesReceived() + toFirstRecord + 5;
         return Answer::Yes;
     });
     expectBoxes(1);
@@ -363,6 +455,7 @@ TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) 
     EXPECT_EQ(lastSent.byte, records[0].data.back());  // no attention byte after the record
     EXPECT_EQ(shown[1].at - lastSent.at, 1s);
     EXPECT_FALSE(rs.CommError);
+    expectNoProgramNamed();
 }
 
 TEST_F(ProgramDumpTest, BoardStayingInProgramModeIsNotStamped) {
@@ -376,7 +469,7 @@ TEST_F(ProgramDumpTest, BoardStayingInProgramModeIsNotStamped) {
     EXPECT_EQ(boxesAfterConfirmation(),
               std::vector<Message>{box("PLC did not Exit Program Mode!", Icon::Critical)});
     EXPECT_EQ(sent().back(), 0xFF);
-    EXPECT_EQ(boardIdent().substr(0, 7), "OLDPROG");
+    expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
 }
 
@@ -403,7 +496,7 @@ TEST_F(ProgramDumpTest, LinkFailureWhileStampingEndsNotComplete) {
     selectProgram('D', hexFile(records));
     prompter.respond([this](const Message&) {
         // Hangs after program mode, once the identity writes begin.
-        const std::size_t toExit = 11 + recordBytes(records[0]).size() +
+        const std::size_t toExit = toFirstRecord + recordBytes(records[0]).size() +
                                    recordBytes(records[1]).size() + recordBytes(records[2]).size() +
                                    1;
         board.faults().silentAfter = board.bytesReceived() + toExit + 2 + 4;

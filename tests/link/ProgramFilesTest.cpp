@@ -1,6 +1,7 @@
 // The program file set: its names, the mark-hex fields, the checks before a dump and the
 // lines an upload writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "../support/ScriptedPrompter.h"
 #include "../support/TempFolder.h"
@@ -129,6 +130,38 @@ TEST(DownloadFile, BoxTextsNameTheFileConcerned) {
                                  " Revision File is Not Valid\r\n\r\nProgram Downloaded Halted!");
     EXPECT_EQ(texts[3].text,
               notTvr.string() + " is not a Program File (.tvr).\r\n\r\nProgram Downloaded Halted!");
+}
+
+// A folder, a FIFO or a device where a file of the set should be is numbered as any file
+// that cannot be opened; reading it would block or never end.
+TEST(DownloadFile, SomethingOtherThanAFileIsAPathFileAccessError) {
+    const auto notAFile = [](const std::filesystem::path& path, const std::string& kind) {
+        if (kind == "folder") {
+            std::filesystem::create_directory(path);
+        } else if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/null", path);
+        }
+    };
+    const std::string accessError = "Error Number = 75\r\n\r\nPath/File access error";
+    for (const std::string kind : {"folder", "fifo", "device"}) {
+        SCOPED_TRACE(kind);
+        TempFolder folder;
+        notAFile(folder.path() / "A.TVR", kind);
+        folder.write("B.TVR", "D");
+        notAFile(folder.path() / "B.REV", kind);
+        ScriptedPrompter prompter;
+        EXPECT_FALSE(link::selectProgramForDownload(folder.path() / "A.TVR", prompter).valid);
+        EXPECT_FALSE(link::selectProgramForDownload(folder.path() / "B.TVR", prompter).valid);
+        const auto boxes = prompter.messages();
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[0], (Message{accessError, "RSComm-Download File", Icon::Information,
+                                     link::Buttons::Ok}));
+        EXPECT_EQ(boxes[1], (Message{accessError, "RSComm-Set Program Ident", Icon::Critical,
+                                     link::Buttons::Ok}));
+        EXPECT_EQ(boxes[2].title, "Program Download");  // the revision file is not valid
+    }
 }
 
 TEST(DownloadFile, ReadsIdentChecksumRevisionAndConfigurationCodes) {

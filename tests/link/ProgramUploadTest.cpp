@@ -1,4 +1,6 @@
 // Reading a board's program back into a program file set, over the in-process board.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -150,6 +152,69 @@ TEST_F(ProgramUploadTest, ConfigurationBoardWritesItsCodesWhereTheDumpReadsThem)
     expectImageOf(0x2000, 0x3FFF);
 }
 
+// What an upload writes, a dump puts back: the checksum, the revision and the name without its
+// control bytes. A line feed or carriage return in the name would break the revision line.
+TEST_F(ProgramUploadTest, IdentityWithControlBytesComesBackFromTheRevisionFile) {
+    struct Case {
+        const char* what;
+        std::string name;  // the eight bytes on the board
+        std::string dumped;
+    };
+    const Case cases[] = {
+        {"line feed late", std::string("ABCDEF\nG", 8), std::string("ABCDEF\0G", 8)},
+        {"line feed early", std::string("A\nBCDEFG", 8), std::string("A\0BCDEFG", 8)},
+        {"carriage returns", std::string("AB\r\rCD\0\0", 8), std::string("AB\0\0CD\0\0", 8)},
+        {"never stamped", std::string(8, '\0'), std::string(8, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 8; ++i) board.memory().setByte(identByte + i, c.name[i]);
+        board.memory().setByte(identByte + 8, 0x5A);
+        board.memory().setByte(identByte + 9, 3);
+        selectProgram('4');
+        prompter.clear();
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(rs.UploadProgram());
+        for (int i = 0; i < 10; ++i) board.memory().setByte(identByte + i, 'X');
+
+        rs.DownloadFile(program);
+        ASSERT_TRUE(rs.ValidProgram()) << file("UP.REV");
+        EXPECT_EQ(rs.selectedProgram().checksum, "90");
+        EXPECT_EQ(rs.selectedProgram().revision, "3");
+        prompter.answer(Answer::Yes);
+        prompter.answer(Answer::Ok);
+        ASSERT_TRUE(rs.DumpProgram());
+
+        std::string dumped;
+        for (int i = 0; i < 8; ++i) dumped += static_cast<char>(board.memory().byte(identByte + i));
+        EXPECT_EQ(dumped, c.dumped);
+        EXPECT_EQ(board.memory().byte(identByte + 8), 0x5A);
+        EXPECT_EQ(board.memory().byte(identByte + 9), 3);
+    }
+}
+
+// Position 39 holds one digit: 12 would be read back as 1 and shift the code after it, so a
+// board that holds more is refused before anything is read or written.
+TEST_F(ProgramUploadTest, ConfigurationValueTheFileCannotHoldWritesNoFile) {
+    board.memory().setByte(8190, 5);
+    board.memory().setByte(8189, 12);
+    board.memory().setByte(8188, 20);
+    selectProgram('8');
+    prompter.answer(Answer::Ok);
+
+    EXPECT_FALSE(rs.UploadProgram());
+
+    EXPECT_EQ(prompter.messages(),
+              std::vector<Message>{box("Program Upload Not Complete!\r\n\r\nProgram "
+                                       "Configuration Byte 8189 Holds 12; the Configuration File "
+                                       "Can Hold Only 0 to 9.\r\n\r\nNo Program File was "
+                                       "Written.",
+                                       Icon::Critical)});
+    expectOldFilesKept();
+    EXPECT_TRUE(rs.OnlineMode);
+    EXPECT_FALSE(rs.InUploadMode());
+}
+
 // Read mode cannot reach FF00H-FFFFH: an address high byte of 0xFF is the attention byte.
 TEST_F(ProgramUploadTest, RangeReachingFFFFStopsBeforeThePageReadModeCannotReach) {
     selectProgram('2');
@@ -222,8 +287,51 @@ TEST_F(ProgramUploadTest, FullDiskLeavesTheOldFiles) {
     expectOldFilesKept();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].title, "RSComm-Upload Program");
-    EXPECT_TRUE(prompter.messages()[0].text.starts_with("Error Number = 27\r\n\r\n"))
+    EXPECT_TRUE(prompter.messages()[0].text.starts_with("Error Number = 61\r\n\r\n"))
         << prompter.messages()[0].text;
+}
+
+// The three files change together or not at all: a destination that cannot be replaced is
+// found before any file of the set changes.
+TEST_F(ProgramUploadTest, DestinationThatCannotBeReplacedLeavesEveryFileAsItWas) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"revision file is a folder", "UP.REV",
+         [](const auto& path) { std::filesystem::create_directory(path); }},
+        {"configuration file is a FIFO", "UP.LCF",
+         [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"configuration file links to a device", "UP.LCF",
+         [](const auto& path) { std::filesystem::create_symlink("/dev/null", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectProgram('8');
+        const auto blocked = folder.path() / c.name;
+        std::filesystem::remove(blocked);
+        c.make(blocked);
+        prompter.clear();
+        prompter.answer(Answer::Ok);
+
+        EXPECT_FALSE(rs.UploadProgram());
+
+        const Message refused{
+            "Error Number = 75\r\n\r\n" + blocked.string() + ": Path/File access error",
+            "RSComm-Upload Program", Icon::Information, link::Buttons::Ok};
+        EXPECT_EQ(prompter.messages(), std::vector<Message>{refused});
+        EXPECT_TRUE(file("UP.HEX") == oldHex) << "the HEX file was replaced";
+        if (std::string(c.name) != "UP.REV") {
+            EXPECT_EQ(file("UP.REV"), oldRevision);
+        }
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 5)
+            << "a temporary file was left";
+        EXPECT_TRUE(rs.partlyReplacedFiles().empty());
+        std::filesystem::remove_all(blocked);
+    }
 }
 
 TEST_F(ProgramUploadTest, BoardWithoutProgramMemoryIsRefusedBeforeTheBoardIsRead) {

@@ -32,8 +32,9 @@ const link::Message complete =
 const link::Message checksumError =
     box("Checksum Error, Program Download Halted!", "Program Download", link::Icon::Warning);
 
+// In the program memory of the R6800, 4000H-BFFFH.
 const std::vector<link::HexRecord> records{
-    {0x2000, testing::patternBytes(16)}, {0x3000, {1, 2, 3}}, {0x3010, {4, 5}}};
+    {0x4000, testing::patternBytes(16)}, {0x5000, {1, 2, 3}}, {0x5010, {4, 5}}};
 
 // The label's text each time the board takes the first byte of the identity area.
 class IdentityWriteWatch final : public sim::BoardObserver {
@@ -183,8 +184,8 @@ void tst_ProgramTransfer::dumpShowsWhereItIsWithThePollOff() {
     // Before the dump, then before each record, then after the dump.
     QCOMPARE(f.labels,
              (QStringList{"Sending Program at Address: ", "Writing to Program Address:  ",
-                          "Writing to Program Address: 2000H", "Writing to Program Address: 3000H",
-                          "Writing to Program Address: 3010H"}));
+                          "Writing to Program Address: 4000H", "Writing to Program Address: 5000H",
+                          "Writing to Program Address: 5010H"}));
     QCOMPARE(f.labelAtIdentity, QString("Writing Program Ident ... "));
     QVERIFY2(f.painted.texts.contains("Writing Program Ident ... "),
              "the window was not repainted while the identity was written");
@@ -195,7 +196,7 @@ void tst_ProgramTransfer::dumpShowsWhereItIsWithThePollOff() {
     QVERIFY(f.poll()->isActive());
     QVERIFY(f.progressWindow() == nullptr || !f.progressWindow()->isVisible());
     QCOMPARE(f.boardIdent(), std::string("NEWPROG"));
-    QCOMPARE(f.board.memory().byte(0x3010), std::uint8_t(4));
+    QCOMPARE(f.board.memory().byte(0x5010), std::uint8_t(4));
     QVERIFY(f.window->link().OnlineMode);
     QCOMPARE(f.find<QLabel>("MODE")->text(), QString("ONLINE"));
 }
