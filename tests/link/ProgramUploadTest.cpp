@@ -269,7 +269,9 @@ TEST_F(ProgramUploadTest, FailedOrStoppedUploadLeavesTheOldFilesByteForByte) {
 
         expectOldFilesKept();
         EXPECT_EQ(prompter.messages().size(), c.boxes);
-        if (c.boxes > 0) EXPECT_EQ(prompter.messages().back(), notComplete);
+        if (c.boxes > 0) {
+            EXPECT_EQ(prompter.messages().back(), notComplete);
+        }
         EXPECT_FALSE(rs.InUploadMode());
         board.faults() = {};
         rs.setProgramObserver(nullptr);
