@@ -265,6 +265,41 @@ TEST_F(ProgramDumpTest, ConfigurationBoardGetsItsThreeBytesBeforeProgramMode) {
     EXPECT_EQ(boxesAfterConfirmation(), std::vector<Message>{complete});
 }
 
+// Goes silent once the PC has stored a byte at `address`, as a board that hangs would.
+class SilentAfterWriteTo final : public sim::BoardObserver {
+public:
+    SilentAfterWriteTo(sim::Board& board, int address) : m_board(board), m_address(address) {}
+    void catchUp() override {}
+    void written(std::uint16_t address) override {
+        if (address == m_address) m_board.faults().silent = true;
+    }
+
+private:
+    sim::Board& m_board;
+    int m_address;
+};
+
+// A configuration the board does not take is said so, and no record follows.
+TEST_F(ProgramDumpTest, ConfigurationTheBoardDoesNotTakeEndsTheDump) {
+    selectProgram('8', hexFile({{0x2000, {1, 2, 3}}}), std::string(35, '0') + "1007" + "2000%");
+    SilentAfterWriteTo hang(board, 8188);
+    board.setObserver(&hang);
+    confirmWith(Answer::Yes);
+    prompter.answer(Answer::Cancel);  // the no-reply box
+    expectBoxes(2);
+
+    EXPECT_FALSE(rs.DumpProgram());
+    board.setObserver(nullptr);
+
+    EXPECT_EQ(boxesAfterConfirmation(),
+              (std::vector<Message>{noReplyBox(),
+                                    box("Could Not Set Program Configuration in PLC!",
+                                        Icon::Critical, "Program Config Download"),
+                                    notComplete}));
+    EXPECT_EQ(board.memory().byte(0x2000), 0);
+    EXPECT_TRUE(rs.CommError);
+}
+
 TEST_F(ProgramDumpTest, RefusalsBeforeTheBoardIsTouched) {
     selectProgram('D', hexFile(records));
     const std::string offline =
