@@ -3,22 +3,18 @@
 #include <unistd.h>
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <iostream>
 #include <optional>
 
 #include "Console.h"
 #include "Interrupt.h"
 #include "LinkSession.h"
+#include "SetupFileInput.h"
 #include "TerminalProgress.h"
-#include "core/FileNameCaption.h"
 #include "core/ParameterTransfer.h"
 #include "core/SetupFile.h"
 #include "core/ShiftExport.h"
 #include "qtcore/DateText.h"
-#include "report/ReportPdf.h"
-#include "report/ReportPrinter.h"
 
 namespace varnox::cli {
 namespace {
@@ -34,13 +30,6 @@ core::TransferRequest requestFor(const CliOptions& options) {
 std::string commandName(const CliOptions& options) {
     return std::string(options.command == Command::Upload ? "upload" : "download") +
            (options.group == Group::Prog ? " prog" : " cal");
-}
-
-std::optional<core::SetupRecord> readSetupFile(const std::filesystem::path& file) {
-    std::string reason;
-    auto record = core::SetupFile::read(file, reason);
-    if (!record) fail("cannot read the set-up file " + file.string() + ": " + reason, exitFailure);
-    return record;
 }
 
 // What the transfer starts from: the file, so that an upload keeps the other group's values;
@@ -62,10 +51,6 @@ bool showsBar(const CliOptions& options) {
 // The text of the export file is in the 8-bit code page of the tools that read it.
 std::string eightBit(const QString& text) {
     return text.toLatin1().toStdString();
-}
-
-QFileInfo fileInfo(const std::filesystem::path& file) {
-    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(file.string())));
 }
 
 }  // namespace
@@ -115,26 +100,6 @@ int runExport(const CliOptions& options) {
     if (failure) {
         return fail("cannot write the shift data file " + options.output.string() + ": " + *failure,
                     exitFailure);
-    }
-    return 0;
-}
-
-// The file stands in for the working set-up: its name in the caption's brackets heads every
-// page, as the main window would show it.
-int runReport(const CliOptions& options) {
-    const auto record = readSetupFile(options.file);
-    if (!record) return exitFailure;
-    const QString caption = QString::fromStdString(
-        core::fileNameCaption(fileInfo(options.file).fileName().toStdString()));
-    const auto orientation = options.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    const auto failure = report::writeReportPdf(fileInfo(options.pdf).filePath(),
-                                                report::defaultPageLayout(orientation),
-                                                report::regionalReportContent(*record, caption),
-                                                qtcore::generalDate(QDateTime::currentDateTime()));
-    if (failure) {
-        return fail(
-            "cannot write the report file " + options.pdf.string() + ": " + failure->toStdString(),
-            exitFailure);
     }
     return 0;
 }

@@ -2,10 +2,8 @@
 // and set-up files, exports shift data, programs the limit switch and dumps and uploads user
 // programs, over the same link and core as the program.
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <csignal>
 #include <iostream>
-#include <memory>
 
 #include "CellCommands.h"
 #include "CliOptions.h"
@@ -14,6 +12,7 @@
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
 #include "ProgramCommands.h"
+#include "ReportProgram.h"
 #include "TransferCommands.h"
 #include "link/BoardAddress.h"
 
@@ -42,8 +41,6 @@ int runCommand(const cli::CliOptions& options) {
     switch (options.command) {
         case cli::Command::Export:
             return cli::runExport(options);
-        case cli::Command::Report:
-            return cli::runReport(options);
         case cli::Command::Upload:
         case cli::Command::Download:
             return cli::runTransfer(options);
@@ -53,13 +50,6 @@ int runCommand(const cli::CliOptions& options) {
         default:
             return runOnLink(options);
     }
-}
-
-// The report draws its pages with Qt Gui's fonts; it needs no display.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, cli::Command command) {
-    if (command != cli::Command::Report) return std::make_unique<QCoreApplication>(argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace
@@ -74,7 +64,8 @@ int main(int argc, char** argv) {
         return cli::exitRefused;
     }
     const auto& options = std::get<cli::CliOptions>(parsed);
-    const auto app = makeApplication(argc, argv, options.command);
+    if (options.command == cli::Command::Report) return cli::execReportProgram(argv);
+    const QCoreApplication app(argc, argv);
     for (const auto& address : options.addresses) {
         if (!link::parseBoardAddress(address)) {
             return cli::fail("not a board address: " + address, cli::exitRefused);

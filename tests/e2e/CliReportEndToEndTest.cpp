@@ -128,5 +128,33 @@ TEST_F(CliEndToEnd, ReportIsWrittenIntoWhatItsNameLeadsTo) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "reports"), {}), 1);
 }
 
+// Only the report loads Qt's GUI libraries: varnox-cli runs the report program beside it, and
+// says so when that program is missing.
+TEST_F(CliEndToEnd, OnlyTheReportProgramLoadsQtsGuiLibraries) {
+    const std::filesystem::path cli = VARNOX_CLI;
+    const auto reportProgram = cli.parent_path() / "varnox-cli-report";
+    const RunResult cliLibraries = runProgram({"/usr/bin/env", "ldd", cli.string()});
+    const RunResult reportLibraries = runProgram({"/usr/bin/env", "ldd", reportProgram.string()});
+    ASSERT_EQ(cliLibraries.status, 0) << cliLibraries.err;
+    ASSERT_EQ(reportLibraries.status, 0) << reportLibraries.err;
+    EXPECT_EQ(cliLibraries.out.find("libQt6Gui"), std::string::npos) << cliLibraries.out;
+    EXPECT_NE(reportLibraries.out.find("libQt6Gui"), std::string::npos) << reportLibraries.out;
+
+    const auto alone = folder.path() / "varnox-cli";
+    std::filesystem::copy_file(cli, alone);
+    const auto setup = folder.path() / "good.sdt";
+    std::string error;
+    ASSERT_TRUE(core::SetupFile::write(setup, core::defaultSetupRecord(), error)) << error;
+    const auto pdf = folder.path() / "report.pdf";
+    const RunResult withoutReportProgram =
+        runProgram({alone.string(), "report", setup.string(), "--pdf", pdf.string()});
+    EXPECT_EQ(withoutReportProgram.status, 1);
+    EXPECT_NE(withoutReportProgram.err.find(
+                  "varnox-cli: cannot find the report program varnox-cli-report"),
+              std::string::npos)
+        << withoutReportProgram.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 }  // namespace
 }  // namespace varnox::testing

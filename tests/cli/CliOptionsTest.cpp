@@ -1,0 +1,107 @@
+// What varnox-cli takes from its command line, and what it refuses with which words.
+#include <gtest/gtest.h>
+
+#include "CliOptions.h"
+
+namespace varnox::cli {
+namespace {
+
+CliOptions accepted(const std::vector<std::string>& args) {
+    const auto parsed = parseCliOptions(args);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        ADD_FAILURE() << "refused: " << usage->message;
+        return {};
+    }
+    return std::get<CliOptions>(parsed);
+}
+
+std::string refusal(const std::vector<std::string>& args) {
+    const auto parsed = parseCliOptions(args);
+    const auto* usage = std::get_if<UsageError>(&parsed);
+    return usage ? usage->message : "(accepted)";
+}
+
+TEST(CliOptions, OptionsMayStandAnywhereAroundTheCommand) {
+    const CliOptions options =
+        accepted({"watch", "--port", "3", "B34", "--baud", "19200", "W628", "--count", "5",
+                  "--interval", "0", "--trace", "--folder", "/tmp/varnox"});
+    EXPECT_EQ(options.command, Command::Watch);
+    EXPECT_EQ(options.port, 3);
+    EXPECT_EQ(options.baud, 19200);
+    EXPECT_EQ(options.addresses, (std::vector<std::string>{"B34", "W628"}));
+    EXPECT_EQ(options.count, 5);
+    EXPECT_EQ(options.intervalMs, 0);
+    EXPECT_TRUE(options.trace);
+    EXPECT_EQ(options.folder, std::filesystem::path("/tmp/varnox"));
+}
+
+TEST(CliOptions, EachCommandTakesItsOperands) {
+    const CliOptions write = accepted({"write", "F18", "0"});
+    EXPECT_EQ(write.command, Command::Write);
+    EXPECT_EQ(write.addresses, std::vector<std::string>{"F18"});
+    EXPECT_EQ(write.value, "0");
+
+    const CliOptions upload = accepted({"upload", "cal", "line.sdt", "--device", "/dev/pts/4"});
+    EXPECT_EQ(upload.command, Command::Upload);
+    EXPECT_EQ(upload.group, Group::Cal);
+    EXPECT_EQ(upload.file, std::filesystem::path("line.sdt"));
+    EXPECT_EQ(upload.device, std::filesystem::path("/dev/pts/4"));
+
+    const CliOptions report = accepted({"report", "a.sdt", "--pdf", "a.pdf", "--landscape"});
+    EXPECT_EQ(report.command, Command::Report);
+    EXPECT_EQ(report.pdf, std::filesystem::path("a.pdf"));
+    EXPECT_TRUE(report.landscape);
+
+    const CliOptions pulse = accepted({"pls", "pulse", "0", "10", "20", "-5"});
+    EXPECT_EQ(pulse.command, Command::PlsPulse);
+    EXPECT_EQ(pulse.numbers, (std::vector<int>{0, 10, 20, -5}));
+
+    const CliOptions dump = accepted({"program", "dump", "prog.tvr", "--yes"});
+    EXPECT_EQ(dump.command, Command::ProgramDump);
+    EXPECT_TRUE(dump.yes);
+    EXPECT_EQ(dump.file, std::filesystem::path("prog.tvr"));
+}
+
+TEST(CliOptions, MalformedCommandLinesAreRefusedWithTheirReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"erase"}, "unknown command erase"},
+        {{"read"}, "no address given"},
+        {{"read", "B34", "--port"}, "--port needs a value"},
+        {{"read", "B34", "--port", "100"}, "--port takes a number from 1 to 99, not \"100\""},
+        {{"read", "B34", "--port", "3x"}, "--port takes a number from 1 to 99, not \"3x\""},
+        {{"read", "B34", "--baud", "4800"}, "--baud takes 9600 or 19200"},
+        {{"read", "B34", "--device", ""}, "--device needs a path, not an empty text"},
+        {{"read", "B34", "--port", "1", "--device", "/dev/ttyUSB0"},
+         "give --port or --device, not both"},
+        {{"read", "B34", "--colour"}, "unknown option --colour"},
+        {{"read", "B34", "--count", "2"}, "--count and --interval belong to watch"},
+        {{"write", "F18"}, "write takes an address and a value"},
+        {{"upload", "both", "x.sdt"}, "upload takes prog or cal, not \"both\""},
+        {{"download", "prog"}, "download takes prog or cal and a set-up file"},
+        {{"export", "", "out.txt"}, "export needs a file, not an empty text"},
+        {{"report", "a.sdt"}, "report takes a set-up file and --pdf with the PDF file to write"},
+        {{"export", "a.sdt", "b.txt", "--landscape"}, "--pdf and --landscape belong to report"},
+        {{"pls", "wipe"}, "pls takes show, offset, single, pulse or clear"},
+        {{"pls", "show", "1"}, "pls show takes nothing more"},
+        {{"pls", "single", "1", "2"}, "pls single takes CH ON OFF"},
+        {{"pls", "clear", "one"}, "pls clear takes whole numbers, not \"one\""},
+        {{"pls", "offset", "2000000000"}, "pls offset takes whole numbers, not \"2000000000\""},
+        {{"ident", "now"}, "ident takes nothing more"},
+        {{"program", "dump", "prog.hex"},
+         "program takes a program file ending in .tvr, not \"prog.hex\""},
+        {{"program", "erase", "prog.tvr"}, "program takes dump or upload and a program file"},
+        {{"program", "upload", "prog.tvr", "--yes"}, "--yes belongs to program dump"},
+    };
+    for (const auto& [args, reason] : cases) {
+        std::string line;
+        for (const auto& arg : args) line += arg + " ";
+        EXPECT_EQ(refusal(args), reason) << line;
+    }
+}
+
+}  // namespace
+}  // namespace varnox::cli
