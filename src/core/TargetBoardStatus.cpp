@@ -115,7 +115,7 @@ Status::Step Status::step() {
         if (first) m_resetAllowed = false;
         m_onlineBuilt = false;
         m_passItem = 0;
-        return {first ? Step::WentOffline : Step::Idle};
+        return Step{first ? Step::WentOffline : Step::Idle, 0, false, std::nullopt};
     }
     m_offlineShown = false;
     return m_onlineBuilt ? pollStep() : firstPassStep();
@@ -142,7 +142,7 @@ Status::Step Status::firstPassStep() {
         m_onlineBuilt = true;
         m_passItem = 0;
         m_pollRow = 0;
-        return {Step::FirstPassDone};
+        return Step{Step::FirstPassDone, 0, false, std::nullopt};
     }
     ++m_passItem;
     return done;
@@ -199,7 +199,7 @@ void Status::readIdentityByte(int j) {
 }
 
 Status::Step Status::pollStep() {
-    Step done{Step::RowRead, m_pollRow};
+    Step done{Step::RowRead, m_pollRow, false, std::nullopt};
     m_pollRow = (m_pollRow + 1) % RowCount;
     const std::string read = m_link.RawRead(rows[done.index].cell);
     if (linkFailed()) {

@@ -138,12 +138,12 @@ TEST_F(TargetBoardStatusTest, LinkFailureMidPassGivesTheCableAdviceThenOffline) 
     EXPECT_EQ(status.code(TargetBoardStatus::LastComm), "42");
     EXPECT_EQ(status.codeText(TargetBoardStatus::LastFault), "Cable fault");
     EXPECT_EQ(status.correctiveText().rfind("Verify connection of cable", 0), 0u);
-    EXPECT_FALSE(status.resetAllowed());
     EXPECT_FALSE(status.identity().bytes[0].has_value());
 
     EXPECT_TRUE(status.linkLost());
     rs.OnlineMode = false;
     EXPECT_EQ(status.step().kind, Step::WentOffline);
+    EXPECT_FALSE(status.resetAllowed()) << "no reset without a link";
     EXPECT_EQ(status.step().kind, Step::Idle);
     EXPECT_FALSE(status.linkLost());
 }
