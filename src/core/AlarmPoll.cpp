@@ -117,7 +117,8 @@ PollOutcome AlarmPoll::tick(link::RSComm& link, bool pmtWindowShown) {
     return outcome;
 }
 
-// False when the tick ends without a new message: B34 only counts for the PMT window.
+// False when the tick ends without a new message: the offset alarms count only for the
+// PMT window.
 bool AlarmPoll::decode(std::int64_t value, bool pmtWindowShown, PollOutcome& outcome) {
     switch (m_pollIndex) {
         case 0:

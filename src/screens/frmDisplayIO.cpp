@@ -8,6 +8,7 @@
 
 #include "ScreenControls.h"
 #include "core/BoardCells.h"
+#include "link/BoardAddress.h"
 #include "link/Numbers.h"
 
 namespace varnox::screens {
@@ -91,8 +92,10 @@ int terminal(int j) {
     return j < 8 ? j : j + 2;
 }
 
-// "(B100.0)    0:" ... "(B101.7)  17:": the point's bit address, then its terminal.
-QString slotName(int firstByte, int j) {
+// "(B100.0)    0:" ... "(B101.7)  17:": the point's bit address in the word cell, then its
+// terminal.
+QString slotName(const char* wordCell, int j) {
+    const int firstByte = link::parseBoardAddress(wordCell)->byteNumber;
     return QString("(B%1.%2)%3:")
         .arg(firstByte + j / 8)
         .arg(j % 8)
@@ -158,9 +161,9 @@ void frmDisplayIO::buildControls() {
         } else {
             lblTmgChannelState[j]->setToolTip("Spare");
         }
-        lblSlot00[j]->setText(slotName(100, j));
+        lblSlot00[j]->setText(slotName(slot00Address, j));
         lblSlot00[j]->setToolTip(slot00Tooltips[j]);
-        lblSlot02[j]->setText(slotName(120, j));
+        lblSlot02[j]->setText(slotName(slot02Address, j));
         lblSlot02[j]->setToolTip(slot02Tooltips[j]);
     }
 
