@@ -69,7 +69,8 @@ public:
 
     // The board type of the program set on disk (its program file's first character).
     void setBoardType(int boardType) { m_boardType = boardType; }
-    int boardType() const { return m_boardType; }
+    // The K7112 tells the CO-CPU slot of a fault; the K7116 and the T6310 have a real-time
+    // clock; the T6310 has a second network address.
     bool hasFaultSlot() const;
     bool hasClock() const;
     bool hasSecondAddress() const;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "ProgramOnDisk.h"
 #include "core/TargetBoardStatus.h"
