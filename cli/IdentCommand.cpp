@@ -4,45 +4,42 @@
 #include <vector>
 
 #include "Console.h"
-#include "link/CodeTextFile.h"
-#include "link/Numbers.h"
+#include "core/TargetBoardStatus.h"
 
 namespace varnox::cli {
 namespace {
 
+using Status = core::TargetBoardStatus;
+
 // "comm 3 Framing error": a network error code and its text, when the code file has one.
-std::string commLine(const std::string& code, link::CodeTextFile& texts) {
-    const link::CodeTable* table = texts.table();
-    const std::string* text =
-        table != nullptr ? table->last(link::hexCode(int(link::leadingInteger(code)))) : nullptr;
-    return "comm " + code + (text != nullptr ? " " + *text : std::string());
+std::string commLine(int code, Status& status) {
+    const std::string* text = status.commText(code);
+    return "comm " + std::to_string(code) + (text != nullptr ? " " + *text : std::string());
 }
 
 }  // namespace
 
 int runIdent(link::RSComm& link, const std::filesystem::path& programFolder) {
-    const link::IdentityArea area = link.ReadIdentityArea();
+    Status status(link, link.prompter(), programFolder);
+    const link::IdentityArea area = status.readIdentity();
     if (!area.complete()) return fail("cannot read the program identity", exitFailure);
     const int firmware = link.FirmwareRev();
     if (firmware < 0) return fail("cannot read the firmware revision", exitFailure);
     // Read as a cell, not with FaultCode, whose 0 on failure would pass for "no fault".
-    const std::string fault = link.RawRead(link::BoardIdentity::faultCodeCell);
-    if (fault.empty()) return fail("cannot read the fault code", exitFailure);
-    const std::string currentComm = link.RawRead("B8179");
-    const std::string lastComm = link.RawRead("B8178");
-    if (currentComm.empty() || lastComm.empty()) {
-        return fail("cannot read the comm error codes", exitFailure);
-    }
-    link::CodeTextFile commTexts(programFolder, link::commCodesFileName);
+    const auto fault = status.readCode(Status::CurrentFault);
+    if (!fault) return fail("cannot read the fault code", exitFailure);
+    const auto currentComm = status.readCode(Status::CurrentComm);
+    const auto lastComm = status.readCode(Status::LastComm);
+    if (!currentComm || !lastComm) return fail("cannot read the comm error codes", exitFailure);
 
     const std::vector<std::string> lines{
         "ident " + area.printableIdent(),
         "checksum " + area.checksumText(),
         "revision " + area.revisionText(),
         "firmware " + std::to_string(firmware),
-        "fault " + fault + " " + link.FaultDescription(std::stoi(fault)),
-        commLine(currentComm, commTexts),
-        commLine(lastComm, commTexts),
+        "fault " + std::to_string(*fault) + " " + link.FaultDescription(*fault),
+        commLine(*currentComm, status),
+        commLine(*lastComm, status),
     };
     for (const std::string& line : lines) {
         if (!printLine(line)) return outputFailed();

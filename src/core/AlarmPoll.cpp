@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "BoardCells.h"
 #include "link/Numbers.h"
 
 namespace varnox::core {
@@ -71,7 +72,8 @@ AlarmPoll::AlarmPoll() {
 }
 
 void AlarmPoll::InitAlarmTables() {
-    m_pollTable = {"B34", "F18", "F38", "B121", "W628", "F34"};
+    m_pollTable = {cells::pmtOffsetAlarms, cells::timingSignalFail, cells::pmtCalibrationError,
+                   cells::machineAlarms,   cells::badPocketAlarms,  cells::pmtCalibrating};
     m_alarmText[offsetHighFlag] =
         std::string(" R6230 MAINT ALARM ") + crlf + "Offset Exceeded +250";
     m_alarmText[offsetLowFlag] = std::string(" R6230 MAINT ALARM ") + crlf + "Offset Exceeded -250";
@@ -115,7 +117,8 @@ PollOutcome AlarmPoll::tick(link::RSComm& link, bool pmtWindowShown) {
     return outcome;
 }
 
-// False when the tick ends without a new message: B34 only counts for the PMT window.
+// False when the tick ends without a new message: the offset alarms count only for the
+// PMT window.
 bool AlarmPoll::decode(std::int64_t value, bool pmtWindowShown, PollOutcome& outcome) {
     switch (m_pollIndex) {
         case 0:

@@ -28,7 +28,7 @@ public:
 
     AlarmPoll();  // fills the poll table and the alarm texts
 
-    // One tick. `pmtWindowShown` narrows the poll to the offset alarms of B34.
+    // One tick. `pmtWindowShown` narrows the poll to the PMT offset alarms.
     PollOutcome tick(link::RSComm& link, bool pmtWindowShown);
 
     const std::array<std::string, PollCount>& PollTable() const { return m_pollTable; }

@@ -1,10 +1,13 @@
 #include "CablePort.h"
 
+#include "BoardCells.h"
+
 namespace varnox::core {
 
 bool cableReadsRight(link::RSComm& link, CablePort port) {
     const bool prog = port == CablePort::Prog;
-    return link.RSRead(prog ? "B595" : "B95") == (prog ? "170" : "85");
+    return link.RSRead(prog ? cells::progPortIdentity : cells::calPortIdentity) ==
+           (prog ? "170" : "85");
 }
 
 link::Message connectCableMessage(CablePort port) {

@@ -15,8 +15,8 @@ enum class CableCheck {
     Cancelled,  // the user gave up: the caller switches the program OFFLINE
 };
 
-// Reads the port's identity cell: B595 reads 170 on the PROG PORT, B95 reads 85 on the CAL
-// PORT.
+// Reads the port's identity cell (cells::progPortIdentity reads 170 on the PROG PORT,
+// cells::calPortIdentity 85 on the CAL PORT).
 bool cableReadsRight(link::RSComm& link, CablePort port);
 // "Connect Cable to PROG PORT of R6830" (or CAL PORT), Retry/Cancel.
 link::Message connectCableMessage(CablePort port);

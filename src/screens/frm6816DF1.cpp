@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ScreenControls.h"
+#include "core/BoardCells.h"
 #include "core/Df1Status.h"
 #include "core/SetupRecord.h"
 #include "shell/EntryBox.h"
@@ -19,9 +20,13 @@
 namespace varnox::screens {
 namespace {
 
+namespace cells = core::cells;
+
 // The status cells of the online pass, items 1 to 9, shown by lblDisplay(0) to (8).
 constexpr const char* statusAddresses[frm6816DF1::StatusBoxCount] = {
-    "B4023", "B4021", "B4022", "W4016", "B4014", "B4026", "B4302.6", "B4303", "W4304"};
+    cells::df1Configuration, cells::df1Transmit,      cells::df1PreviousTransmit,
+    cells::df1Transaction,   cells::df1ActiveCommand, cells::df1BytesReceived,
+    cells::df1CommandBit,    cells::df1LinkLayer,     cells::df1TransactionReceived};
 
 enum Item {
     ConfigurationItem = 1,
@@ -44,10 +49,10 @@ constexpr int firstEntryParameter = 76;
 constexpr int plcTypeCount = 2;
 
 // The STS and EXT STS codes of a link layer error.
-constexpr const char* stsAddress = "B4018";
-constexpr const char* extStsAddress = "B4019";
+constexpr const char* stsAddress = cells::df1Sts;
+constexpr const char* extStsAddress = cells::df1ExtSts;
 // Not 0 while the DF1 driver of the R6800 is enabled.
-constexpr const char* driverEnabledAddress = "F152";
+constexpr const char* driverEnabledAddress = cells::df1DriverEnabled;
 
 const link::Message driverWarning{
     "The DF1 Serial Communications Driver is Not Enabled in the R6800.", "WARNING!!",

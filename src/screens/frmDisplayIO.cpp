@@ -7,10 +7,14 @@
 #include <QPalette>
 
 #include "ScreenControls.h"
+#include "core/BoardCells.h"
+#include "link/BoardAddress.h"
 #include "link/Numbers.h"
 
 namespace varnox::screens {
 namespace {
+
+namespace cells = core::cells;
 
 const QColor onColour(0x00, 0x00, 0xFF);
 const QColor offColour(0xC0, 0x00, 0x00);
@@ -23,26 +27,26 @@ struct R6800Item {
 
 // The R6800 frame's rows; their values are the first eleven items of the online pass.
 constexpr R6800Item r6800Items[frmDisplayIO::R6800Count] = {
-    {"IN0:", "Lamp1 Current Sensor", "F80"},
-    {"IN1:", "Lamp2 Current Sensor", "F81"},
-    {"Analog Input 0:", nullptr, "W162"},
-    {"Analog Input 1:", nullptr, "W164"},
-    {"Analog Output 0:", nullptr, "B166"},
-    {"Analog Output 1:", nullptr, "B167"},
-    {"Resolver POS:", nullptr, "W180"},
-    {"Resolver RPM:", nullptr, "W182"},
-    {"Resolver Period:", nullptr, "W184"},
-    {"Scale Factor:", nullptr, "W186"},
-    {"Offset:", nullptr, "W188"},
+    {"IN0:", "Lamp1 Current Sensor", cells::lamp1Sensor},
+    {"IN1:", "Lamp2 Current Sensor", cells::lamp2Sensor},
+    {"Analog Input 0:", nullptr, cells::analogInput0},
+    {"Analog Input 1:", nullptr, cells::analogInput1},
+    {"Analog Output 0:", nullptr, cells::analogOutput0},
+    {"Analog Output 1:", nullptr, cells::analogOutput1},
+    {"Resolver POS:", nullptr, cells::resolverPosition},
+    {"Resolver RPM:", nullptr, cells::resolverRpm},
+    {"Resolver Period:", nullptr, cells::resolverPeriod},
+    {"Scale Factor:", nullptr, cells::resolverScaleFactor},
+    {"Offset:", nullptr, cells::resolverOffset},
 };
 
 // The lamp inputs are two-state; the other R6800 values show as read.
 constexpr int twoStateRows = 2;
 
 // Items 12 to 14: the cells whose bits 0 to 15 are the points of the three point frames.
-constexpr const char* timingAddress = "B170";
-constexpr const char* slot00Address = "W100";
-constexpr const char* slot02Address = "W120";
+constexpr const char* timingAddress = cells::timingInputs;
+constexpr const char* slot00Address = cells::slot00Points;
+constexpr const char* slot02Address = cells::slot02Points;
 constexpr int timingItem = 12;
 constexpr int slot00Item = 13;
 constexpr int slot02Item = 14;
@@ -88,8 +92,10 @@ int terminal(int j) {
     return j < 8 ? j : j + 2;
 }
 
-// "(B100.0)    0:" ... "(B101.7)  17:": the point's bit address, then its terminal.
-QString slotName(int firstByte, int j) {
+// "(B100.0)    0:" ... "(B101.7)  17:": the point's bit address in the word cell, then its
+// terminal.
+QString slotName(const char* wordCell, int j) {
+    const int firstByte = link::parseBoardAddress(wordCell)->byteNumber;
     return QString("(B%1.%2)%3:")
         .arg(firstByte + j / 8)
         .arg(j % 8)
@@ -155,9 +161,9 @@ void frmDisplayIO::buildControls() {
         } else {
             lblTmgChannelState[j]->setToolTip("Spare");
         }
-        lblSlot00[j]->setText(slotName(100, j));
+        lblSlot00[j]->setText(slotName(slot00Address, j));
         lblSlot00[j]->setToolTip(slot00Tooltips[j]);
-        lblSlot02[j]->setText(slotName(120, j));
+        lblSlot02[j]->setText(slotName(slot02Address, j));
         lblSlot02[j]->setToolTip(slot02Tooltips[j]);
     }
 

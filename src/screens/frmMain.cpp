@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ScreenControls.h"
+#include "core/BoardCells.h"
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "shell/NumberText.h"
@@ -14,6 +15,8 @@
 
 namespace varnox::screens {
 namespace {
+
+namespace cells = core::cells;
 
 using Pace = shell::ServiceLoop::Pace;
 
@@ -24,7 +27,7 @@ enum Box { CpmBox, GoodBox, RejectBox, GainBox, OffsetBox, AverageBox, Threshold
 constexpr int noParameter = -1;
 constexpr int boxParameters[frmMain::BoxCount] = {noParameter, 12, 13, 40, 41, 43, 44};
 constexpr int offsetSignParameter = 42;
-constexpr const char* machineSpeedAddress = "W580";
+constexpr const char* machineSpeedAddress = cells::machineSpeed;
 
 std::string boxAddress(int box) {
     const int parameter = boxParameters[box];
@@ -178,7 +181,7 @@ bool frmMain::readPassItem(int box) {
         }
         case CpmBox: {
             lblDisplay[box]->setText(text);
-            const std::string calibrationAllowed = link.RawRead("F42");
+            const std::string calibrationAllowed = link.RawRead(cells::calibrationAllowed);
             if (!calibrationAllowed.empty()) {
                 cmdCalibratePMT->setEnabled(link::leadingInteger(calibrationAllowed) > 0);
             }
@@ -216,19 +219,20 @@ void frmMain::offlinePass() {
 // ---- commands --------------------------------------------------------------------------------
 
 void frmMain::alarmReset() {
-    writeUnlessFailed("F18", 0);
-    writeUnlessFailed("W628", 0);
+    writeUnlessFailed(cells::timingSignalFail, 0);
+    writeUnlessFailed(cells::badPocketAlarms, 0);
 }
 
 void frmMain::calibratePmt() {
-    writeUnlessFailed("F79", 1);
+    writeUnlessFailed(cells::calibratePmt, 1);
 }
 
 void frmMain::stepPressed(int box, int delta) {
     cmdDefault->setFocus();
     link::RSComm& link = m_context.link;
     if (!link.OnlineMode || link.CommError || delta == 0) return;
-    const char* flag = box == GainBox ? (delta > 0 ? "F75" : "F76") : (delta > 0 ? "F77" : "F78");
+    const char* flag = box == GainBox ? (delta > 0 ? cells::gainUp : cells::gainDown)
+                                      : (delta > 0 ? cells::thresholdUp : cells::thresholdDown);
     link.RSWrite(flag, "1");
 }
 

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/BoardCells.h"
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "shell/EntryBox.h"
 
 namespace varnox::screens {
 namespace {
+
+namespace cells = core::cells;
 
 // The automatic modes' disable bits and the cells they reset.
 constexpr int autoOffsetParameter = 45;
@@ -279,7 +282,7 @@ void frmSetup::commitEntry(int entry, long long value) {
 }
 
 void frmSetup::alarmReset() {
-    if (m_context.link.OnlineMode) writeUnlessFailed("B36.6", 1);
+    if (m_context.link.OnlineMode) writeUnlessFailed(cells::resetMaintAlarm, 1);
 }
 
 // The value to the board cell of the parameter's row.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ScreenControls.h"
+#include "core/BoardCells.h"
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "shell/NumberText.h"
@@ -17,8 +18,10 @@
 namespace varnox::screens {
 namespace {
 
+namespace cells = core::cells;
+
 constexpr int pocketCount = 12;
-constexpr const char* flagAddresses[] = {"B999.0", "F133"};
+constexpr const char* flagAddresses[] = {cells::resetRejects, cells::endOfShift};
 
 // The first and last box of each tab.
 constexpr int tabFirstBox[] = {0, 12, 26};
@@ -27,7 +30,7 @@ constexpr int tabLastBox[] = {11, 25, 39};
 // The rejects per pocket are read from the board's live counters, not from the cells the
 // record's parameters 0 to 11 are uploaded from; every other box reads its parameter's cell.
 std::string boxAddress(int box) {
-    if (box < pocketCount) return "W" + std::to_string(1050 + 2 * box);
+    if (box < pocketCount) return cells::pocketRejects(box);
     return core::parameterAddress(box);
 }
 

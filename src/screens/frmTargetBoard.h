@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "ProgramOnDisk.h"
+#include "core/TargetBoardStatus.h"
 #include "shell/ServiceLoop.h"
 #include "shell/ShellContext.h"
 #include "shell/TargetBoardWindow.h"
@@ -21,10 +21,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 
-namespace varnox::link {
-class CodeTextFile;
-}
-
 namespace varnox::shell {
 class EntryBox;
 class UpDownArrows;
@@ -35,13 +31,14 @@ namespace varnox::screens {
 // "Target Board Interface": the board's fault and network error codes with their texts and a
 // corrective action, the program identity on disk beside the one in the board, the network
 // address(es) and, on boards with a real-time clock, the board's time and date. Modal; it
-// tries to go ONLINE when it opens and keeps itself current until Ok.
+// tries to go ONLINE when it opens and keeps itself current until Ok. The board's status and
+// its commands are core::TargetBoardStatus; the window's timer steps it and shows it.
 class frmTargetBoard : public QDialog, public shell::TargetBoardWindow {
     Q_OBJECT
 
 public:
-    static constexpr int RowCount = 8;
-    static constexpr int CodeCount = 6;
+    static constexpr int RowCount = core::TargetBoardStatus::RowCount;
+    static constexpr int CodeCount = core::TargetBoardStatus::CodeCount;
     using PcClock = std::function<QDateTime()>;
 
     explicit frmTargetBoard(shell::ShellContext& context, QWidget* parent = nullptr);
@@ -78,14 +75,12 @@ private:
     bool rowInUse(int row) const;
 
     shell::ServiceLoop::Pace serviceStep();
-    shell::ServiceLoop::Pace firstPassStep();
-    shell::ServiceLoop::Pace pollStep();
-    void beginFirstPass();
-    void readCode(int index);
+    void showStep(const core::TargetBoardStatus::Step& done);
+    void showPassBegun();
+    void showCode(int index);
+    void showFaultSlot();
     void showCodeTexts();
-    void readIdentityByte(int j);
-    void finishFirstPass();
-    void showCodeText(link::CodeTextFile& file, int index);
+    void showIdentityByte(int j);
     void showOffline();
     void updatePcClock();
 
@@ -94,15 +89,11 @@ private:
     void resetFaults();
     void setToCurrentTime();
     void setToCurrentDate();
-    void writeRow(int row, long long value);
-    void writeUnlessFailed(const char* address, int value);
-    bool linkFailed() const;
 
     shell::ShellContext& m_context;
+    core::TargetBoardStatus m_status;
     shell::ServiceLoop* m_loop = nullptr;
     PcClock m_pcClock;
-    std::unique_ptr<link::CodeTextFile> m_faultTexts;
-    std::unique_ptr<link::CodeTextFile> m_commTexts;
 
     QTabBar* tabTargetBoard = nullptr;
     std::array<QFrame*, 4> fraTargetBoard{};
@@ -129,16 +120,8 @@ private:
 
     ProgramOnDisk m_disk;
     bool m_open = false;
-    bool m_onlineBuilt = false;
-    bool m_offlineBuilt = false;
     std::array<bool, RowCount> m_rowShown{};
-    std::array<std::string, CodeCount> m_codes{};
-    int m_passItem = 0;  // the next step of the first pass
-    int m_pollRow = 0;   // the next row of the settings poll
     std::optional<QDateTime> m_shownSecond;
 };
-
-// The corrective action for the last fault's value.
-QString correctiveAction(int lastFault);
 
 }  // namespace varnox::screens
