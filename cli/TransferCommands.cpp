@@ -12,9 +12,8 @@
 #include "Interrupt.h"
 #include "LinkSession.h"
 #include "TerminalProgress.h"
-#include "core/FileNameCaption.h"
 #include "core/ParameterTransfer.h"
-#include "core/SetupFile.h"
+#include "core/SetupDocument.h"
 #include "core/ShiftExport.h"
 #include "qtcore/DateText.h"
 #include "report/ReportPdf.h"
@@ -36,22 +35,29 @@ std::string commandName(const CliOptions& options) {
            (options.group == Group::Prog ? " prog" : " cal");
 }
 
-std::optional<core::SetupRecord> readSetupFile(const std::filesystem::path& file) {
-    std::string reason;
-    auto record = core::SetupFile::read(file, reason);
-    if (!record) fail("cannot read the set-up file " + file.string() + ": " + reason, exitFailure);
-    return record;
+QFileInfo fileInfo(const std::filesystem::path& file) {
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(file.string())));
+}
+
+// The file as the working set-up, under its own name. False (reported) when it is unusable;
+// a file of another version is taken as it is, with no one to ask.
+bool openSetupFile(core::SetupDocument& document, const std::filesystem::path& file) {
+    const auto read = document.open(file);
+    if (read.verdict == core::SetupDocument::OpenResult::Verdict::Unreadable) {
+        fail("cannot read the set-up file " + file.string() + ": " + read.error, exitFailure);
+        return false;
+    }
+    document.acceptOpened(file, fileInfo(file).fileName().toStdString());
+    return true;
 }
 
 // What the transfer starts from: the file, so that an upload keeps the other group's values;
-// the defaults for an upload into a new file. Nothing (reported) when the file is unusable.
-std::optional<core::SetupRecord> startingRecord(const CliOptions& options) {
+// the defaults for an upload into a new file. False (reported) when the file is unusable.
+bool openStartingSetup(core::SetupDocument& document, const CliOptions& options) {
     std::error_code error;
     const bool exists = std::filesystem::exists(options.file, error);
-    if (options.command == Command::Upload && !exists && !error) {
-        return core::defaultSetupRecord();
-    }
-    return readSetupFile(options.file);
+    if (options.command == Command::Upload && !exists && !error) return true;
+    return openSetupFile(document, options.file);
 }
 
 // The bar would only garble a file or pipe, and the trace's lines.
@@ -64,15 +70,11 @@ std::string eightBit(const QString& text) {
     return text.toLatin1().toStdString();
 }
 
-QFileInfo fileInfo(const std::filesystem::path& file) {
-    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(file.string())));
-}
-
 }  // namespace
 
 int runTransfer(const CliOptions& options) {
-    auto record = startingRecord(options);
-    if (!record) return exitFailure;
+    core::SetupDocument document;
+    if (!openStartingSetup(document, options)) return exitFailure;
     LinkSession session(options);
     if (!session.open()) return exitFailure;
     installInterruptHandler();
@@ -80,7 +82,8 @@ int runTransfer(const CliOptions& options) {
     session.prompter().setBeforeBox([&progress] { progress.endLine(); });
     link::NoEventPump events;
     core::ParameterTransfer transfer(session.link(), session.prompter(), events, progress);
-    const bool done = transfer.run(requestFor(options), *record);
+    core::SetupRecord record = document.CurrentSetup();
+    const bool done = transfer.run(requestFor(options), record);
     const bool failed = transfer.failed();
     progress.endLine();
     session.close();
@@ -95,9 +98,9 @@ int runTransfer(const CliOptions& options) {
     }
     if (!upload) return 0;
     // Saved by this program, as the windows' Save does.
-    record->VersionTag = core::ProgramVersionTag();
+    document.takeUpload(std::move(record));
     std::string reason;
-    if (!core::SetupFile::write(options.file, *record, reason)) {
+    if (!document.saveAs(options.file, fileInfo(options.file).fileName().toStdString(), reason)) {
         return fail("cannot save the set-up file " + options.file.string() + ": " + reason,
                     exitFailure);
     }
@@ -107,11 +110,12 @@ int runTransfer(const CliOptions& options) {
 // The file stands in for the working set-up: its name is the title, and the time it was
 // last written the date of its values.
 int runExport(const CliOptions& options) {
-    const auto record = readSetupFile(options.file);
-    if (!record) return exitFailure;
+    core::SetupDocument document;
+    if (!openSetupFile(document, options.file)) return exitFailure;
     const QFileInfo file = fileInfo(options.file);
-    const auto failure = core::writeShiftExport(options.output, *record, eightBit(file.fileName()),
-                                                eightBit(qtcore::generalDate(file.lastModified())));
+    const auto failure =
+        core::writeShiftExport(options.output, document.CurrentSetup(), eightBit(file.fileName()),
+                               eightBit(qtcore::generalDate(file.lastModified())));
     if (failure) {
         return fail("cannot write the shift data file " + options.output.string() + ": " + *failure,
                     exitFailure);
@@ -122,15 +126,14 @@ int runExport(const CliOptions& options) {
 // The file stands in for the working set-up: its name in the caption's brackets heads every
 // page, as the main window would show it.
 int runReport(const CliOptions& options) {
-    const auto record = readSetupFile(options.file);
-    if (!record) return exitFailure;
-    const QString caption = QString::fromStdString(
-        core::fileNameCaption(fileInfo(options.file).fileName().toStdString()));
+    core::SetupDocument document;
+    if (!openSetupFile(document, options.file)) return exitFailure;
+    const QString caption = QString::fromStdString(document.caption());
     const auto orientation = options.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    const auto failure = report::writeReportPdf(fileInfo(options.pdf).filePath(),
-                                                report::defaultPageLayout(orientation),
-                                                report::regionalReportContent(*record, caption),
-                                                qtcore::generalDate(QDateTime::currentDateTime()));
+    const auto failure = report::writeReportPdf(
+        fileInfo(options.pdf).filePath(), report::defaultPageLayout(orientation),
+        report::regionalReportContent(document.CurrentSetup(), caption),
+        qtcore::generalDate(QDateTime::currentDateTime()));
     if (failure) {
         return fail(
             "cannot write the report file " + options.pdf.string() + ": " + failure->toStdString(),
