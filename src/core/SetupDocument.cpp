@@ -9,10 +9,11 @@ namespace varnox::core {
 namespace {
 
 constexpr int SetpointCount = 16;
-constexpr int ChannelCount = SetpointCount / 2;
+// Each channel has an ON entry and, this many entries on, an OFF entry.
+constexpr int TimingChannels = SetpointCount / 2;
 
 bool isChannel(int channel) {
-    return channel >= 0 && channel < ChannelCount;
+    return channel >= 0 && channel < TimingChannels;
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ void SetupDocument::setChannelSetpoints(int channel, ChannelSetpoints setpoints)
     if (!isChannel(channel)) return;
     editWorking([&](SetupRecord& r) {
         r.Setpoint[static_cast<std::size_t>(channel)] = static_cast<std::int16_t>(setpoints.on);
-        r.Setpoint[static_cast<std::size_t>(channel + ChannelCount)] =
+        r.Setpoint[static_cast<std::size_t>(channel + TimingChannels)] =
             static_cast<std::int16_t>(setpoints.off);
     });
 }

@@ -47,15 +47,10 @@ TEST_F(DocumentFixture, StartsUntitledOnTheDefaultsInTheFolder) {
 
 // Each edit is announced once and counts as unsaved; an edit outside the record is neither.
 TEST_F(DocumentFixture, EveryEditIsAnnouncedOnce) {
-    const std::vector<std::function<void()>> edits = {
-        [&] { document.setParameter(54, 90); },
-        [&] { document.setSetpoint(9, 200); },
-        [&] {
-            document.setChannelSetpoints(3, {100, 250});
-        },
-        [&] { document.setPlsOffset(17); },
-    };
-    for (const auto& edit : edits) edit();
+    document.setParameter(54, 90);
+    document.setSetpoint(9, 200);
+    document.setChannelSetpoints(3, {100, 250});
+    document.setPlsOffset(17);
     EXPECT_EQ(notices, std::vector<SetupChange>(4, SetupChange::Edited));
     const SetupRecord& record = document.CurrentSetup();
     EXPECT_EQ(record.ParamValue[54], 90);
