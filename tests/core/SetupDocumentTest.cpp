@@ -12,8 +12,8 @@ namespace {
 using Verdict = SetupDocument::OpenResult::Verdict;
 
 // A document that records every change notice, in a fresh folder.
-struct DocumentFixture : ::testing::Test {
-    DocumentFixture() {
+struct SetupDocumentTest : ::testing::Test {
+    SetupDocumentTest() {
         document.startIn(folder.path());
         document.addObserver([this](SetupChange change) { notices.push_back(change); });
     }
@@ -36,7 +36,7 @@ SetupRecord olderRecord() {
     return record;
 }
 
-TEST_F(DocumentFixture, StartsUntitledOnTheDefaultsInTheFolder) {
+TEST_F(SetupDocumentTest, StartsUntitledOnTheDefaultsInTheFolder) {
     EXPECT_EQ(document.CurrentSetup(), defaultSetupRecord());
     EXPECT_EQ(document.SavedSetup(), defaultSetupRecord());
     EXPECT_TRUE(document.SetupUntitled());
@@ -46,7 +46,7 @@ TEST_F(DocumentFixture, StartsUntitledOnTheDefaultsInTheFolder) {
 }
 
 // Each edit is announced once and counts as unsaved; an edit outside the record is neither.
-TEST_F(DocumentFixture, EveryEditIsAnnouncedOnce) {
+TEST_F(SetupDocumentTest, EveryEditIsAnnouncedOnce) {
     document.setParameter(54, 90);
     document.setSetpoint(9, 200);
     document.setChannelSetpoints(3, {100, 250});
@@ -68,7 +68,7 @@ TEST_F(DocumentFixture, EveryEditIsAnnouncedOnce) {
     EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(DocumentFixture, UploadAndNewAreAnnouncedForWhatTheyAre) {
+TEST_F(SetupDocumentTest, UploadAndNewAreAnnouncedForWhatTheyAre) {
     SetupRecord uploaded = document.CurrentSetup();
     uploaded.ParamValue[13] = 77;
     document.takeUpload(uploaded);
@@ -81,7 +81,7 @@ TEST_F(DocumentFixture, UploadAndNewAreAnnouncedForWhatTheyAre) {
     EXPECT_FALSE(document.isModified());
 }
 
-TEST_F(DocumentFixture, OpenGivesTheVersionVerdictAndTouchesOnlyTheOpenedRecord) {
+TEST_F(SetupDocumentTest, OpenGivesTheVersionVerdictAndTouchesOnlyTheOpenedRecord) {
     document.setParameter(54, 90);
     notices.clear();
     const auto same = writeSetup("same.sdt", defaultSetupRecord());
@@ -94,7 +94,7 @@ TEST_F(DocumentFixture, OpenGivesTheVersionVerdictAndTouchesOnlyTheOpenedRecord)
     EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(DocumentFixture, DamagedOrMissingFileIsUnreadableAndSaysWhy) {
+TEST_F(SetupDocumentTest, DamagedOrMissingFileIsUnreadableAndSaysWhy) {
     const std::string whole = SetupFile::encode(defaultSetupRecord());
     const auto cut = folder.write("cut.sdt", whole.substr(0, 700));
     for (const auto& file : {cut, folder.path() / "missing.sdt", folder.path()}) {
@@ -110,7 +110,7 @@ TEST_F(DocumentFixture, DamagedOrMissingFileIsUnreadableAndSaysWhy) {
 
 // An older file keeps its rows where they were; the rest are empty. Its tag makes the
 // record count as unsaved until it is saved with this build's tag.
-TEST_F(DocumentFixture, AcceptedOlderFileIsWorkedOnUnderItsName) {
+TEST_F(SetupDocumentTest, AcceptedOlderFileIsWorkedOnUnderItsName) {
     const auto older = writeSetup("older.sdt", olderRecord());
     document.open(older);
     document.acceptOpened(older, "older.sdt");
@@ -135,7 +135,7 @@ TEST_F(DocumentFixture, AcceptedOlderFileIsWorkedOnUnderItsName) {
     EXPECT_EQ(notices.size(), 1u) << "saving changes nothing the windows show";
 }
 
-TEST_F(DocumentFixture, DeclinedFileLeavesEverythingButIsAnnounced) {
+TEST_F(SetupDocumentTest, DeclinedFileLeavesEverythingButIsAnnounced) {
     document.open(writeSetup("older.sdt", olderRecord()));
     document.declineOpened();
     EXPECT_EQ(notices, std::vector{SetupChange::Replaced});
@@ -144,7 +144,7 @@ TEST_F(DocumentFixture, DeclinedFileLeavesEverythingButIsAnnounced) {
 }
 
 // A save that cannot write leaves the name, the untitled state and the unsaved changes.
-TEST_F(DocumentFixture, FailedSaveAsKeepsTheOldNameAndTheChanges) {
+TEST_F(SetupDocumentTest, FailedSaveAsKeepsTheOldNameAndTheChanges) {
     document.setParameter(54, 90);
     std::string error;
     EXPECT_FALSE(document.saveAs(folder.path() / "no such folder" / "a.sdt", "a.sdt", error));
