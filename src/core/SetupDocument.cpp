@@ -114,10 +114,14 @@ SetupDocument::OpenResult SetupDocument::open(const std::filesystem::path& file)
     return result;
 }
 
-// Older files have fewer rows: the missing ones get no address and value 0.
 void SetupDocument::acceptOpened(const std::filesystem::path& file, std::string title) {
     m_path = file;
     m_title = std::move(title);
+    ApplyOpenedSetup();
+}
+
+// Older files have fewer rows: the missing ones get no address and value 0.
+void SetupDocument::ApplyOpenedSetup() {
     m_opened.ParamAddress.resize(ParamCount);
     m_opened.ParamValue.resize(ParamCount, 0);
     m_current = m_opened;

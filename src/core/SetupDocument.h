@@ -79,8 +79,10 @@ public:
     };
     // Reads the file into the opened record (emptied first); the working record is untouched.
     OpenResult open(const std::filesystem::path& file);
-    // The opened record becomes the working and the saved one, under the file's name.
+    // The opened file is taken under its name: the name, then ApplyOpenedSetup.
     void acceptOpened(const std::filesystem::path& file, std::string title);
+    // The opened record, cut or filled to the 78 rows, becomes the working and the saved one.
+    void ApplyOpenedSetup();
     // The user turned the opened file down: everything stays, but the windows are told as
     // after any Open.
     void declineOpened();
