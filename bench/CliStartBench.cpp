@@ -1,7 +1,8 @@
-// How long varnox-cli takes to start and end for a command without the board (the shift
-// export of a set-up file), against a bare QCoreApplication program and the report command,
-// which alone loads Qt's GUI libraries. Runs are interleaved so that load on the machine falls
-// on all alike. Prints the figures; not a test.
+// How long varnox-cli takes to start (loading its libraries, refusing an unknown command) and
+// to run a short command without the board (the shift export of a set-up file), against a bare
+// QCoreApplication program, and the report command, which alone loads Qt's GUI libraries. Runs
+// are interleaved so that load on the machine falls on all alike. Prints the figures; not a
+// test.
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -23,16 +24,17 @@ constexpr double targetRatio = 1.2;
 struct Subject {
     const char* name;
     std::vector<std::string> argv;
+    int status = 0;
     std::vector<double> times{};
 };
 
 // Milliseconds from start to exit; negative when it failed.
-double runMs(const std::vector<std::string>& argv) {
+double runMs(const Subject& subject) {
     const auto start = Clock::now();
-    const auto run = testing::runProgram(argv);
+    const auto run = testing::runProgram(subject.argv);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (run.status != 0) {
-        std::fprintf(stderr, "%s failed (%d): %s\n", argv[0].c_str(), run.status, run.err.c_str());
+    if (run.status != subject.status) {
+        std::fprintf(stderr, "%s ended with %d: %s\n", subject.name, run.status, run.err.c_str());
         return -1;
     }
     return ms;
@@ -56,13 +58,14 @@ int main() {
     const std::string cli = VARNOX_CLI;
     std::vector<Subject> subjects{
         {"bare QCoreApplication", {VARNOX_BARE_QT}},
+        {"varnox-cli start", {cli, "no-such-command"}, 2},
         {"varnox-cli export", {cli, "export", setup, folder.filePath("shift.txt").toStdString()}},
         {"varnox-cli report",
          {cli, "report", setup, "--pdf", folder.filePath("r.pdf").toStdString()}},
     };
     for (int i = 0; i < runs; ++i) {
         for (auto& subject : subjects) {
-            const double ms = runMs(subject.argv);
+            const double ms = runMs(subject);
             if (ms < 0) return 1;
             subject.times.push_back(ms);
         }
@@ -76,7 +79,7 @@ int main() {
                     median(subject.times) / bare);
     }
     const double ratio = median(subjects[1].times) / bare;
-    std::printf("varnox-cli without the report: %.2f x bare, target at most %.1f: %s\n", ratio,
-                targetRatio, ratio <= targetRatio ? "met" : "MISSED");
+    std::printf("varnox-cli start: %.2f x bare, target at most %.1f: %s\n", ratio, targetRatio,
+                ratio <= targetRatio ? "met" : "MISSED");
     return 0;
 }

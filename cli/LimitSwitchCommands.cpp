@@ -54,16 +54,10 @@ std::optional<std::string> channelLine(RSComm& link, int channel) {
             fail("cannot recall channel " + std::to_string(channel), exitFailure);
             return std::nullopt;
         }
-        switch (core::recalledEdge(link.ChannelRecallState())) {
-            case core::RecalledEdge::On:
-                setpoints.on = link.ChannelRecallPos();
-                break;
-            case core::RecalledEdge::Off:
-                setpoints.off = link.ChannelRecallPos();
-                break;
-            case core::RecalledEdge::None:
-                return name + " none";
-        }
+        const auto edge =
+            core::takeRecalledPoint(channel, link.ChannelRecallState(), link.ChannelRecallPos(),
+                                    setpoints, core::SyncChannelReading::AsReported);
+        if (edge == core::RecalledEdge::None) return name + " none";
     }
     return name + " on " + std::to_string(setpoints.on) + " off " + std::to_string(setpoints.off);
 }

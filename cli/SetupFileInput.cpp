@@ -3,15 +3,17 @@
 #include <QFile>
 
 #include "Console.h"
-#include "core/SetupFile.h"
 
 namespace varnox::cli {
 
-std::optional<core::SetupRecord> readSetupFile(const std::filesystem::path& file) {
-    std::string reason;
-    auto record = core::SetupFile::read(file, reason);
-    if (!record) fail("cannot read the set-up file " + file.string() + ": " + reason, exitFailure);
-    return record;
+bool openSetupFile(core::SetupDocument& document, const std::filesystem::path& file) {
+    const auto read = document.open(file);
+    if (read.verdict == core::SetupDocument::OpenResult::Verdict::Unreadable) {
+        fail("cannot read the set-up file " + file.string() + ": " + read.error, exitFailure);
+        return false;
+    }
+    document.acceptOpened(file, fileInfo(file).fileName().toStdString());
+    return true;
 }
 
 QFileInfo fileInfo(const std::filesystem::path& file) {

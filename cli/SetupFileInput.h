@@ -2,14 +2,14 @@
 
 #include <QFileInfo>
 #include <filesystem>
-#include <optional>
 
-#include "core/SetupRecord.h"
+#include "core/SetupDocument.h"
 
 namespace varnox::cli {
 
-// The set-up file named on the command line; nothing (reported) when it cannot be read.
-std::optional<core::SetupRecord> readSetupFile(const std::filesystem::path& file);
+// The file as the working set-up, under its own name. False (reported) when it is unusable;
+// a file of another version is taken as it is, with no one to ask.
+bool openSetupFile(core::SetupDocument& document, const std::filesystem::path& file);
 
 // The file as Qt names it: bytes of the path decoded as the system decodes file names.
 QFileInfo fileInfo(const std::filesystem::path& file);

@@ -12,7 +12,7 @@
 #include "SetupFileInput.h"
 #include "TerminalProgress.h"
 #include "core/ParameterTransfer.h"
-#include "core/SetupFile.h"
+#include "core/SetupDocument.h"
 #include "core/ShiftExport.h"
 #include "qtcore/DateText.h"
 
@@ -33,14 +33,12 @@ std::string commandName(const CliOptions& options) {
 }
 
 // What the transfer starts from: the file, so that an upload keeps the other group's values;
-// the defaults for an upload into a new file. Nothing (reported) when the file is unusable.
-std::optional<core::SetupRecord> startingRecord(const CliOptions& options) {
+// the defaults for an upload into a new file. False (reported) when the file is unusable.
+bool openStartingSetup(core::SetupDocument& document, const CliOptions& options) {
     std::error_code error;
     const bool exists = std::filesystem::exists(options.file, error);
-    if (options.command == Command::Upload && !exists && !error) {
-        return core::defaultSetupRecord();
-    }
-    return readSetupFile(options.file);
+    if (options.command == Command::Upload && !exists && !error) return true;
+    return openSetupFile(document, options.file);
 }
 
 // The bar would only garble a file or pipe, and the trace's lines.
@@ -56,8 +54,8 @@ std::string eightBit(const QString& text) {
 }  // namespace
 
 int runTransfer(const CliOptions& options) {
-    auto record = startingRecord(options);
-    if (!record) return exitFailure;
+    core::SetupDocument document;
+    if (!openStartingSetup(document, options)) return exitFailure;
     LinkSession session(options);
     if (!session.open()) return exitFailure;
     installInterruptHandler();
@@ -65,7 +63,8 @@ int runTransfer(const CliOptions& options) {
     session.prompter().setBeforeBox([&progress] { progress.endLine(); });
     link::NoEventPump events;
     core::ParameterTransfer transfer(session.link(), session.prompter(), events, progress);
-    const bool done = transfer.run(requestFor(options), *record);
+    core::SetupRecord record = document.CurrentSetup();
+    const bool done = transfer.run(requestFor(options), record);
     const bool failed = transfer.failed();
     progress.endLine();
     session.close();
@@ -80,9 +79,9 @@ int runTransfer(const CliOptions& options) {
     }
     if (!upload) return 0;
     // Saved by this program, as the windows' Save does.
-    record->VersionTag = core::ProgramVersionTag();
+    document.takeUpload(std::move(record));
     std::string reason;
-    if (!core::SetupFile::write(options.file, *record, reason)) {
+    if (!document.saveAs(options.file, fileInfo(options.file).fileName().toStdString(), reason)) {
         return fail("cannot save the set-up file " + options.file.string() + ": " + reason,
                     exitFailure);
     }
@@ -92,11 +91,12 @@ int runTransfer(const CliOptions& options) {
 // The file stands in for the working set-up: its name is the title, and the time it was
 // last written the date of its values.
 int runExport(const CliOptions& options) {
-    const auto record = readSetupFile(options.file);
-    if (!record) return exitFailure;
+    core::SetupDocument document;
+    if (!openSetupFile(document, options.file)) return exitFailure;
     const QFileInfo file = fileInfo(options.file);
-    const auto failure = core::writeShiftExport(options.output, *record, eightBit(file.fileName()),
-                                                eightBit(qtcore::generalDate(file.lastModified())));
+    const auto failure =
+        core::writeShiftExport(options.output, document.CurrentSetup(), eightBit(file.fileName()),
+                               eightBit(qtcore::generalDate(file.lastModified())));
     if (failure) {
         return fail("cannot write the shift data file " + options.output.string() + ": " + *failure,
                     exitFailure);

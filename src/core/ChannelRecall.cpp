@@ -13,19 +13,23 @@ RecalledEdge recalledEdge(int state) {
     }
 }
 
-bool takeRecalledPoint(int channel, int state, int position, ChannelSetpoints& setpoints) {
-    switch (recalledEdge(state)) {
+RecalledEdge takeRecalledPoint(int channel, int state, int position, ChannelSetpoints& setpoints,
+                               SyncChannelReading reading) {
+    const bool divisions = channel == 0 && reading == SyncChannelReading::KeepDivisions;
+    const RecalledEdge edge = recalledEdge(state);
+    switch (edge) {
         case RecalledEdge::On:
-            if (channel != 0) setpoints.on = position;
-            return true;
+            if (!divisions) setpoints.on = position;
+            break;
         case RecalledEdge::Off:
             setpoints.off = position;
-            if (channel == 0) setpoints.on = position;
-            return true;
+            if (divisions) setpoints.on = position;
+            break;
         case RecalledEdge::None:
+            if (!divisions) setpoints = {};
             break;
     }
-    return false;
+    return edge;
 }
 
 }  // namespace varnox::core

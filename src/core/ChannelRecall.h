@@ -15,10 +15,21 @@ struct ChannelSetpoints {
     bool operator==(const ChannelSetpoints&) const = default;
 };
 
-// Takes one recall's answer into `setpoints`: state 1 is the ON point, state 0 the OFF
-// point. On channel 0, the sync channel, the OFF point gives both positions and an ON point
-// is passed over. False, with `setpoints` untouched, when the state names no setpoint (a
-// pulse train or an empty channel).
-bool takeRecalledPoint(int channel, int state, int position, ChannelSetpoints& setpoints);
+// How a recall of channel 0, the sync channel, is read. The board programs it as a pulse
+// train, which a recall cannot give back as the two divisions the record holds.
+enum class SyncChannelReading {
+    // As the board names its edges, like every other channel; a channel without a single
+    // setpoint is empty. What the timing window shows and stores.
+    AsReported,
+    // The record's divisions: the OFF point gives both, an ON point is passed over, and a
+    // recall naming no setpoint leaves the divisions as they were. What an upload stores.
+    KeepDivisions,
+};
+
+// Takes one recall's answer into `setpoints` and returns the edge it named. The ON point
+// goes to `on`, the OFF point to `off`; a channel without a single setpoint is emptied,
+// except channel 0 as `reading` says.
+RecalledEdge takeRecalledPoint(int channel, int state, int position, ChannelSetpoints& setpoints,
+                               SyncChannelReading reading);
 
 }  // namespace varnox::core

@@ -217,14 +217,15 @@ void ParameterTransfer::uploadChannel(int channel, SetupRecord& record) {
             return;
         }
         ChannelSetpoints setpoints{onSetpoint(record, channel), offSetpoint(record, channel)};
-        if (!takeRecalledPoint(channel, m_link.ChannelRecallState(), m_link.ChannelRecallPos(),
-                               setpoints)) {
-            if (channel != 0) onSetpoint(record, channel) = offSetpoint(record, channel) = 0;
+        const RecalledEdge edge =
+            takeRecalledPoint(channel, m_link.ChannelRecallState(), m_link.ChannelRecallPos(),
+                              setpoints, SyncChannelReading::KeepDivisions);
+        onSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.on);
+        offSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.off);
+        if (edge == RecalledEdge::None) {
             m_progress.advance(1);
             return;
         }
-        onSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.on);
-        offSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.off);
     }
 }
 

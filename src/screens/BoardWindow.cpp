@@ -93,15 +93,12 @@ void BoardWindow::writeUnlessFailed(std::string_view address, long long value) {
 }
 
 long long BoardWindow::parameter(int number) const {
-    const auto& values = m_context.state.CurrentSetup.ParamValue;
+    const auto& values = m_context.state.CurrentSetup().ParamValue;
     return number >= 0 && number < int(values.size()) ? values[number] : 0;
 }
 
 void BoardWindow::setParameter(int number, long long value) {
-    auto& values = m_context.state.CurrentSetup.ParamValue;
-    if (number < 0 || number >= int(values.size())) return;
-    values[number] = static_cast<std::int32_t>(value);
-    m_context.state.announceWorkingSetupChanged();
+    m_context.state.document().setParameter(number, static_cast<std::int32_t>(value));
 }
 
 }  // namespace varnox::screens

@@ -81,7 +81,7 @@ void PlsConfigTab::showBoardConfig() {
 }
 
 void PlsConfigTab::showRecordConfig() {
-    const core::SetupRecord& record = m_context.state.CurrentSetup;
+    const core::SetupRecord& record = m_context.state.CurrentSetup();
     show(0, QString::number(record.ChannelCount));
     show(1, QString::number(record.PlsProgram));
     for (int c = 0; c < valueCount - firstCompensation; ++c) {
@@ -93,7 +93,7 @@ void PlsConfigTab::showRecordConfig() {
 void PlsConfigTab::resetCommand() {
     link::RSComm& link = m_context.link;
     for (;;) {
-        const core::SetupRecord& record = m_context.state.CurrentSetup;
+        const core::SetupRecord& record = m_context.state.CurrentSetup();
         const auto config = core::limitSwitchConfiguration(record);
         if (!link.OnlineMode) return;
         const bool written = link.PLSConfigDownload(config, record.ScaleFactor);

@@ -52,11 +52,8 @@ QPushButton* commandButton(const QString& name, const QString& caption) {
 }  // namespace
 
 TimingChannels::TimingChannels(shell::ShellContext& context, QPushButton* focusSink,
-                               std::function<void()> recordChanged, QObject* parent)
-    : QObject(parent),
-      m_context(context),
-      m_focusSink(focusSink),
-      m_recordChanged(std::move(recordChanged)) {
+                               QObject* parent)
+    : QObject(parent), m_context(context), m_focusSink(focusSink) {
     buildChannelFrame();
     buildPlsFrame();
 }
@@ -166,7 +163,7 @@ void TimingChannels::enableCommands() {
 void TimingChannels::showOffline(bool editing) {
     endAllEditing();
     m_syncOnPending = false;
-    const auto& setpoints = m_context.state.CurrentSetup.Setpoint;
+    const auto& setpoints = m_context.state.CurrentSetup().Setpoint;
     for (int c = 0; c < channelCount; ++c) {
         m_labels[c]->setEnabled(editing);
         m_boxes[c]->showValue(setpoints[c]);
@@ -230,8 +227,7 @@ void TimingChannels::arrowCommitted(int index, long long value) {
 
 void TimingChannels::storeSetpoint(int index, long long value) {
     const int entry = channelOf(index) + (isOffBox(index) ? channelCount : 0);
-    m_context.state.CurrentSetup.Setpoint[entry] = static_cast<std::int16_t>(value);
-    if (m_recordChanged) m_recordChanged();
+    m_context.state.document().setSetpoint(entry, static_cast<std::int16_t>(value));
 }
 
 // A marker stands for no value: sending it as 0 would program an edge nobody chose.
@@ -277,25 +273,28 @@ TimingChannels::Recall TimingChannels::recallEdge(int channel, bool store) {
         showMarkers(channel, readFailed);
         return Recall::Done;
     }
-    auto& setpoints = m_context.state.CurrentSetup.Setpoint;
     const int position = link.ChannelRecallPos();
-    switch (core::recalledEdge(link.ChannelRecallState())) {
+    core::ChannelSetpoints setpoints = recordSetpoints(channel);
+    const auto edge = core::takeRecalledPoint(channel, link.ChannelRecallState(), position,
+                                              setpoints, core::SyncChannelReading::AsReported);
+    switch (edge) {
         case core::RecalledEdge::On:
             m_boxes[channel]->showValue(position);
-            if (store) setpoints[channel] = static_cast<std::int16_t>(position);
             break;
         case core::RecalledEdge::Off:
             m_boxes[channel + offBoxOffset]->showValue(position);
-            if (store) setpoints[channel + channelCount] = static_cast<std::int16_t>(position);
             break;
         case core::RecalledEdge::None:
             showMarkers(channel, noSetpoint);
-            if (store) setpoints[channel] = setpoints[channel + channelCount] = 0;
-            if (store && m_recordChanged) m_recordChanged();
-            return Recall::Done;
+            break;
     }
-    if (store && m_recordChanged) m_recordChanged();
-    return Recall::Again;
+    if (store) m_context.state.document().setChannelSetpoints(channel, setpoints);
+    return edge == core::RecalledEdge::None ? Recall::Done : Recall::Again;
+}
+
+core::ChannelSetpoints TimingChannels::recordSetpoints(int channel) const {
+    const auto& setpoints = m_context.state.CurrentSetup().Setpoint;
+    return {setpoints[channel], setpoints[channel + channelCount]};
 }
 
 void TimingChannels::recallChannel(int channel, bool store) {
@@ -330,9 +329,7 @@ void TimingChannels::clearCommand() {
         if (!link.OnlineMode) {
             if (!m_context.state.OfflineEditing) return;
             showMarkers(*channel, noSetpoint);
-            auto& setpoints = m_context.state.CurrentSetup.Setpoint;
-            setpoints[*channel] = setpoints[*channel + channelCount] = 0;
-            if (m_recordChanged) m_recordChanged();
+            m_context.state.document().setChannelSetpoints(*channel, {});
             return;
         }
         const bool cleared = link.ClearPLSChan(*channel);

@@ -2,9 +2,9 @@
 
 #include <QObject>
 #include <array>
-#include <functional>
 #include <optional>
 
+#include "core/ChannelRecall.h"
 #include "shell/ShellContext.h"
 
 class QGroupBox;
@@ -33,8 +33,7 @@ public:
     // Whether a recall of the channel should read it once more for its other edge.
     enum class Recall { Again, Done };
 
-    TimingChannels(shell::ShellContext& context, QPushButton* focusSink,
-                   std::function<void()> recordChanged, QObject* parent = nullptr);
+    TimingChannels(shell::ShellContext& context, QPushButton* focusSink, QObject* parent = nullptr);
 
     QGroupBox* channelFrame() const { return m_channelFrame; }
     QGroupBox* plsChannelFrame() const { return m_plsFrame; }
@@ -70,6 +69,7 @@ private:
     bool program(int channel);
     void reportUnprogrammed(const std::string& channelName);
     void showMarkers(int channel, const QString& marker);
+    core::ChannelSetpoints recordSetpoints(int channel) const;
 
     // The PLS Channel box, checked and rounded; nothing when it was refused.
     std::optional<int> plsChannel();
@@ -79,7 +79,6 @@ private:
 
     shell::ShellContext& m_context;
     QPushButton* m_focusSink;
-    std::function<void()> m_recordChanged;
     // An ON division of channel 0 was accepted online; the pulse train goes to the board
     // with the next commit of the OFF division, changed or not.
     bool m_syncOnPending = false;

@@ -91,7 +91,7 @@ void TimingStatus::showOnline() {
 
 void TimingStatus::showOffline() {
     m_stoppedBefore = false;
-    const core::SetupRecord& record = m_context.state.CurrentSetup;
+    const core::SetupRecord& record = m_context.state.CurrentSetup();
     m_statusBar->setEnabled(false);
     setPanel(1, "RPM: -");
     setPanel(2, "Position: -");
@@ -162,8 +162,7 @@ void TimingStatus::setOffsetCommand() {
     }
     const long long offset = link::leadingInteger(link.PLSOffset());
     if (link.CommError || offset == link::LimitSwitch::ReadFailed) return;
-    m_context.state.CurrentSetup.PlsOffset = static_cast<std::int16_t>(offset);
-    m_context.state.announceWorkingSetupChanged();
+    m_context.state.document().setPlsOffset(static_cast<std::int16_t>(offset));
 }
 
 }  // namespace varnox::screens

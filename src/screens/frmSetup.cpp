@@ -66,7 +66,10 @@ void frmSetup::connectControls() {
     });
     followOfflineEditing();
     // A record from a file brings its own automatic modes.
-    connect(&state, &shell::ProgramState::setupReplaced, this, [this] { m_checkBoxesSet = false; });
+    connect(&state, &shell::ProgramState::workingSetupChanged, this,
+            [this](core::SetupChange change) {
+                if (change == core::SetupChange::Replaced) m_checkBoxesSet = false;
+            });
 }
 
 void frmSetup::endAllEditing() {

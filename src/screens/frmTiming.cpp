@@ -18,8 +18,7 @@ using Pace = shell::ServiceLoop::Pace;
 
 frmTiming::frmTiming(shell::ShellContext& context, QWidget* parent)
     : LiveWindow(context, "frmTiming", "Machine Timing", parent) {
-    m_channels = new TimingChannels(
-        context, cmdDefault, [this] { recordChanged(); }, this);
+    m_channels = new TimingChannels(context, cmdDefault, this);
     m_config = new PlsConfigTab(context, this);
     m_status = new TimingStatus(context, cmdDefault, this);
     buildLayout();
@@ -28,7 +27,6 @@ frmTiming::frmTiming(shell::ShellContext& context, QWidget* parent)
     shell::ProgramState& state = context.state;
     connect(&state, &shell::ProgramState::workingSetupChanged, this,
             &frmTiming::recordChangedElsewhere);
-    connect(&state, &shell::ProgramState::setupReplaced, &loop(), &shell::ServiceLoop::wake);
     connect(&state, &shell::ProgramState::offlineEditingChanged, &loop(),
             &shell::ServiceLoop::wake);
 }
@@ -244,16 +242,10 @@ void frmTiming::unload() {
 
 // ---- the set-up record -----------------------------------------------------------------------
 
-void frmTiming::recordChanged() {
-    m_announcing = true;
-    m_context.state.announceWorkingSetupChanged();
-    m_announcing = false;
-}
-
-// A record replaced or filled by another command is shown afresh; the window's own edits
-// are on show already (and a cleared channel keeps its "****").
-void frmTiming::recordChangedElsewhere() {
-    if (!m_announcing) m_offlineBuilt = false;
+// A record replaced or filled by another command is shown afresh. Edits come from this
+// window, the one on show, and are on show already (a cleared channel keeps its "****").
+void frmTiming::recordChangedElsewhere(core::SetupChange change) {
+    if (change != core::SetupChange::Edited) m_offlineBuilt = false;
 }
 
 }  // namespace varnox::screens

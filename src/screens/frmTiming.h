@@ -45,8 +45,7 @@ private:
     void showOfflineTiming();
     void startRecallAll();
     bool linkUsable() const;
-    void recordChanged();
-    void recordChangedElsewhere();
+    void recordChangedElsewhere(core::SetupChange change);
 
     QTabBar* tbsTiming = nullptr;
     std::array<QFrame*, 2> fraTiming{};
@@ -59,7 +58,6 @@ private:
     bool m_onlineBuilt = false;
     bool m_offlineBuilt = false;
     bool m_editingSeen = false;  // OfflineEditing as the loop last saw it
-    bool m_announcing = false;   // the window itself is announcing a record change
     Build m_build = Build::None;
     int m_recallChannel = -1;  // the channel RecallAllChannels reads next; -1 when none
     bool m_recallSecondEdge = false;

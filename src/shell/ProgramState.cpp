@@ -1,6 +1,28 @@
 #include "ProgramState.h"
 
 namespace varnox::shell {
+namespace {
+
+QString pathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+}  // namespace
+
+ProgramState::ProgramState() {
+    m_document.addObserver([this](core::SetupChange change) {
+        if (change == core::SetupChange::Replaced) SetupReplaced = true;
+        emit workingSetupChanged(change);
+    });
+}
+
+QString ProgramState::gFileNamePath() const {
+    return pathText(m_document.path());
+}
+
+QString ProgramState::gFileNameTitle() const {
+    return QString::fromStdString(m_document.title());
+}
 
 void ProgramState::setOfflineEditing(bool on) {
     if (OfflineEditing == on) return;
@@ -23,16 +45,6 @@ void ProgramState::setAlarmResetVisible(bool visible) {
     if (m_alarmResetVisible == visible) return;
     m_alarmResetVisible = visible;
     emit alarmResetVisibleChanged(visible);
-}
-
-void ProgramState::announceSetupReplaced() {
-    SetupReplaced = true;
-    emit setupReplaced();
-    announceWorkingSetupChanged();
-}
-
-void ProgramState::announceWorkingSetupChanged() {
-    emit workingSetupChanged();
 }
 
 }  // namespace varnox::shell

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "core/SetupRecord.h"
+#include "core/SetupDocument.h"
 
 namespace varnox::shell {
 
@@ -19,28 +19,34 @@ enum ChildNumber : int {
     TargetBoardWindowNumber = 6,
 };
 
-// What the whole program shares: the set-up record's four copies, the mode flags, the
-// system message and the main window's public paths. Owned by the main window; windows
-// get a reference. Setters that others must react to emit a signal.
+// What the whole program shares: the set-up document (the record's four copies and its
+// file), the mode flags, the system message and the main window's public paths. Owned by the
+// main window; windows get a reference. Setters that others must react to emit a signal.
 class ProgramState : public QObject {
     Q_OBJECT
 
 public:
-    core::SetupRecord CurrentSetup;
-    core::SetupRecord SavedSetup;
-    core::SetupRecord DefaultSetup;
-    core::SetupRecord OpenedSetup;
+    ProgramState();
+
+    // Every change of the working record goes through the document; its notice comes back
+    // as workingSetupChanged.
+    core::SetupDocument& document() { return m_document; }
+    const core::SetupDocument& document() const { return m_document; }
+    const core::SetupRecord& CurrentSetup() const { return m_document.CurrentSetup(); }
+    const core::SetupRecord& SavedSetup() const { return m_document.SavedSetup(); }
+    bool SetupUntitled() const { return m_document.SetupUntitled(); }
+    QString gFileNamePath() const;
+    QString gFileNameTitle() const;
 
     bool OfflineEditing = false;
     int ActiveChild = MainDisplayChild;
     QString SystemMessage;
-    bool SetupUntitled = true;
+    // New or Open replaced the working record; the timing window redisplays it and clears
+    // the flag.
     bool SetupReplaced = false;
     int TransferRequest = 0;
     bool TimingDownloaded = false;
 
-    QString gFileNamePath;
-    QString gFileNameTitle;
     QString gFileNameCaption;
     QString gUploadNOW;
     QString gFileExportPath;
@@ -53,25 +59,20 @@ public:
     // The PMT window's "Reset MAINT Alarm" buttons follow the poll's offset alarms.
     void setAlarmResetVisible(bool visible);
     bool alarmResetVisible() const { return m_alarmResetVisible; }
-    // Announces that New or Open replaced the working record (SetupReplaced is then set);
-    // the record counts as changed too.
-    void announceSetupReplaced();
-    // Announces any change of CurrentSetup: an edit, a replaced record, an upload.
-    void announceWorkingSetupChanged();
 
 signals:
     void offlineEditingChanged(bool on);
     void systemMessageChanged(const QString& message);
     void fileNameCaptionChanged(const QString& caption);
     void alarmResetVisibleChanged(bool visible);
-    void setupReplaced();
     // CurrentSetup changed: windows showing it refresh.
-    void workingSetupChanged();
+    void workingSetupChanged(core::SetupChange change);
     // The program is going OFFLINE and the link is about to close: the last moment to
     // write to the board.
     void linkClosing();
 
 private:
+    core::SetupDocument m_document;
     bool m_alarmResetVisible = false;
 };
 

@@ -37,7 +37,7 @@ void ReportCommands::FilePrint() {
 std::optional<std::string> ReportCommands::printOn(QPrinter& printer) const {
     const ProgramState& state = m_context.state;
     const core::ReportContent content =
-        report::regionalReportContent(state.CurrentSetup, state.gFileNameCaption);
+        report::regionalReportContent(state.CurrentSetup(), state.gFileNameCaption);
     const QString date = generalDate(QDateTime::currentDateTime());
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();

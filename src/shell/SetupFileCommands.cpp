@@ -5,18 +5,12 @@
 #include <QLocale>
 
 #include "NumberText.h"
-#include "core/FileNameCaption.h"
-#include "core/SetupFile.h"
 
 namespace varnox::shell {
 namespace {
 
 const char* const crlf = "\r\n";
 const char* const setupFilter = "Setup Files(*.sdt)|*.sdt|";
-
-QString fileNameCaption(const QString& title) {
-    return QString::fromStdString(core::fileNameCaption(title.toStdString()));
-}
 
 std::string shownPath(const QString& path) {
     return QDir::toNativeSeparators(path).toStdString();
@@ -55,11 +49,11 @@ SetupFileCommands::SetupFileCommands(ProgramState& state, link::Prompter& prompt
       m_programFolder(std::move(programFolder)) {}
 
 void SetupFileCommands::initialise() {
-    m_state.gFileNamePath = QString::fromStdU16String((m_programFolder / "*.sdt").u16string());
+    m_state.document().startIn(m_programFolder);
 }
 
 std::optional<link::Answer> SetupFileCommands::ConfirmSaveChanges() {
-    if (!core::setupChanged(m_state.CurrentSetup, m_state.SavedSetup)) return std::nullopt;
+    if (!m_state.document().isModified()) return std::nullopt;
     return m_prompter.ask(
         {"Save Changes to File?", "VARNOX", link::Icon::Warning, link::Buttons::YesNoCancel});
 }
@@ -75,47 +69,45 @@ bool SetupFileCommands::settleUnsavedChanges() {
 
 void SetupFileCommands::FileNew() {
     if (!settleUnsavedChanges()) return;
-    m_state.CurrentSetup = m_state.DefaultSetup;
-    m_state.SavedSetup = m_state.CurrentSetup;
-    m_state.SetupUntitled = true;
-    m_state.announceSetupReplaced();
-    m_state.setFileNameCaption(QString::fromUtf8(core::UntitledCaption));
+    m_state.document().newSetup();
+    showFileNameCaption();
 }
 
 void SetupFileCommands::FileOpen() {
     // No to the version question starts over, save question included.
     for (;;) {
         if (!settleUnsavedChanges()) return;
-        const auto chosen = m_dialogs.show(openRequest(m_state.gFileNamePath));
-        if (!chosen || !readOpenedSetup(*chosen)) return;
+        const auto chosen = m_dialogs.show(openRequest(m_state.gFileNamePath()));
+        if (!chosen) return;
+        const auto verdict = readOpenedSetup(*chosen);
+        if (verdict == Verdict::Unreadable) return;
         m_state.gUploadNOW = generalDate(QDateTime::currentDateTime());
-        const VersionAnswer answer = askAboutVersion();
+        const VersionAnswer answer = askAboutVersion(verdict);
         if (answer == VersionAnswer::OpenAgain) continue;
-        if (answer == VersionAnswer::Accept) acceptOpenedSetup(*chosen);
-        m_state.announceSetupReplaced();
+        if (answer == VersionAnswer::Accept) {
+            acceptOpenedSetup(*chosen);
+        } else {
+            m_state.document().declineOpened();
+        }
         return;
     }
 }
 
-bool SetupFileCommands::readOpenedSetup(const shell::FileDialogResult& chosen) {
-    m_state.OpenedSetup = core::SetupRecord{};
-    const QString path = QString::fromStdString(chosen.path);
-    std::string error;
-    auto record = core::SetupFile::read(path.toStdString(), error);
-    if (!record) {
-        // Refusing the file without a word would look as if the command did nothing.
-        m_prompter.ask(
-            {"Cannot open the set-up file " + shownPath(path) + "." + crlf + crlf + error, "VARNOX",
-             link::Icon::Warning, link::Buttons::Ok});
-        return false;
-    }
-    m_state.OpenedSetup = std::move(*record);
-    return true;
+SetupFileCommands::Verdict SetupFileCommands::readOpenedSetup(
+    const shell::FileDialogResult& chosen) {
+    const auto read = m_state.document().open(chosen.path);
+    if (read.verdict != Verdict::Unreadable) return read.verdict;
+    // Refusing the file without a word would look as if the command did nothing.
+    m_prompter.ask({"Cannot open the set-up file " +
+                        shownPath(QString::fromStdString(chosen.path)) + "." + crlf + crlf +
+                        read.error,
+                    "VARNOX", link::Icon::Warning, link::Buttons::Ok});
+    return Verdict::Unreadable;
 }
 
-SetupFileCommands::VersionAnswer SetupFileCommands::askAboutVersion() {
-    const std::string& tag = m_state.OpenedSetup.VersionTag;
-    if (tag == core::ProgramVersionTag()) return VersionAnswer::Accept;
+SetupFileCommands::VersionAnswer SetupFileCommands::askAboutVersion(Verdict verdict) {
+    if (verdict == Verdict::SameVersion) return VersionAnswer::Accept;
+    const std::string& tag = m_state.document().OpenedSetup().VersionTag;
     // The tag's characters are 8-bit; the box takes UTF-8.
     const std::string shownTag =
         QString::fromLatin1(tag.data(), static_cast<qsizetype>(tag.size())).toStdString();
@@ -133,63 +125,43 @@ SetupFileCommands::VersionAnswer SetupFileCommands::askAboutVersion() {
 }
 
 void SetupFileCommands::acceptOpenedSetup(const shell::FileDialogResult& chosen) {
-    m_state.gFileNamePath = QString::fromStdString(chosen.path);
-    m_state.gFileNameTitle = QString::fromStdString(chosen.title);
-    ApplyOpenedSetup();
+    m_state.document().acceptOpened(chosen.path, chosen.title);
+    showFileNameCaption();
 }
 
-void SetupFileCommands::ApplyOpenedSetup() {
-    // Older files have fewer rows: the missing ones get no address and value 0.
-    m_state.OpenedSetup.ParamAddress.resize(core::ParamCount);
-    m_state.OpenedSetup.ParamValue.resize(core::ParamCount, 0);
-    m_state.CurrentSetup = m_state.OpenedSetup;
-    m_state.SavedSetup = m_state.CurrentSetup;
-    m_state.SetupUntitled = false;
-    m_state.setFileNameCaption(fileNameCaption(m_state.gFileNameTitle));
+void SetupFileCommands::showFileNameCaption() {
+    m_state.setFileNameCaption(QString::fromStdString(m_state.document().caption()));
 }
 
 bool SetupFileCommands::FileSave() {
     m_lastSaveFailed = false;
-    if (m_state.SetupUntitled) return FileSaveAs();
-    if (!writeWorkingRecord()) return false;
-    m_state.setFileNameCaption(fileNameCaption(m_state.gFileNameTitle));
-    m_state.SavedSetup = m_state.CurrentSetup;
+    if (m_state.SetupUntitled()) return FileSaveAs();
+    std::string error;
+    if (!m_state.document().save(error)) return reportFailedSave(m_state.gFileNamePath(), error);
+    showFileNameCaption();
     m_events.letEventsRun();
     return true;
 }
 
+// Nothing is written when the save fails, so the set-up keeps the name it had; a later Save
+// must not go to a file the caption does not show.
 bool SetupFileCommands::FileSaveAs() {
     m_lastSaveFailed = false;
     const auto chosen = m_dialogs.show(saveAsRequest());
     if (!chosen) return false;
-    const bool untitled = m_state.SetupUntitled;
-    const QString path = m_state.gFileNamePath;
-    const QString title = m_state.gFileNameTitle;
-    m_state.SetupUntitled = false;
-    m_state.gFileNamePath = QString::fromStdString(chosen->path);
-    m_state.gFileNameTitle = QString::fromStdString(chosen->title);
-    if (FileSave()) return true;
-    // Nothing was written, so the set-up keeps the name it had; a later Save must not go
-    // to a file the caption does not show.
-    m_state.SetupUntitled = untitled;
-    m_state.gFileNamePath = path;
-    m_state.gFileNameTitle = title;
-    return false;
+    std::string error;
+    if (!m_state.document().saveAs(chosen->path, chosen->title, error)) {
+        return reportFailedSave(QString::fromStdString(chosen->path), error);
+    }
+    showFileNameCaption();
+    m_events.letEventsRun();
+    return true;
 }
 
-// The record goes out with this build's tag; the working record takes the tag only once
-// the file is written, so a failed save leaves it counted as unsaved.
-bool SetupFileCommands::writeWorkingRecord() {
-    core::SetupRecord record = m_state.CurrentSetup;
-    record.VersionTag = core::ProgramVersionTag();
-    std::string error;
-    if (core::SetupFile::write(m_state.gFileNamePath.toStdString(), record, error)) {
-        m_state.CurrentSetup.VersionTag = record.VersionTag;
-        return true;
-    }
+bool SetupFileCommands::reportFailedSave(const QString& path, const std::string& error) {
     m_lastSaveFailed = true;
-    m_prompter.ask({"Cannot save the set-up file " + shownPath(m_state.gFileNamePath) + "." + crlf +
-                        crlf + error + crlf + crlf + "The set-up has not been saved.",
+    m_prompter.ask({"Cannot save the set-up file " + shownPath(path) + "." + crlf + crlf + error +
+                        crlf + crlf + "The set-up has not been saved.",
                     "VARNOX", link::Icon::Critical, link::Buttons::Ok});
     return false;
 }

@@ -10,9 +10,9 @@
 
 namespace varnox::shell {
 
-// File > New, Open, Save and Save As on the working set-up record, the unsaved-changes
-// question that guards New, Open and Exit, and the file part of the main window's caption
-// (through ProgramState::setFileNameCaption).
+// File > New, Open, Save and Save As on the set-up document: the dialogs and boxes around
+// it, the unsaved-changes question that guards New, Open and Exit, and the file part of the
+// main window's caption (through ProgramState::setFileNameCaption).
 class SetupFileCommands {
 public:
     SetupFileCommands(ProgramState& state, link::Prompter& prompter, shell::FileDialogs& dialogs,
@@ -30,7 +30,6 @@ public:
     // Returns whether the record was written (false also when the user cancelled Save As).
     bool FileSave();
     bool FileSaveAs();
-    void ApplyOpenedSetup();
 
     // Runs the save question; false when the user chose Cancel or the save they asked for
     // failed, so that their changes are not thrown away.
@@ -38,12 +37,15 @@ public:
 
 private:
     enum class VersionAnswer { Accept, OpenAgain, Reject };
+    using Verdict = core::SetupDocument::OpenResult::Verdict;
 
-    bool writeWorkingRecord();
-    // Reads the chosen file into OpenedSetup; false (the user told why) when it cannot.
-    bool readOpenedSetup(const shell::FileDialogResult& chosen);
-    VersionAnswer askAboutVersion();
+    // Reads the chosen file into OpenedSetup; Unreadable (the user told why) when it cannot.
+    Verdict readOpenedSetup(const shell::FileDialogResult& chosen);
+    VersionAnswer askAboutVersion(Verdict verdict);
     void acceptOpenedSetup(const shell::FileDialogResult& chosen);
+    void showFileNameCaption();
+    // Tells the user the file at `path` was not written; always false.
+    bool reportFailedSave(const QString& path, const std::string& error);
 
     ProgramState& m_state;
     link::Prompter& m_prompter;

@@ -106,7 +106,7 @@ void TransferCommands::ExportShiftData() {
     ProgramState& state = m_context.state;
     state.gFileExportPath = QString::fromStdString(chosen->path);
     const auto failure =
-        core::writeShiftExport(chosen->path, state.CurrentSetup, eightBit(state.gFileNameTitle),
+        core::writeShiftExport(chosen->path, state.CurrentSetup(), eightBit(state.gFileNameTitle()),
                                eightBit(state.gUploadNOW));
     if (failure) {
         // Failing without a word would look as if the file had been written.

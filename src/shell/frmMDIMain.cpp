@@ -61,10 +61,6 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
     connect(&m_state, &ProgramState::fileNameCaptionChanged, this, &frmMDIMain::updateCaption);
 
     ShowChild(MainDisplayChild);
-    m_state.DefaultSetup = core::defaultSetupRecord();
-    m_state.CurrentSetup = m_state.DefaultSetup;
-    m_state.SavedSetup = m_state.DefaultSetup;
-    m_state.SetupUntitled = true;
     m_files.initialise();
     m_files.FileNew();
     m_mainLoaded = true;

@@ -79,10 +79,12 @@ void frmProcessing::RunTransfer() {
     m_context.events.letEventsRun();
     m_running = true;
     core::ParameterTransfer transfer(m_context.link, m_context.prompter, m_context.events, *this);
-    m_succeeded = transfer.run(m_request, m_context.state.CurrentSetup);
+    core::SetupRecord record = m_context.state.CurrentSetup();
+    m_succeeded = transfer.run(m_request, record);
     m_running = false;
     if (transfer.timingDownloaded()) m_context.state.TimingDownloaded = true;
-    if (core::isUpload(m_request)) m_context.state.announceWorkingSetupChanged();
+    // What an upload read before it stopped is kept too.
+    if (core::isUpload(m_request)) m_context.state.document().takeUpload(std::move(record));
     accept();
 }
 

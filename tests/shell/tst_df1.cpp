@@ -63,11 +63,8 @@ struct Df1 : testing::MainWindowFixture {
         }
     }
     std::int64_t cell(const char* address) const { return *board.memory().cell(address); }
-    int param(int number) const { return window->state().CurrentSetup.ParamValue[number]; }
-    void setParam(int number, int value) {
-        window->state().CurrentSetup.ParamValue[number] = value;
-        window->state().announceWorkingSetupChanged();
-    }
+    int param(int number) const { return window->state().CurrentSetup().ParamValue[number]; }
+    void setParam(int number, int value) { window->state().document().setParameter(number, value); }
 
     // The board accesses since mark(): the byte addresses read, and (address, data) written.
     void mark() { m_accesses.mark(port.sentBytes()); }

@@ -61,14 +61,14 @@ private slots:
 
 void tst_MainDisplay::offlineShowsTheRecordGreyed() {
     MainDisplay f;
-    auto& values = f.window->state().CurrentSetup.ParamValue;
-    values[12] = 1234567;
-    values[13] = 89;
-    values[40] = 1101;
-    values[41] = 25;
-    values[42] = 1;
-    values[43] = 30;
-    values[44] = 75;
+    core::SetupDocument& setup = f.window->state().document();
+    setup.setParameter(12, 1234567);
+    setup.setParameter(13, 89);
+    setup.setParameter(40, 1101);
+    setup.setParameter(41, 25);
+    setup.setParameter(42, 1);
+    setup.setParameter(43, 30);
+    setup.setParameter(44, 75);
     STEP_COMPARE_IN(f.window.get(), f.text(1), QString("1,234,567"));
     QCOMPARE(f.text(0), QString("-"));
     QCOMPARE(f.text(2), QString("89"));
@@ -76,7 +76,7 @@ void tst_MainDisplay::offlineShowsTheRecordGreyed() {
     QCOMPARE(f.text(4), QString("-25"));
     QCOMPARE(f.text(5), QString("30"));
     QCOMPARE(f.text(6), QString("75"));
-    values[42] = 0;
+    setup.setParameter(42, 0);
     STEP_COMPARE_IN(f.window.get(), f.text(4), QString("+25"));
     for (int i = 0; i < 7; ++i) QVERIFY(!f.box(i)->isEnabled());
     for (const char* name : {"cmdAlarmReset", "cmdCalibratePMT"}) {
@@ -268,9 +268,10 @@ void tst_MainDisplay::offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest(
     QVERIFY(stepped.wait());
     QCOMPARE(rejects(), QString("89"));
 
-    // As an upload announces what it stored.
-    f.window->state().CurrentSetup.ParamValue[13] = 4321;
-    f.window->state().announceWorkingSetupChanged();
+    // As an upload stores what it read.
+    core::SetupRecord uploaded = f.window->state().CurrentSetup();
+    uploaded.ParamValue[13] = 4321;
+    f.window->state().document().takeUpload(uploaded);
     QVERIFY(stepped.wait());
     QCOMPARE(rejects(), QString("4,321"));
 

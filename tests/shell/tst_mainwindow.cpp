@@ -88,9 +88,9 @@ void tst_MainWindow::startsOfflineWithTheMainDisplayAndAnUntitledDefaultRecord()
     QVERIFY(!f.port.isOpen());
     QVERIFY(f.port.wire().empty());
     const auto& state = f.window->state();
-    QVERIFY(state.CurrentSetup == core::defaultSetupRecord());
-    QVERIFY(state.SavedSetup == state.CurrentSetup);
-    QVERIFY(state.SetupUntitled);
+    QVERIFY(state.CurrentSetup() == core::defaultSetupRecord());
+    QVERIFY(state.SavedSetup() == state.CurrentSetup());
+    QVERIFY(state.SetupUntitled());
     QVERIFY(f.prompter.shown().empty());
 }
 
@@ -292,7 +292,7 @@ void tst_MainWindow::pollShowsAlarmsWhileOnlineAndTheOfflineTexts() {
 void tst_MainWindow::exitCancelledKeepsTheProgramAndTheLink() {
     MainWindowFixture f;
     action(f, "mnuViewOnline")->trigger();
-    f.window->state().CurrentSetup.ParamValue[54] = 90;
+    f.window->state().document().setParameter(54, 90);
     f.port.clearWire();
     f.prompter.answer(link::Answer::Cancel);
     QSignalSpy ended(f.window.get(), &shell::frmMDIMain::programEnded);

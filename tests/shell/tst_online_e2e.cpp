@@ -163,7 +163,7 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
         QTest::mouseClick(gain, Qt::LeftButton);
         QTest::keyClicks(gain, "1100");
         QTest::keyClick(gain, Qt::Key_Return);
-        QCOMPARE(window.state().CurrentSetup.ParamValue[55], 234);
+        QCOMPARE(window.state().CurrentSetup().ParamValue[55], 234);
         QCOMPARE(board.command("get B53 W1000"), std::optional<std::string>("234 1101"));
 
         window.findChild<QAction*>("mnuViewOffline")->trigger();
@@ -185,7 +185,7 @@ void tst_OnlineEndToEnd::uploadsSavesChangesAndDownloadsTheProgGroup() {
         shell::frmMDIMain& window = *windowOwner;
         program.prompter.answer(link::Answer::Yes);
         window.findChild<QAction*>("mnuFileUploadData(0)")->trigger();
-        auto& record = window.state().CurrentSetup;
+        const auto& record = window.state().CurrentSetup();
         QCOMPARE(record.ParamValue[14], 17);  // W1108, pocket 1 of the current shift
         QCOMPARE(record.Setpoint[3], 100);
         QCOMPARE(record.Setpoint[11], 200);
@@ -195,8 +195,8 @@ void tst_OnlineEndToEnd::uploadsSavesChangesAndDownloadsTheProgGroup() {
         window.findChild<QAction*>("mnuFileSave")->trigger();
         QVERIFY(std::filesystem::exists(file));
 
-        record.ParamValue[14] = 4321;
-        record.Setpoint[3] = 120;
+        window.state().document().setParameter(14, 4321);
+        window.state().document().setSetpoint(3, 120);
         program.prompter.answer(link::Answer::Yes);
         window.findChild<QAction*>("mnuFileDownloadData(0)")->trigger();
         QCOMPARE(board.command("get W1108"), std::optional<std::string>("4321"));
@@ -259,7 +259,7 @@ void tst_OnlineEndToEnd::programsTheTimingAndSeesItOffline() {
         // The standing resolver now reads 100; the record keeps the offset that took.
         const std::string status = board.command("pls status").value_or("");
         QVERIFY2(status.find("position 100") != std::string::npos, status.c_str());
-        const int boardOffset = window.state().CurrentSetup.PlsOffset;
+        const int boardOffset = window.state().CurrentSetup().PlsOffset;
         QVERIFY2(status.find("offset " + std::to_string(boardOffset) + ",") != std::string::npos,
                  status.c_str());
 

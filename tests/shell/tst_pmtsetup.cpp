@@ -154,10 +154,8 @@ struct PmtFixture : MainWindowFixture {
         QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
     }
 
-    int param(int number) const { return window->state().CurrentSetup.ParamValue[number]; }
-    void setParam(int number, int value) {
-        window->state().CurrentSetup.ParamValue[number] = value;
-    }
+    int param(int number) const { return window->state().CurrentSetup().ParamValue[number]; }
+    void setParam(int number, int value) { window->state().document().setParameter(number, value); }
     std::int64_t cell(const char* address) const { return *board.memory().cell(address); }
     void setCell(const char* address, std::int64_t value) {
         board.memory().setCell(address, value);
@@ -766,7 +764,7 @@ void tst_PmtSetup::saveTakesTheValueBeingTyped() {
     QCOMPARE(saved->ParamValue[54], 92);
     QCOMPARE(f->entry(6)->text(), QString("92"));
     QVERIFY(!f->entry(6)->isEditing());
-    QVERIFY(f->window->state().SavedSetup == f->window->state().CurrentSetup);
+    QVERIFY(f->window->state().SavedSetup() == f->window->state().CurrentSetup());
 }
 
 // A refused value is not saved, and neither is the old one behind the user's back: the

@@ -352,7 +352,7 @@ void tst_Report::printCommandPrintsTheWorkingSetupWhileThePleaseWaitWindowStands
     f.window->show();
     QApplication::setActiveWindow(f.window.get());
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-    f.window->state().CurrentSetup.ParamValue[12] = 1'234'567;
+    f.window->state().document().setParameter(12, 1'234'567);
     f.window->state().setFileNameCaption("[line 3.sdt]");
     const auto pdf = nextPdf();
     f.printDialogs.choosePdf(pdf, a4(QPageLayout::Landscape));

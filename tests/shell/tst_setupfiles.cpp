@@ -151,10 +151,10 @@ std::filesystem::path tst_SetupFiles::openGoodFile() {
 
 void tst_SetupFiles::startsUntitledAndExitsWithoutAsking() {
     QCOMPARE(caption(), QString("VARNOX - [unnamed]"));
-    QCOMPARE(state().gFileNamePath, qs(f->folder.path() / "*.sdt"));
-    QVERIFY(state().SetupUntitled);
-    QVERIFY(state().CurrentSetup == core::defaultSetupRecord());
-    QVERIFY(state().SavedSetup == core::defaultSetupRecord());
+    QCOMPARE(state().gFileNamePath(), qs(f->folder.path() / "*.sdt"));
+    QVERIFY(state().SetupUntitled());
+    QVERIFY(state().CurrentSetup() == core::defaultSetupRecord());
+    QVERIFY(state().SavedSetup() == core::defaultSetupRecord());
 
     trigger("mnuFileExit");
 
@@ -180,16 +180,16 @@ void tst_SetupFiles::newThenSaveRunsSaveAs() {
     QCOMPARE(testing::readFile(file).size(), 895u);
     QVERIFY(testing::readFile(file) == SetupFile::encode(core::defaultSetupRecord()));
     QCOMPARE(caption(), QString("VARNOX - [line 3.sdt]"));
-    QCOMPARE(state().gFileNameTitle, QString("line 3.sdt"));
-    QCOMPARE(state().gFileNamePath, qs(file));
-    QVERIFY(!state().SetupUntitled);
+    QCOMPARE(state().gFileNameTitle(), QString("line 3.sdt"));
+    QCOMPARE(state().gFileNamePath(), qs(file));
+    QVERIFY(!state().SetupUntitled());
 
     // Titled now: Save writes straight to the file.
-    state().CurrentSetup.ParamValue[54] = 90;
+    state().document().setParameter(54, 90);
     trigger("mnuFileSave");
     QCOMPARE(f->dialogs.requests().size(), 1u);
     QCOMPARE(SetupFile::decode(testing::readFile(file))->ParamValue[54], 90);
-    QVERIFY(state().SavedSetup == state().CurrentSetup);
+    QVERIFY(state().SavedSetup() == state().CurrentSetup());
 
     // A name typed without an extension is kept as typed.
     f->dialogs.choose(f->folder.path() / "backup");
@@ -202,7 +202,7 @@ void tst_SetupFiles::newThenSaveRunsSaveAs() {
 
 void tst_SetupFiles::openSameVersionReplacesTheRecord() {
     const auto file = writeSetup("good.sdt", goodRecord());
-    QSignalSpy replaced(&state(), &shell::ProgramState::setupReplaced);
+    QSignalSpy replaced(&state(), &shell::ProgramState::workingSetupChanged);
     state().SetupReplaced = false;
     const QDate before = QDate::currentDate();
     f->dialogs.choose(file);
@@ -219,12 +219,12 @@ void tst_SetupFiles::openSameVersionReplacesTheRecord() {
     QVERIFY(request.hideReadOnly);
     QCOMPARE(qs(request.initialName), qs(f->folder.path() / "*.sdt"));
 
-    QVERIFY(state().CurrentSetup == goodRecord());
-    QVERIFY(state().SavedSetup == goodRecord());
+    QVERIFY(state().CurrentSetup() == goodRecord());
+    QVERIFY(state().SavedSetup() == goodRecord());
     QCOMPARE(caption(), QString("VARNOX - [good.sdt]"));
-    QCOMPARE(state().gFileNamePath, qs(file));
-    QCOMPARE(state().gFileNameTitle, QString("good.sdt"));
-    QVERIFY(!state().SetupUntitled);
+    QCOMPARE(state().gFileNamePath(), qs(file));
+    QCOMPARE(state().gFileNameTitle(), QString("good.sdt"));
+    QVERIFY(!state().SetupUntitled());
     QVERIFY(state().SetupReplaced);
     QCOMPARE(replaced.count(), 1);
     const QLocale locale = QLocale::system();
@@ -253,7 +253,7 @@ void tst_SetupFiles::openOtherVersionAnsweredYes() {
 
     QVERIFY2(f->prompter.messages() == std::vector{versionQuestion("VARNOX_R1.1.0")},
              qPrintable(describe(f->prompter.messages())));
-    QVERIFY(state().CurrentSetup == olderRecord());
+    QVERIFY(state().CurrentSetup() == olderRecord());
     QCOMPARE(caption(), QString("VARNOX - [old.sdt]"));
 
     // Nothing converted, but the old tag counts as a change until saved.
@@ -282,7 +282,7 @@ void tst_SetupFiles::openOtherVersionAnsweredNoStartsOver() {
     QFETCH(bool, changed);
     const auto older = writeSetup("old.sdt", olderRecord());
     const auto good = writeSetup("good.sdt", goodRecord());
-    if (changed) state().CurrentSetup.ParamValue[54] = 90;
+    if (changed) state().document().setParameter(54, 90);
     std::vector<link::Message> expected;
     if (changed) {
         f->prompter.answer(Answer::No);
@@ -302,14 +302,14 @@ void tst_SetupFiles::openOtherVersionAnsweredNoStartsOver() {
 
     QVERIFY2(f->prompter.messages() == expected, qPrintable(describe(f->prompter.messages())));
     QCOMPARE(f->dialogs.requests().size(), 2u);
-    QVERIFY(state().CurrentSetup == goodRecord());
+    QVERIFY(state().CurrentSetup() == goodRecord());
     QCOMPARE(caption(), QString("VARNOX - [good.sdt]"));
 }
 
 void tst_SetupFiles::openOtherVersionAnsweredCancel() {
     const auto good = openGoodFile();
-    state().CurrentSetup.ParamValue[54] = 90;
-    const SetupRecord working = state().CurrentSetup;
+    state().document().setParameter(54, 90);
+    const SetupRecord working = state().CurrentSetup();
     f->prompter.answer(Answer::No);
     f->dialogs.choose(writeSetup("old.sdt", olderRecord()));
     f->prompter.answer(Answer::Cancel);
@@ -319,11 +319,11 @@ void tst_SetupFiles::openOtherVersionAnsweredCancel() {
     QVERIFY2(
         f->prompter.messages() == (std::vector{saveQuestion, versionQuestion("VARNOX_R1.1.0")}),
         qPrintable(describe(f->prompter.messages())));
-    QVERIFY(state().CurrentSetup == working);
-    QVERIFY(state().SavedSetup == goodRecord());
+    QVERIFY(state().CurrentSetup() == working);
+    QVERIFY(state().SavedSetup() == goodRecord());
     QCOMPARE(caption(), QString("VARNOX - [good.sdt]"));
-    QCOMPARE(state().gFileNamePath, qs(good));
-    QCOMPARE(state().gFileNameTitle, QString("good.sdt"));
+    QCOMPARE(state().gFileNamePath(), qs(good));
+    QCOMPARE(state().gFileNameTitle(), QString("good.sdt"));
 }
 
 void tst_SetupFiles::openedRowsAreResizedTo78_data() {
@@ -339,7 +339,7 @@ void tst_SetupFiles::openedRowsAreResizedTo78() {
 
     trigger("mnuFileOpen");
 
-    const SetupRecord& current = state().CurrentSetup;
+    const SetupRecord& current = state().CurrentSetup();
     QCOMPARE(current.ParamAddress.size(), 78u);
     QCOMPARE(current.ParamValue.size(), 78u);
     for (int row = 0; row < 78; ++row) {
@@ -347,7 +347,7 @@ void tst_SetupFiles::openedRowsAreResizedTo78() {
         QCOMPARE(qs(current.ParamAddress[row]), inTheFile ? qs(inFile.ParamAddress[row]) : "");
         QCOMPARE(current.ParamValue[row], inTheFile ? inFile.ParamValue[row] : 0);
     }
-    QVERIFY(state().SavedSetup == current);
+    QVERIFY(state().SavedSetup() == current);
     QCOMPARE(caption(), QString("VARNOX - [rows.sdt]"));
 }
 
@@ -361,7 +361,7 @@ void tst_SetupFiles::newAsksAboutChanges_data() {
 void tst_SetupFiles::newAsksAboutChanges() {
     QFETCH(int, answer);
     const auto good = openGoodFile();
-    state().CurrentSetup.ParamValue[54] = 90;
+    state().document().setParameter(54, 90);
     f->prompter.answer(static_cast<Answer>(answer));
 
     trigger("mnuFileNew");
@@ -370,18 +370,18 @@ void tst_SetupFiles::newAsksAboutChanges() {
     const int valueOnDisk = SetupFile::decode(testing::readFile(good))->ParamValue[54];
     QCOMPARE(valueOnDisk, answer == static_cast<int>(Answer::Yes) ? 90 : 75);
     if (answer == static_cast<int>(Answer::Cancel)) {
-        QCOMPARE(state().CurrentSetup.ParamValue[54], 90);
+        QCOMPARE(state().CurrentSetup().ParamValue[54], 90);
         QCOMPARE(caption(), QString("VARNOX - [good.sdt]"));
-        QVERIFY(!state().SetupUntitled);
+        QVERIFY(!state().SetupUntitled());
         return;
     }
-    QVERIFY(state().CurrentSetup == core::defaultSetupRecord());
-    QVERIFY(state().SavedSetup == core::defaultSetupRecord());
+    QVERIFY(state().CurrentSetup() == core::defaultSetupRecord());
+    QVERIFY(state().SavedSetup() == core::defaultSetupRecord());
     QCOMPARE(caption(), QString("VARNOX - [unnamed]"));
-    QVERIFY(state().SetupUntitled);
+    QVERIFY(state().SetupUntitled());
     // The Open dialog still starts at the last file.
-    QCOMPARE(state().gFileNamePath, qs(good));
-    QCOMPARE(state().gFileNameTitle, QString("good.sdt"));
+    QCOMPARE(state().gFileNamePath(), qs(good));
+    QCOMPARE(state().gFileNameTitle(), QString("good.sdt"));
 }
 
 void tst_SetupFiles::exitWithChanges_data() {
@@ -392,7 +392,7 @@ void tst_SetupFiles::exitWithChanges() {
     QFETCH(int, answer);
     QSignalSpy ended(f->window.get(), &shell::frmMDIMain::programEnded);
     const auto file = f->folder.path() / "exit.sdt";
-    state().CurrentSetup.ParamValue[54] = 90;
+    state().document().setParameter(54, 90);
     f->prompter.answer(static_cast<Answer>(answer));
     if (answer == static_cast<int>(Answer::Yes)) f->dialogs.choose(file);
 
@@ -402,7 +402,7 @@ void tst_SetupFiles::exitWithChanges() {
     if (answer == static_cast<int>(Answer::Cancel)) {
         QVERIFY(f->window->isVisible());
         QCOMPARE(ended.count(), 0);
-        QCOMPARE(state().CurrentSetup.ParamValue[54], 90);
+        QCOMPARE(state().CurrentSetup().ParamValue[54], 90);
         f->prompter.answer(Answer::Cancel);
         QVERIFY(!f->window->close());
         return;
@@ -423,7 +423,7 @@ void tst_SetupFiles::failedSaveKeepsOldFileAndUnsavedState() {
     f->dialogs.choose(file);
     f->prompter.answer(Answer::Yes);
     trigger("mnuFileOpen");
-    state().CurrentSetup.ParamValue[55] = 200;
+    state().document().setParameter(55, 200);
     f->prompter.clear();
     f->prompter.answer(Answer::Ok);
     {
@@ -441,12 +441,12 @@ void tst_SetupFiles::failedSaveKeepsOldFileAndUnsavedState() {
     QVERIFY(box.buttons == link::Buttons::Ok);
     QVERIFY2(testing::readFile(file) == old, "the old file was damaged");
     QCOMPARE(filesNamedAfter(file), 1);
-    QCOMPARE(qs(state().CurrentSetup.VersionTag), QString("VARNOX_R1.1.0"));
-    QVERIFY(state().SavedSetup == olderRecord());
+    QCOMPARE(qs(state().CurrentSetup().VersionTag), QString("VARNOX_R1.1.0"));
+    QVERIFY(state().SavedSetup() == olderRecord());
     QCOMPARE(caption(), QString("VARNOX - [old.sdt]"));
 
     // Still unsaved with the value put back: Exit asks.
-    state().CurrentSetup.ParamValue[55] = olderRecord().ParamValue[55];
+    state().document().setParameter(55, olderRecord().ParamValue[55]);
     f->prompter.clear();
     f->prompter.answer(Answer::No);
     trigger("mnuFileExit");
@@ -456,7 +456,7 @@ void tst_SetupFiles::failedSaveKeepsOldFileAndUnsavedState() {
 
 void tst_SetupFiles::failedSaveAsKeepsTheOldName() {
     const auto good = openGoodFile();
-    state().CurrentSetup.ParamValue[54] = 90;
+    state().document().setParameter(54, 90);
     f->dialogs.choose(f->folder.path() / "missing" / "new.sdt");
     f->prompter.answer(Answer::Ok);
 
@@ -466,9 +466,9 @@ void tst_SetupFiles::failedSaveAsKeepsTheOldName() {
     QVERIFY(f->prompter.messages()[0].icon == link::Icon::Critical);
     QVERIFY(qs(f->prompter.messages()[0].text).startsWith("Cannot save the set-up file "));
     QCOMPARE(caption(), QString("VARNOX - [good.sdt]"));
-    QCOMPARE(state().gFileNamePath, qs(good));
-    QCOMPARE(state().gFileNameTitle, QString("good.sdt"));
-    QVERIFY(state().SavedSetup == goodRecord());
+    QCOMPARE(state().gFileNamePath(), qs(good));
+    QCOMPARE(state().gFileNameTitle(), QString("good.sdt"));
+    QVERIFY(state().SavedSetup() == goodRecord());
 
     // Save goes to the file the caption shows.
     trigger("mnuFileSave");
@@ -477,7 +477,7 @@ void tst_SetupFiles::failedSaveAsKeepsTheOldName() {
 }
 
 void tst_SetupFiles::failedSaveAtNewKeepsTheChanges() {
-    state().CurrentSetup.ParamValue[54] = 90;
+    state().document().setParameter(54, 90);
     f->prompter.answer(Answer::Yes);
     f->dialogs.choose(f->folder.path() / "missing" / "new.sdt");
     f->prompter.answer(Answer::Ok);
@@ -487,9 +487,9 @@ void tst_SetupFiles::failedSaveAtNewKeepsTheChanges() {
     QCOMPARE(f->prompter.shown().size(), 2u);
     QVERIFY(f->prompter.messages()[0] == saveQuestion);
     QVERIFY(f->prompter.messages()[1].icon == link::Icon::Critical);
-    QCOMPARE(state().CurrentSetup.ParamValue[54], 90);
-    QVERIFY(state().SetupUntitled);
-    QCOMPARE(state().gFileNamePath, qs(f->folder.path() / "*.sdt"));
+    QCOMPARE(state().CurrentSetup().ParamValue[54], 90);
+    QVERIFY(state().SetupUntitled());
+    QCOMPARE(state().gFileNamePath(), qs(f->folder.path() / "*.sdt"));
     QCOMPARE(caption(), QString("VARNOX - [unnamed]"));
 
     // Untitled still: Save runs Save As.
@@ -518,7 +518,7 @@ void tst_SetupFiles::damagedFileIsRefused() {
     const auto good = openGoodFile();
     state().gUploadNOW = "before";
     state().SetupReplaced = false;
-    QSignalSpy replaced(&state(), &shell::ProgramState::setupReplaced);
+    QSignalSpy replaced(&state(), &shell::ProgramState::workingSetupChanged);
     const auto bad = f->folder.path() / "bad.sdt";
     testing::writeFile(bad, bytes.toStdString());
     f->dialogs.choose(bad);
@@ -532,11 +532,11 @@ void tst_SetupFiles::damagedFileIsRefused() {
              qPrintable(qs(box.text)));
     QCOMPARE(qs(box.title), QString("VARNOX"));
     QVERIFY(box.buttons == link::Buttons::Ok);
-    QVERIFY(state().CurrentSetup == goodRecord());
-    QVERIFY(state().SavedSetup == goodRecord());
+    QVERIFY(state().CurrentSetup() == goodRecord());
+    QVERIFY(state().SavedSetup() == goodRecord());
     QCOMPARE(caption(), QString("VARNOX - [good.sdt]"));
-    QCOMPARE(state().gFileNamePath, qs(good));
-    QCOMPARE(state().gFileNameTitle, QString("good.sdt"));
+    QCOMPARE(state().gFileNamePath(), qs(good));
+    QCOMPARE(state().gFileNameTitle(), QString("good.sdt"));
     QCOMPARE(state().gUploadNOW, QString("before"));
     QVERIFY(!state().SetupReplaced);
     QCOMPARE(replaced.count(), 0);

@@ -171,18 +171,16 @@ void tst_ShiftData::onlinePassReadsOnlyTheSelectedTabsCells() {
 void tst_ShiftData::offlineShowsTheRecordGreyedEvenWithOfflineEditing() {
     ShiftData f;
     f.setBoard({{"W1050", 999}});
-    auto& values = f.window->state().CurrentSetup.ParamValue;
-    for (int n = 0; n < 40; ++n) values[n] = 100 * n;
-    values[0] = 1234567;
-    f.window->state().announceWorkingSetupChanged();
+    core::SetupDocument& setup = f.window->state().document();
+    for (int n = 0; n < 40; ++n) setup.setParameter(n, 100 * n);
+    setup.setParameter(0, 1234567);
     STEP_COMPARE_IN(f.window.get(), f.text(0), QString("1,234,567"));
     for (int n = 1; n < 40; ++n) {
         QCOMPARE(f.text(n), QString("%L1").arg(100 * n));
         QVERIFY(!f.box(n)->isEnabled());
     }
     f.window->state().setOfflineEditing(true);
-    values[39] = 5;
-    f.window->state().announceWorkingSetupChanged();
+    setup.setParameter(39, 5);
     STEP_COMPARE_IN(f.window.get(), f.text(39), QString("5"));
     for (const char* name : {"lblData(0)", "lblDescription(0)", "cmdResetRejects", "cmdEndofShift",
                              "fraCurrentShift", "fraLastShift"}) {

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "../support/MainWindowFixture.h"
+#include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
 #include "screens/ScreenControls.h"
 #include "shell/EntryBox.h"
@@ -101,7 +102,7 @@ struct TimingFixture : testing::MainWindowFixture {
             ->text();
     }
     QString cfg(int i) const { return control<QLabel>(indexed("lblPLSCfg", i))->text(); }
-    std::int16_t setpoint(int i) const { return window->state().CurrentSetup.Setpoint[i]; }
+    std::int16_t setpoint(int i) const { return window->state().CurrentSetup().Setpoint[i]; }
 
     void type(EntryBox* box, const QString& text) {
         QTest::mouseClick(box, Qt::LeftButton);
@@ -254,13 +255,16 @@ void tst_Timing::enablingFollowsTheModeAndOfflineEditing() {
 }
 
 void tst_Timing::offlineDisplayShowsTheRecordAndFollowsItsReplacement() {
-    core::SetupRecord& record = f->window->state().CurrentSetup;
+    core::SetupRecord record = core::defaultSetupRecord();
     record.Setpoint[2] = 40;
     record.Setpoint[10] = 90;
     record.PlsOffset = 17;
     record.ChannelCount = 8;
     record.Advance[7] = 12;
-    f->window->state().announceSetupReplaced();  // as File > Open does
+    const auto file = f->folder.path() / "replacement.sdt";
+    testing::writeFile(file, core::SetupFile::encode(record));
+    f->dialogs.choose(file);
+    f->find<QAction>("mnuFileOpen")->trigger();
     STEP_COMPARE_IN(f->window.get(), f->entry(2)->text(), QString("40"));
     QCOMPARE(f->entry(18)->text(), QString("90"));
     QCOMPARE(f->panel(1), QString("RPM: -"));
@@ -561,8 +565,8 @@ void tst_Timing::failedRecallShowsDashesAndItsBox() {
 void tst_Timing::clearChannelOnlineClearsAndStoresTheRecall() {
     f->pls.setSingleSetpoint(4, 30, 60);
     QVERIFY(f->goOnline());
-    f->window->state().CurrentSetup.Setpoint[3] = 100;
-    f->window->state().CurrentSetup.Setpoint[11] = 200;
+    f->window->state().document().setSetpoint(3, 100);
+    f->window->state().document().setSetpoint(11, 200);
     f->tmg(1)->setText("3");
     f->prompter.answer(link::Answer::Yes);
     f->button("cmdClearChan")->click();
@@ -588,9 +592,9 @@ void tst_Timing::clearChannelOnlineClearsAndStoresTheRecall() {
 }
 
 void tst_Timing::clearChannelOfflineTouchesOnlyTheRecord() {
-    core::SetupRecord& record = f->window->state().CurrentSetup;
-    record.Setpoint[6] = 11;
-    record.Setpoint[14] = 22;
+    const core::SetupRecord& record = f->window->state().CurrentSetup();
+    f->window->state().document().setSetpoint(6, 11);
+    f->window->state().document().setSetpoint(14, 22);
     f->find<QAction>("mnuEditOfflineEditing")->trigger();
     STEP_COMPARE_IN(f->window.get(), f->entry(6)->text(), QString("11"));
     f->tmg(1)->setText("6");
@@ -614,9 +618,8 @@ void tst_Timing::failedClearAsksAgainOrShowsDashes() {
     const auto unable = box("Unable to Clear Channel", "Clear Channel", link::Icon::Question,
                             link::Buttons::RetryCancel);
     QVERIFY(f->goOnline());
-    core::SetupRecord& record = f->window->state().CurrentSetup;
-    record.Setpoint[3] = 100;
-    record.Setpoint[11] = 200;
+    f->window->state().document().setSetpoint(3, 100);
+    f->window->state().document().setSetpoint(11, 200);
     f->tmg(1)->setText("3");
     f->takeEvents();
 
@@ -748,12 +751,12 @@ void tst_Timing::setOffsetAnsweredNoOrRefusedSetsTheBoxToZero() {
     f->prompter.answer(link::Answer::Yes);
     f->prompter.answer(link::Answer::Ok);
     f->prompter.answer(link::Answer::Ok);
-    const std::int16_t offsetBefore = f->window->state().CurrentSetup.PlsOffset;
+    const std::int16_t offsetBefore = f->window->state().CurrentSetup().PlsOffset;
     f->button("cmdSetOffset")->click();
     QCOMPARE(f->prompter.messages().back(), box("Unable to Successfully Set the Resolver Offset",
                                                 "Resolver Offset", link::Icon::Critical));
     QCOMPARE(f->tmg(0)->text(), QString("0"));
-    QCOMPARE(f->window->state().CurrentSetup.PlsOffset, offsetBefore);
+    QCOMPARE(f->window->state().CurrentSetup().PlsOffset, offsetBefore);
     QCOMPARE(f->takeEvents(), Events{});
 }
 
@@ -765,7 +768,7 @@ void tst_Timing::setOffsetStoresTheOffsetTheBoardHolds() {
     f->prompter.answer(link::Answer::Yes);
     f->button("cmdSetOffset")->click();
     QCOMPARE(f->takeEvents(), Events{"offset 110"});
-    QCOMPARE(f->window->state().CurrentSetup.PlsOffset, std::int16_t(110));
+    QCOMPARE(f->window->state().CurrentSetup().PlsOffset, std::int16_t(110));
     QCOMPARE(f->tmg(0)->text(), QString("0"));
     STEP_COMPARE_IN(f->window.get(), f->panel(3), QString("Offset: 110"));
     f->find<QAction>("mnuViewOffline")->trigger();
@@ -774,11 +777,11 @@ void tst_Timing::setOffsetStoresTheOffsetTheBoardHolds() {
 }
 
 void tst_Timing::resetPlsConfigSendsTheRecordsConfiguration() {
-    core::SetupRecord& record = f->window->state().CurrentSetup;
-    record.PlsProgram = 3;
-    record.ChannelCount = 8;
-    record.Advance = {1, 2, 3, 4, 5, 6, 7, 8};
-    record.ScaleFactor = 360;
+    core::SetupDocument& setup = f->window->state().document();
+    setup.setPlsProgram(3);
+    setup.setChannelCount(8);
+    for (int c = 0; c < 8; ++c) setup.setAdvance(c, std::int16_t(c + 1));
+    setup.setScaleFactor(360);
     QVERIFY(f->goOnline());
     f->takeEvents();
     f->button("cmdResetPLSConfig")->click();
@@ -805,18 +808,19 @@ void tst_Timing::resetPlsConfigFailureShowsDashesOnCancel() {
 }
 
 void tst_Timing::resetPlsConfigRetryWritesAgain() {
-    core::SetupRecord& record = f->window->state().CurrentSetup;
-    record.PlsProgram = 2;
-    record.ChannelCount = 6;
-    record.Advance = {1, 2, 3, 4, 5, 6, 7, 300};
-    record.ScaleFactor = 360;
+    core::SetupDocument& setup = f->window->state().document();
+    setup.setPlsProgram(2);
+    setup.setChannelCount(6);
+    for (int c = 0; c < 7; ++c) setup.setAdvance(c, std::int16_t(c + 1));
+    setup.setAdvance(7, 300);
+    setup.setScaleFactor(360);
     QVERIFY(f->goOnline());
     f->takeEvents();
     // The link refuses the record's value before anything is sent; Retry writes the record
     // as it stands by then.
     f->prompter.answer(link::Answer::Ok);
     f->prompter.respond([&](const link::Message&) {
-        record.Advance[7] = 8;
+        setup.setAdvance(7, 8);
         return link::Answer::Retry;
     });
     const auto shown = f->prompter.messages().size();
@@ -855,9 +859,8 @@ void tst_Timing::downloadWhileOnlineRecallsAllEightChannels() {
 // runs (events run between its rows), then it recalls what the download wrote.
 void tst_Timing::downloadFromTheMenuKeepsTheWindowOffTheBoardUntilItEnds() {
     QVERIFY(f->goOnline());
-    auto& setpoints = f->window->state().CurrentSetup.Setpoint;
-    setpoints[4] = 30;
-    setpoints[12] = 60;
+    f->window->state().document().setSetpoint(4, 30);
+    f->window->state().document().setSetpoint(12, 60);
     f->events.hook = [] { QCoreApplication::processEvents(); };
     f->prompter.answer(link::Answer::Yes);
     const auto sent = f->port.sentBytes().size();

@@ -137,7 +137,7 @@ void tst_Transfers::uploadFillsTheRecordAndCountsAsUnsaved() {
 
     f.action("mnuFileUploadData(1)")->trigger();
 
-    QCOMPARE(f.window->state().CurrentSetup.ParamValue[54], 91);
+    QCOMPARE(f.window->state().CurrentSetup().ParamValue[54], 91);
     QCOMPARE(changed.count(), 1);
     QVERIFY(!f.window->state().gUploadNOW.isEmpty());
     QCOMPARE(f.lastLabel, QString("Uploading K6230 CAL Parameters, Please Standby..."));
@@ -148,15 +148,15 @@ void tst_Transfers::uploadFillsTheRecordAndCountsAsUnsaved() {
     f.prompter.answer(link::Answer::Cancel);
     f.action("mnuFileNew")->trigger();
     QCOMPARE(f.prompter.messages().back().text, std::string("Save Changes to File?"));
-    QCOMPARE(f.window->state().CurrentSetup.ParamValue[54], 91);
+    QCOMPARE(f.window->state().CurrentSetup().ParamValue[54], 91);
 }
 
 void tst_Transfers::downloadProgramsTheBoardAndMarksTheTimingDownloaded() {
     TransferFixture f;
-    auto& record = f.window->state().CurrentSetup;
-    record.ParamValue[12] = 123456;  // D1100, the current shift's good cans
-    record.Setpoint[3] = 100;
-    record.Setpoint[11] = 200;
+    core::SetupDocument& setup = f.window->state().document();
+    setup.setParameter(12, 123456);  // D1100, the current shift's good cans
+    setup.setSetpoint(3, 100);
+    setup.setSetpoint(11, 200);
     f.action("mnuViewOnline")->trigger();
     f.prompter.answer(link::Answer::Yes);
 
@@ -225,7 +225,7 @@ void tst_Transfers::portThatCannotOpenEndsWithTheErrorBox() {
 
 void tst_Transfers::exportWritesTheFileAndRemembersThePath() {
     TransferFixture f;
-    f.window->state().CurrentSetup.ParamValue[13] = -5;
+    f.window->state().document().setParameter(13, -5);
     const auto file = f.folder.path() / "shift.txt";
     f.dialogs.choose(file);
     f.dialogs.cancel();
