@@ -4,7 +4,7 @@ namespace varnox::core {
 
 bool cableReadsRight(link::RSComm& link, CablePort port) {
     const bool prog = port == CablePort::Prog;
-    return link.RSRead(prog ? "B595" : "B95") == (prog ? "170" : "85");
+    return link.readCell(prog ? "B595" : "B95").value == (prog ? 170 : 85);
 }
 
 link::Message connectCableMessage(CablePort port) {
@@ -16,7 +16,6 @@ link::Message connectCableMessage(CablePort port) {
 CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port) {
     if (cableReadsRight(link, port)) return CableCheck::OnPort;
     if (prompter.ask(connectCableMessage(port)) != link::Answer::Cancel) return CableCheck::Retry;
-    link.OnlineMode = false;
     return CableCheck::Cancelled;
 }
 
