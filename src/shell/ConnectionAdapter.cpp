@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace varnox::shell {
 

@@ -92,6 +92,26 @@ TEST_F(Connection, AFailedLinkTakesTheProgramOfflineOnceItIsNoticed) {
     EXPECT_FALSE(connection.linkFailed());
 }
 
+// The target board window's Go Online forgets the failure even when the port stays closed
+// (the settings box was cancelled): the status bar then says OFFLINE, not comm fault.
+TEST_F(Connection, GoingOnlineAfreshForgetsAnEarlierFailureEvenWhenThePortStaysClosed) {
+    connection.goOnline();
+    failTheLink();
+    connection.goOffline();
+    for (const bool afresh : {false, true}) {
+        SCOPED_TRACE(afresh ? "afresh" : "from the menu");
+        writeFile(folder.path() / "Support" / "RSPort.cfg", "x\r\n");
+        prompter.answer(link::Answer::Cancel);
+        if (afresh) {
+            connection.goOnlineAfresh();
+        } else {
+            connection.goOnline();
+        }
+        EXPECT_FALSE(connection.online());
+        EXPECT_EQ(connection.linkFailed(), !afresh);
+    }
+}
+
 TEST_F(Connection, CableCheckAsksUntilTheUserGivesUpAndThenGoesOffline) {
     connection.goOnline();
     EXPECT_TRUE(connection.cableOnPort(core::CablePort::Prog));
