@@ -13,12 +13,12 @@ std::optional<std::vector<std::string>> readAll(link::RSComm& link,
                                                 const std::vector<std::string>& addresses) {
     std::vector<std::string> values;
     for (const auto& address : addresses) {
-        const std::string value = link.RawRead(address);
-        if (value.empty()) {
+        const link::BoardRead read = link.readCell(address);
+        if (!read.value) {
             fail("cannot read " + address, exitFailure);
             return std::nullopt;
         }
-        values.push_back(value);
+        values.push_back(read.text());
     }
     return values;
 }

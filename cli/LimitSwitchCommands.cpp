@@ -11,35 +11,33 @@ namespace {
 
 using link::RSComm;
 
-const std::string readFailed = std::to_string(link::LimitSwitch::ReadFailed);
-
 // "scale 360" and the like; nothing (reported) when a read failed.
 std::optional<std::vector<std::string>> valueLines(RSComm& link) {
-    const std::pair<const char*, std::string (RSComm::*)()> values[] = {
-        {"scale", &RSComm::PLSScaleFactor},
-        {"offset", &RSComm::PLSOffset},
-        {"position", &RSComm::PLSPos},
-        {"rpm", &RSComm::PLSRpm}};
+    using Value = link::LimitSwitch::Value;
+    const std::pair<const char*, Value> values[] = {{"scale", Value::ScaleFactor},
+                                                    {"offset", Value::Offset},
+                                                    {"position", Value::Position},
+                                                    {"rpm", Value::Speed}};
     std::vector<std::string> lines;
-    for (const auto& [name, read] : values) {
-        const std::string value = (link.*read)();
-        if (link.CommError || value == readFailed) {
+    for (const auto& [name, value] : values) {
+        const link::BoardRead read = link.readLimitSwitch(value);
+        if (!read.value) {
             fail(std::string("cannot read the limit switch's ") + name, exitFailure);
             return std::nullopt;
         }
-        lines.push_back(name + (" " + value));
+        lines.push_back(name + (" " + read.text()));
     }
     return lines;
 }
 
 std::optional<std::string> configLine(RSComm& link) {
-    const auto config = link.PLSConfigUpload();
-    if (link.CommError) {
+    const auto config = link.readLimitSwitchConfig();
+    if (!config.values) {
         fail("cannot read the limit switch's configuration", exitFailure);
         return std::nullopt;
     }
     std::string line = "config";
-    for (const int value : config) line += " " + std::to_string(value);
+    for (const int value : *config.values) line += " " + std::to_string(value);
     return line;
 }
 

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "BoardCells.h"
-#include "link/Numbers.h"
 
 namespace varnox::core {
 namespace {
@@ -58,11 +57,11 @@ bool bitSet(std::int64_t value, int bit) {
     return (value & (std::int64_t{1} << bit)) != 0;
 }
 
-// The reply as the 32-bit number the board's cells fit in; text that is no number reads 0.
-std::int64_t replyValue(const std::string& reply) {
+// The reply as the 32-bit number the board's cells fit in; a read that failed reads 0.
+std::int64_t replyValue(const link::BoardRead& reply) {
     constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    return std::clamp(link::leadingInteger(reply), low, high);
+    return std::clamp(reply.value.value_or(0), low, high);
 }
 
 }  // namespace
@@ -102,11 +101,12 @@ PollOutcome AlarmPoll::tick(link::RSComm& link, bool pmtWindowShown) {
     // A link already known to be broken is not asked; its address decodes as 0.
     std::int64_t value = 0;
     if (!link.CommError) {
-        value = replyValue(link.RSRead(m_pollTable[m_pollIndex]));
-        if (link.CommError) {
+        const link::BoardRead reply = link.readCell(m_pollTable[m_pollIndex]);
+        if (reply.linkFailed) {
             outcome.ended = true;
             return outcome;
         }
+        value = replyValue(reply);
     }
 
     if (!decode(value, pmtWindowShown, outcome)) {

@@ -6,8 +6,8 @@ namespace varnox::core {
 
 bool cableReadsRight(link::RSComm& link, CablePort port) {
     const bool prog = port == CablePort::Prog;
-    return link.RSRead(prog ? cells::progPortIdentity : cells::calPortIdentity) ==
-           (prog ? "170" : "85");
+    return link.readCell(prog ? cells::progPortIdentity : cells::calPortIdentity).value ==
+           (prog ? 170 : 85);
 }
 
 link::Message connectCableMessage(CablePort port) {
@@ -19,7 +19,6 @@ link::Message connectCableMessage(CablePort port) {
 CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port) {
     if (cableReadsRight(link, port)) return CableCheck::OnPort;
     if (prompter.ask(connectCableMessage(port)) != link::Answer::Cancel) return CableCheck::Retry;
-    link.OnlineMode = false;
     return CableCheck::Cancelled;
 }
 

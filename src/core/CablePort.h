@@ -22,7 +22,7 @@ bool cableReadsRight(link::RSComm& link, CablePort port);
 link::Message connectCableMessage(CablePort port);
 
 // Reads the identity cell; on a mismatch asks the user to move the cable. On Cancel the
-// link's OnlineMode is cleared; the caller applies it.
+// caller takes the program OFFLINE.
 CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port);
 
 }  // namespace varnox::core

@@ -164,9 +164,9 @@ bool ParameterTransfer::transferRow(int row, SetupRecord& record) {
     const std::string& address = record.ParamAddress[static_cast<std::size_t>(row)];
     std::int32_t& value = record.ParamValue[static_cast<std::size_t>(row)];
     if (isUpload(m_request)) {
-        const std::string read = m_link.RawRead(address);
-        if (read.empty()) return false;
-        value = asInt32(link::leadingInteger(read));
+        const link::BoardRead read = m_link.readCell(address);
+        if (!read.value) return false;
+        value = asInt32(*read.value);
         return true;
     }
     return m_link.RSWrite(address, link::numberText(value)) == link::WriteResult::Written;
@@ -188,20 +188,22 @@ void ParameterTransfer::uploadTiming(SetupRecord& record) {
 
 // Values that could not be read are not stored.
 void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
-    const auto config = m_link.PLSConfigUpload();
-    if (m_link.CommError) return;
-    record.ChannelCount = static_cast<std::int16_t>(config[0]);
-    record.PlsProgram = static_cast<std::int16_t>(config[1]);
-    for (int c = 0; c < channels; ++c) record.Advance[c] = static_cast<std::int16_t>(config[c + 2]);
-    for (auto [read, field] : {std::pair{&link::RSComm::PLSScaleFactor, &record.ScaleFactor},
-                               std::pair{&link::RSComm::PLSOffset, &record.PlsOffset}}) {
-        const std::int64_t value = link::leadingInteger((m_link.*read)());
-        if (m_link.CommError) return;
-        if (value == link::LimitSwitch::ReadFailed) {
-            m_transferFailed = true;
+    const auto config = m_link.readLimitSwitchConfig();
+    if (!config.values) return;
+    const auto& values = *config.values;
+    record.ChannelCount = static_cast<std::int16_t>(values[0]);
+    record.PlsProgram = static_cast<std::int16_t>(values[1]);
+    for (int c = 0; c < channels; ++c) record.Advance[c] = static_cast<std::int16_t>(values[c + 2]);
+    using Value = link::LimitSwitch::Value;
+    for (auto [value, field] : {std::pair{Value::ScaleFactor, &record.ScaleFactor},
+                                std::pair{Value::Offset, &record.PlsOffset}}) {
+        const link::BoardRead read = m_link.readLimitSwitch(value);
+        if (!read.value) {
+            // A failed link has told the user already and ends the transfer by itself.
+            if (!read.linkFailed) m_transferFailed = true;
             return;
         }
-        *field = static_cast<std::int16_t>(value);
+        *field = static_cast<std::int16_t>(*read.value);
     }
 }
 

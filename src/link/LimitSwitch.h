@@ -24,6 +24,13 @@ public:
     using ConfigUpload = std::array<int, ConfigUploadSize>;
     using ConfigDownload = std::array<int, ConfigDownloadSize>;
 
+    // A configuration upload: the values, or none when it failed (the user has been warned);
+    // `linkFailed` as for a board read.
+    struct ConfigRead {
+        std::optional<ConfigUpload> values;
+        bool linkFailed = false;
+    };
+
     // The 16-bit values the board reports, by the mode byte that reads them.
     enum class Value : std::uint8_t { ScaleFactor = 24, Offset = 40, Position = 72, Speed = 88 };
 

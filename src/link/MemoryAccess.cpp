@@ -74,6 +74,12 @@ std::optional<std::int64_t> MemoryAccess::read(std::string_view Add) {
     return decodeCell(*address, data);
 }
 
+BoardRead MemoryAccess::readCell(std::string_view Add) {
+    BoardRead result{read(Add)};
+    result.linkFailed = m_exchange.CommError;
+    return result;
+}
+
 // ---- write --------------------------------------------------------------------------------
 
 WriteResult MemoryAccess::write(std::string_view Add, std::string_view DataValue) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "BoardAddress.h"
+#include "BoardRead.h"
 #include "ByteExchange.h"
 
 namespace varnox::link {
@@ -22,6 +23,8 @@ public:
 
     // The cell's value; nothing on any failure (an echo mismatch included).
     std::optional<std::int64_t> read(std::string_view Add);
+    // The same read, telling a failed link from a read that only went wrong.
+    BoardRead readCell(std::string_view Add);
     WriteResult write(std::string_view Add, std::string_view DataValue);
 
 private:

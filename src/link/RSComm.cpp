@@ -114,10 +114,15 @@ std::string RSComm::RSRead(std::string_view Add) {
 }
 
 std::string RSComm::RawRead(std::string_view Add) {
+    return readCell(Add).text();
+}
+
+// A refused read fails as the operation under way does: during its no-reply box the link
+// has failed already.
+BoardRead RSComm::readCell(std::string_view Add) {
     OperationScope scope(*this);
-    if (scope.refused()) return {};
-    const auto value = m_memory.read(Add);
-    return value ? std::to_string(*value) : std::string{};
+    if (scope.refused()) return {std::nullopt, CommError};
+    return m_memory.readCell(Add);
 }
 
 IdentityArea RSComm::ReadIdentityArea() {
@@ -150,10 +155,24 @@ RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataV
 
 // ---- limit switch -----------------------------------------------------------------------
 
-std::string RSComm::limitSwitchValue(LimitSwitch::Value value) {
+BoardRead RSComm::readLimitSwitch(LimitSwitch::Value value) {
     OperationScope scope(*this);
-    if (scope.refused()) return std::to_string(LimitSwitch::ReadFailed);
-    return std::to_string(m_limitSwitch.read(value));
+    if (scope.refused()) return {std::nullopt, CommError};
+    const int read = m_limitSwitch.read(value);
+    if (read == LimitSwitch::ReadFailed) return {std::nullopt, CommError};
+    return {read, false};
+}
+
+LimitSwitch::ConfigRead RSComm::readLimitSwitchConfig() {
+    OperationScope scope(*this);
+    if (scope.refused()) return {std::nullopt, CommError};
+    const LimitSwitch::ConfigUpload values = m_limitSwitch.configUpload();
+    if (CommError) return {std::nullopt, true};
+    return {values, false};
+}
+
+std::string RSComm::limitSwitchValue(LimitSwitch::Value value) {
+    return std::to_string(readLimitSwitch(value).value.value_or(LimitSwitch::ReadFailed));
 }
 
 std::string RSComm::PLSScaleFactor() {

@@ -46,7 +46,9 @@ public:
     void CloseRSComm();
     std::filesystem::path CommSettingsFile() const;
 
-    // The cell's value as decimal text; "0" on failure (CommError tells a reported failure).
+    // The cell's value, or none and whether the link failed on the way.
+    BoardRead readCell(std::string_view Add);
+    // The cell's value as decimal text; "0" on failure.
     std::string RSRead(std::string_view Add);
     // Writes the decimal text `DataValue` into the cell; refused entries are boxed. Callers
     // that only need the board written may ignore the result.
@@ -74,6 +76,9 @@ public:
     static std::int64_t Dec2Octal(int DecNum) { return link::Dec2Octal(DecNum); }
     static std::int64_t Octal2Dec(int OctNum) { return link::Octal2Dec(OctNum); }
 
+    // The limit switch's value, or none and whether the link failed on the way.
+    BoardRead readLimitSwitch(LimitSwitch::Value value);
+    LimitSwitch::ConfigRead readLimitSwitchConfig();
     // The limit switch. Values are decimal text, "-9999" when the read failed.
     std::string PLSScaleFactor();
     std::string PLSOffset();

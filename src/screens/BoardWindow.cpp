@@ -27,10 +27,7 @@ Pace BoardWindow::serviceStep() {
 
 Pace BoardWindow::cycleStart() {
     const link::RSComm& link = m_context.link;
-    if (link.CommError) {
-        m_portOk = false;
-        m_context.goOffline();
-    }
+    if (m_context.connection.offlineIfLinkFailed()) m_portOk = false;
     // After a link alert the cable is checked again.
     if (linkAlertedSinceLastLook()) m_portOk = false;
     if (link.OnlineMode) {
@@ -67,9 +64,10 @@ void BoardWindow::offlineState() {
 
 BoardWindow::PassRead BoardWindow::readForPass(std::string_view address) {
     link::RSComm& link = m_context.link;
+    const link::BoardRead cell = link.readCell(address);
     PassRead read;
-    read.text = link.RawRead(address);
-    read.stop = link.CommError || link.CommErrorAlert;
+    read.text = cell.text();
+    read.stop = cell.linkFailed || link.CommErrorAlert;
     return read;
 }
 

@@ -75,9 +75,9 @@ void PlsConfigTab::show(int index, const QString& text) {
 void PlsConfigTab::showBoardConfig() {
     link::RSComm& link = m_context.link;
     if (!link.OnlineMode) return;
-    const auto config = link.PLSConfigUpload();
-    if (link.CommError) return;
-    for (int i = 0; i < valueCount; ++i) show(i, QString::number(config[i]));
+    const auto config = link.readLimitSwitchConfig();
+    if (!config.values) return;
+    for (int i = 0; i < valueCount; ++i) show(i, QString::number((*config.values)[i]));
 }
 
 void PlsConfigTab::showRecordConfig() {

@@ -160,9 +160,9 @@ void TimingStatus::setOffsetCommand() {
         m_offset->showValue(0);
         return;
     }
-    const long long offset = link::leadingInteger(link.PLSOffset());
-    if (link.CommError || offset == link::LimitSwitch::ReadFailed) return;
-    m_context.state.document().setPlsOffset(static_cast<std::int16_t>(offset));
+    const link::BoardRead offset = link.readLimitSwitch(link::LimitSwitch::Value::Offset);
+    if (!offset.value) return;
+    m_context.state.document().setPlsOffset(static_cast<std::int16_t>(*offset.value));
 }
 
 }  // namespace varnox::screens

@@ -172,20 +172,17 @@ bool frmMain::readPassItem(int box) {
             lblDisplay[box]->setText(shell::groupedNumber(read.value()));
             return true;
         case OffsetBox: {
-            const std::string sign = link.RawRead(core::parameterAddress(offsetSignParameter));
-            if (link.CommError) return false;
-            if (!sign.empty()) {
-                lblDisplay[box]->setText(shell::signedText(link::leadingInteger(sign), text));
-            }
+            const link::BoardRead sign = link.readCell(core::parameterAddress(offsetSignParameter));
+            if (sign.linkFailed) return false;
+            if (sign.value) lblDisplay[box]->setText(shell::signedText(*sign.value, text));
             return true;
         }
         case CpmBox: {
             lblDisplay[box]->setText(text);
-            const std::string calibrationAllowed = link.RawRead(cells::calibrationAllowed);
-            if (!calibrationAllowed.empty()) {
-                cmdCalibratePMT->setEnabled(link::leadingInteger(calibrationAllowed) > 0);
-            }
-            return !link.CommError;
+            const link::BoardRead calibrationAllowed = link.readCell(cells::calibrationAllowed);
+            if (calibrationAllowed.value)
+                cmdCalibratePMT->setEnabled(*calibrationAllowed.value > 0);
+            return !calibrationAllowed.linkFailed;
         }
         default:
             lblDisplay[box]->setText(text);

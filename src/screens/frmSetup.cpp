@@ -226,10 +226,11 @@ void frmSetup::writeAutoOffset(bool checked, int disableBit) {
     }
     link::RSComm& link = m_context.link;
     if (link.CommError) return;
-    const std::string goodCanValue = link.RawRead(core::parameterAddress(goodCanValueParameter));
+    const link::BoardRead goodCanValue =
+        link.readCell(core::parameterAddress(goodCanValueParameter));
     // A failed read: the record keeps what it holds.
-    if (link.CommError || link.CommErrorAlert || goodCanValue.empty()) return;
-    setParameter(goodCanValueParameter, link::leadingInteger(goodCanValue));
+    if (goodCanValue.linkFailed || link.CommErrorAlert || !goodCanValue.value) return;
+    setParameter(goodCanValueParameter, *goodCanValue.value);
     if (parameter(goodCanValueParameter) < lowestGoodCanValue) {
         writeParameter(goodCanValueParameter, lowestGoodCanValue);
     }

@@ -205,11 +205,8 @@ void frmTargetBoard::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmTargetBoard::goOnline() {
-    link::RSComm& link = m_context.link;
-    if (link.OnlineMode) return;
-    link.CommError = false;
-    link.OnlineMode = true;
-    if (m_context.applyOnlineMode) m_context.applyOnlineMode();
+    if (m_context.connection.online()) return;
+    m_context.connection.goOnlineAfresh();
     m_loop->wake();
 }
 

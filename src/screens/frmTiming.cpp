@@ -100,10 +100,7 @@ Pace frmTiming::serviceStep() {
 Pace frmTiming::cycleStart() {
     link::RSComm& link = m_context.link;
     shell::ProgramState& state = m_context.state;
-    if (link.CommError) {
-        m_onlineBuilt = false;
-        m_context.goOffline();
-    }
+    if (m_context.connection.offlineIfLinkFailed()) m_onlineBuilt = false;
     // A link alert: the display is built again.
     if (linkAlertedSinceLastLook()) m_onlineBuilt = false;
     if (link.OnlineMode) {

@@ -1,7 +1,6 @@
 #include "ProgramDownloadCommand.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 #include "TargetBoardCommand.h"
 #include "frmDownloadProg.h"
@@ -11,26 +10,10 @@ namespace {
 
 const char* const crlf = "\r\n";
 
-// The poll would read the board between two records of the dump.
-class PollStopped {
-public:
-    explicit PollStopped(QTimer* poll) : m_poll(poll) { m_poll->stop(); }
-    ~PollStopped() { m_poll->start(); }
-    PollStopped(const PollStopped&) = delete;
-    PollStopped& operator=(const PollStopped&) = delete;
-
-private:
-    QTimer* m_poll;
-};
-
 }  // namespace
 
-ProgramDownloadCommand::ProgramDownloadCommand(ShellContext& context, QWidget* mainWindow,
-                                               QTimer* pollTimer, std::function<void()> goOnline)
-    : m_context(context),
-      m_mainWindow(mainWindow),
-      m_pollTimer(pollTimer),
-      m_goOnline(std::move(goOnline)) {}
+ProgramDownloadCommand::ProgramDownloadCommand(ShellContext& context, QWidget* mainWindow)
+    : m_context(context), m_mainWindow(mainWindow) {}
 
 void ProgramDownloadCommand::SelectProgramFile() {
     if (!onlineOrSwitched()) return;
@@ -40,18 +23,19 @@ void ProgramDownloadCommand::SelectProgramFile() {
     if (!m_context.link.ValidProgram()) return;
     if (!confirmDownload(QFileInfo(QString::fromStdString(*chosen)).fileName())) return;
     runDump();
-    m_context.applyOnlineMode();
+    // The dump leaves the link's mode as the board's state requires.
+    m_context.connection.applyMode();
 }
 
 // The command goes on whatever came of going ONLINE: the dump itself refuses an offline link.
 bool ProgramDownloadCommand::onlineOrSwitched() {
-    if (m_context.link.OnlineMode) return true;
+    if (m_context.connection.online()) return true;
     const link::Answer answer =
         m_context.prompter.ask({std::string("Program is Currently OFFLINE") + crlf + crlf +
                                     "Do You Wish to Switch to ONLINE MODE to Continue?",
                                 "Program Offline", link::Icon::Question, link::Buttons::YesNo});
     if (answer != link::Answer::Yes) return false;
-    m_goOnline();
+    m_context.connection.goOnline();
     return true;
 }
 
@@ -64,7 +48,8 @@ bool ProgramDownloadCommand::confirmDownload(const QString& fileName) {
 }
 
 void ProgramDownloadCommand::runDump() {
-    const PollStopped pollStopped(m_pollTimer);
+    // The poll would read the board between two records of the dump.
+    const core::Connection::Hold hold = m_context.connection.hold(core::HoldOff::Poll);
     frmDownloadProg window(m_context, m_mainWindow);
     window.exec();
 }

@@ -1,23 +1,17 @@
 #pragma once
 
-#include <functional>
-
 #include "ShellContext.h"
 
-class QTimer;
 class QWidget;
 
 namespace varnox::shell {
 
 // File > Download Program: going ONLINE when asked to, choosing the program file, checking
 // its set, the last question, and the dump in its progress window with the background poll
-// switched off.
+// held off the board.
 class ProgramDownloadCommand {
 public:
-    // `pollTimer` is the main window's background poll; `goOnline` does what View > Online
-    // Data does.
-    ProgramDownloadCommand(ShellContext& context, QWidget* mainWindow, QTimer* pollTimer,
-                           std::function<void()> goOnline);
+    ProgramDownloadCommand(ShellContext& context, QWidget* mainWindow);
 
     void SelectProgramFile();
 
@@ -28,8 +22,6 @@ private:
 
     ShellContext& m_context;
     QWidget* m_mainWindow;
-    QTimer* m_pollTimer;
-    std::function<void()> m_goOnline;
 };
 
 }  // namespace varnox::shell

@@ -27,7 +27,12 @@ void ReportCommands::FilePrint() {
     QPrinter printer(QPrinter::HighResolution);
     if (!m_dialogs->choose(printer)) return;
     std::optional<std::string> failure;
-    frmWaitDisplay::showWhile(m_mainWindow, m_context.events, [&] { failure = printOn(printer); });
+    {
+        // The report is one state of the record: no window's loop changes it meanwhile.
+        const core::Connection::Hold hold = m_context.connection.hold(core::HoldOff::Windows);
+        frmWaitDisplay::showWhile(m_mainWindow, m_context.events,
+                                  [&] { failure = printOn(printer); });
+    }
     // Printing that failed without a word would look as if the report were on its way.
     if (failure) {
         m_context.prompter.ask({*failure, "VARNOX", link::Icon::Critical, link::Buttons::Ok});

@@ -33,7 +33,8 @@ public:
     // Something the steps show has changed: the next step runs at once instead of after
     // the rest (or right after the step under way).
     void wake();
-    // A transfer holds the board: no step runs until resume(), and then one runs at once.
+    // A long operation holds the board (see core::Connection::hold): no step runs until
+    // resume(), and then one runs at once.
     void pause();
     void resume();
     bool running() const { return m_running; }

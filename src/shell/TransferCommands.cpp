@@ -2,11 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QPointer>
 #include <QWidget>
 
 #include "NumberText.h"
-#include "ServiceLoop.h"
 #include "core/ShiftExport.h"
 #include "frmProcessing.h"
 
@@ -21,27 +19,6 @@ core::TransferRequest requestFor(int port, bool upload) {
     return port == 0 ? core::TransferRequest::ProgDownload : core::TransferRequest::CalDownload;
 }
 
-// The windows' own board reads (a recall above all) must not fall between the transfer's.
-class LoopsPaused {
-public:
-    explicit LoopsPaused(QWidget* mainWindow) {
-        for (auto* loop : mainWindow->findChildren<ServiceLoop*>()) {
-            loop->pause();
-            m_loops.append(loop);
-        }
-    }
-    ~LoopsPaused() {
-        for (const auto& loop : m_loops) {
-            if (loop) loop->resume();
-        }
-    }
-    LoopsPaused(const LoopsPaused&) = delete;
-    LoopsPaused& operator=(const LoopsPaused&) = delete;
-
-private:
-    QList<QPointer<ServiceLoop>> m_loops;
-};
-
 // The export file's text is in the 8-bit code page of the tools that read it.
 std::string eightBit(const QString& text) {
     return text.toLatin1().toStdString();
@@ -49,9 +26,8 @@ std::string eightBit(const QString& text) {
 
 }  // namespace
 
-TransferCommands::TransferCommands(ShellContext& context, QWidget* mainWindow,
-                                   std::function<void()> goOnline)
-    : m_context(context), m_mainWindow(mainWindow), m_goOnline(std::move(goOnline)) {}
+TransferCommands::TransferCommands(ShellContext& context, QWidget* mainWindow)
+    : m_context(context), m_mainWindow(mainWindow) {}
 
 bool TransferCommands::confirm(const std::string& text, const std::string& title) {
     return m_context.prompter.ask({text, title, link::Icon::Question, link::Buttons::YesNo}) ==
@@ -78,17 +54,18 @@ void TransferCommands::DownloadData(int port) {
 }
 
 void TransferCommands::StartTransfer(core::TransferRequest request) {
-    if (!m_context.link.OnlineMode) {
+    if (!m_context.connection.online()) {
         if (!confirm(std::string("Program is Currently OFFLINE") + crlf + crlf +
                          "Do You Wish to Switch to ONLINE MODE to Continue?",
                      "Program Offline")) {
             return;
         }
         // The transfer goes ahead whatever came of it: a closed port ends it with its box.
-        m_goOnline();
+        m_context.connection.goOnline();
     }
     m_context.state.TransferRequest = static_cast<int>(request);
-    const LoopsPaused paused(m_mainWindow);
+    // The windows' own board reads (a recall above all) must not fall between the transfer's.
+    const core::Connection::Hold hold = m_context.connection.hold(core::HoldOff::Windows);
     frmProcessing window(m_context, request, m_mainWindow);
     window.exec();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "ShellContext.h"
 #include "core/ParameterTransfer.h"
 
@@ -13,9 +11,8 @@ namespace varnox::shell {
 // them, going ONLINE first when asked to, and the progress window the transfer runs in.
 class TransferCommands {
 public:
-    // `mainWindow` parents the progress window and holds the windows whose service loops
-    // pause while a transfer runs; `goOnline` does what View > Online Data does.
-    TransferCommands(ShellContext& context, QWidget* mainWindow, std::function<void()> goOnline);
+    // `mainWindow` parents the progress window.
+    TransferCommands(ShellContext& context, QWidget* mainWindow);
 
     // Port 0 is the PROG PORT group, 1 the CAL PORT group.
     void UploadData(int port);
@@ -28,7 +25,6 @@ private:
 
     ShellContext& m_context;
     QWidget* m_mainWindow;
-    std::function<void()> m_goOnline;
 };
 
 }  // namespace varnox::shell

@@ -15,7 +15,6 @@
 #include "HelpViewer.h"
 #include "NumberText.h"
 #include "ProgramDownloadCommand.h"
-#include "ServiceLoop.h"
 #include "TargetBoardCommand.h"
 #include "TargetBoardWindow.h"
 #include "WindowPlacement.h"
@@ -44,12 +43,13 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
       m_childFactory(std::move(childFactory)),
       m_link(std::make_unique<link::RSComm>(platform.programFolder, platform.prompter,
                                             platform.clock, platform.events)),
-      m_context{
-          m_state,          *m_link,         platform.serialPort,    platform.prompter,
-          platform.dialogs, platform.events, platform.programFolder, [this] { ApplyOnlineMode(); }},
+      m_connection(*m_link, platform.serialPort, platform.prompter),
+      m_connectionAdapter(m_state, this, [this](bool online) { showMode(online); }),
+      m_context{m_state,          *m_link,         m_connection,          platform.prompter,
+                platform.dialogs, platform.events, platform.programFolder},
       m_files(m_state, platform.prompter, platform.dialogs, platform.events,
               platform.programFolder),
-      m_transfers(m_context, this, [this] { setOnline(true); }),
+      m_transfers(m_context, this),
       m_reports(m_context, this) {
     setObjectName("frmMDIMain");
     m_mdiArea = new QMdiArea(this);
@@ -70,11 +70,13 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
     tmrBackgroungUpdate->setInterval(pollIntervalMs);
     connect(tmrBackgroungUpdate, &QTimer::timeout, this, &frmMDIMain::pollTick);
     tmrBackgroungUpdate->start();
-    m_programDownload = std::make_unique<ProgramDownloadCommand>(
-        m_context, this, tmrBackgroungUpdate, [this] { setOnline(true); });
+    m_connectionAdapter.setPollTimer(tmrBackgroungUpdate);
+    m_connection.setObserver(&m_connectionAdapter);
+    m_programDownload = std::make_unique<ProgramDownloadCommand>(m_context, this);
 }
 
 frmMDIMain::~frmMDIMain() {
+    m_connection.setObserver(nullptr);
     tmrBackgroungUpdate->stop();
     delete m_child.data();
 }
@@ -172,9 +174,9 @@ QMenu* frmMDIMain::buildViewMenu() {
             [this] { showTargetBoard(); });
     menu->addSeparator();
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
-                              [this] { setOnline(true); });
+                              [this] { m_connection.goOnline(); });
     m_mnuViewOffline = addItem(menu, "mnuViewOffline", "O&ffline Data", QKeySequence(Qt::Key_F4),
-                               [this] { setOnline(false); });
+                               [this] { m_connection.goOffline(); });
     m_mnuViewOnline->setCheckable(true);
     m_mnuViewOffline->setCheckable(true);
     m_mnuViewOffline->setChecked(true);
@@ -234,7 +236,7 @@ void frmMDIMain::updateClockPanels() {
 
 bool frmMDIMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_panels[ModePanel] && event->type() == QEvent::MouseButtonDblClick) {
-        setOnline(!m_link->OnlineMode);
+        m_connection.toggleMode();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -246,23 +248,10 @@ void frmMDIMain::updateCaption() {
 
 // ---- modes -----------------------------------------------------------------------------------
 
-void frmMDIMain::setOnline(bool online) {
-    m_link->OnlineMode = online;
-    ApplyOnlineMode();
-}
-
-void frmMDIMain::ApplyOnlineMode() {
-    if (m_link->OnlineMode) {
-        m_link->OpenRSComm(m_platform.serialPort);
-    } else {
-        emit m_state.linkClosing();
-        m_link->CloseRSComm();
-    }
-    const bool online = m_link->OnlineMode;
+void frmMDIMain::showMode(bool online) {
     m_panels[ModePanel]->setText(online ? "ONLINE" : "OFFLINE");
     m_mnuViewOnline->setChecked(online);
     m_mnuViewOffline->setChecked(!online);
-    if (m_link->CommError) m_link->OnlineMode = false;
 }
 
 void frmMDIMain::toggleOfflineEditing() {
@@ -271,33 +260,20 @@ void frmMDIMain::toggleOfflineEditing() {
     m_state.setOfflineEditing(on);
 }
 
-// The modal window runs its own loop over the child window's, which waits meanwhile.
+// The modal window runs its own loop over the child window's, which waits meanwhile: the
+// hold begins before the window joins the main window, so it holds only the loops there.
 void frmMDIMain::showTargetBoard() {
     const auto program = chooseTargetBoardProgram(m_context);
     if (!program) return;
     std::unique_ptr<QWidget> window(m_childFactory(TargetBoardWindowNumber, m_context));
     auto* targetBoard = dynamic_cast<TargetBoardWindow*>(window.get());
     if (targetBoard == nullptr) return;
+    const core::Connection::Hold hold = m_connection.hold(core::HoldOff::Windows);
     window->setParent(this, window->windowFlags());
-    const QList<QPointer<ServiceLoop>> paused = pauseChildLoops();
     targetBoard->InitializeForm(program->toStdString());
-    for (const QPointer<ServiceLoop>& loop : paused) {
-        if (loop) loop->resume();
-    }
 }
 
 // ---- child windows ---------------------------------------------------------------------------
-
-QList<QPointer<ServiceLoop>> frmMDIMain::pauseChildLoops() {
-    QList<QPointer<ServiceLoop>> paused;
-    if (QWidget* child = childWindow()) {
-        for (ServiceLoop* loop : child->findChildren<ServiceLoop*>()) {
-            loop->pause();
-            paused << loop;
-        }
-    }
-    return paused;
-}
 
 QWidget* frmMDIMain::childWindow() const {
     return m_child ? m_child->widget() : nullptr;
@@ -375,9 +351,8 @@ bool frmMDIMain::shutdown() {
     if (!commitEditInProgress(this) || !m_files.settleUnsavedChanges()) return false;
     // Neither the poll nor a window's loop may take the board again; it is then released as
     // going OFFLINE does, a raised flag of the shown window lowered first.
-    tmrBackgroungUpdate->stop();
-    pauseChildLoops();
-    setOnline(false);
+    m_shutdownHold.emplace(m_connection.hold(core::HoldOff::All));
+    m_connection.goOffline();
     unloadChild();
     m_platform.events.letEventsRun();
     return true;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "ConnectionAdapter.h"
 #include "ProgramState.h"
 #include "ReportCommands.h"
 #include "SetupFileCommands.h"
@@ -27,7 +29,6 @@ namespace varnox::shell {
 
 class HelpViewer;
 class ProgramDownloadCommand;
-class ServiceLoop;
 class frmAbout;
 
 // What the main window is given by the program (or a test): the platform's services and
@@ -57,7 +58,8 @@ public:
     frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, QWidget* parent = nullptr);
     ~frmMDIMain() override;
 
-    void ApplyOnlineMode();
+    // Opens or closes the link as its OnlineMode says, and shows the mode.
+    void ApplyOnlineMode() { m_connection.applyMode(); }
     void ShowChild(int number);
 
     int CurrentChild() const { return m_state.ActiveChild; }
@@ -65,6 +67,7 @@ public:
     QWidget* childWindow() const;
     ProgramState& state() { return m_state; }
     link::RSComm& link() { return *m_link; }
+    core::Connection& connection() { return m_connection; }
     SetupFileCommands& files() { return m_files; }
     TransferCommands& transfers() { return m_transfers; }
     ReportCommands& reports() { return m_reports; }
@@ -90,12 +93,10 @@ private:
                      const QKeySequence& shortcut, std::function<void()> command);
     std::function<void()> afterEdit(std::function<void()> command);
 
-    void setOnline(bool online);
+    void showMode(bool online);
     void toggleOfflineEditing();
     void showCommPortWindow();
     void showTargetBoard();
-    // Holds the shown window's loops off the board; they go on when resumed.
-    QList<QPointer<ServiceLoop>> pauseChildLoops();
     void showHelpTopics();
     void showAbout();
     void updateCaption();
@@ -109,6 +110,8 @@ private:
     ChildFactory m_childFactory;
     ProgramState m_state;
     std::unique_ptr<link::RSComm> m_link;
+    core::Connection m_connection;
+    ConnectionAdapter m_connectionAdapter;
     ShellContext m_context;
     SetupFileCommands m_files;
     TransferCommands m_transfers;
@@ -119,6 +122,8 @@ private:
     QPointer<QMdiSubWindow> m_child;
     bool m_mainLoaded = false;
     bool m_shutDown = false;
+    // Shutdown holds the board for good: neither the poll nor a window's loop takes it again.
+    std::optional<core::Connection::Hold> m_shutdownHold;
 
     QTimer* tmrBackgroungUpdate = nullptr;
     std::unique_ptr<ProgramDownloadCommand> m_programDownload;

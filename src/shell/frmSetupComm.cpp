@@ -47,7 +47,7 @@ frmSetupComm::frmSetupComm(ShellContext& context, QWidget* parent)
     buildControls();
     adjustSize();
     CenterForm(this);
-    m_wasOnline = m_context.link.OnlineMode;
+    m_wasOnline = m_context.connection.online();
     loadCurrentSettings();
 }
 
@@ -192,7 +192,7 @@ void frmSetupComm::done(int result) {
 
 void frmSetupComm::save() {
     if (!portBoxValid()) return;
-    m_context.link.CloseRSComm();
+    m_context.connection.closeForSettings();
     link::CommSettings settings;
     settings.port = *portBoxNumber();
     settings.speed = std::to_string(optPortSpeed[1]->isChecked() ? fastSpeed : slowSpeed);
@@ -229,8 +229,7 @@ std::optional<link::FileFault> frmSetupComm::writeSettingsFiles(
 
 // The link reports its own failure to open; the window then stays for another try.
 void frmSetupComm::reopenLink() {
-    m_context.link.OpenRSComm(m_context.serialPort);
-    if (m_context.link.OnlineMode) {
+    if (m_context.connection.reopenAfterSettings()) {
         accept();
         return;
     }

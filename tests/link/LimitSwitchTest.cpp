@@ -267,6 +267,29 @@ TEST_F(PlsThroughTheLink, AReadyWaitGivenUpInTheNoReplyBoxAsksNothingMore) {
 
 // ---- values and configuration ---------------------------------------------------------
 
+TEST_F(PlsThroughTheLink, ValueAndConfigurationReadsSayWhetherTheLinkFailed) {
+    pls.setConfig(2, 10);
+    const link::BoardRead scale = rs.readLimitSwitch(link::LimitSwitch::Value::ScaleFactor);
+    EXPECT_EQ(scale.value, 360);
+    EXPECT_FALSE(scale.linkFailed);
+    const auto config = rs.readLimitSwitchConfig();
+    ASSERT_TRUE(config.values);
+    EXPECT_EQ((*config.values)[2], 10);
+
+    board.faults().silent = true;
+    prompter.answer(Answer::Cancel);
+    prompter.answer(Answer::Ok);
+    const link::BoardRead position = rs.readLimitSwitch(link::LimitSwitch::Value::Position);
+    EXPECT_FALSE(position.value);
+    EXPECT_TRUE(position.linkFailed);
+    const auto failedConfig = rs.readLimitSwitchConfig();
+    EXPECT_FALSE(failedConfig.values);
+    EXPECT_TRUE(failedConfig.linkFailed);
+    EXPECT_EQ(prompter.messages(),
+              (Messages{noReplyBox(),
+                        warning("Not able to Upload Configuration from PLS.", "PLS Upload")}));
+}
+
 TEST_F(PlsThroughTheLink, ASilentBoardReadsAsMinus9999OnceTheUserGivesUp) {
     board.faults().silent = true;
     prompter.answer(Answer::Cancel);

@@ -61,6 +61,61 @@ TEST_F(MemoryAccess, WrongEchoInAReadReturnsZeroQuietlyAndForgetsTheMode) {
     EXPECT_EQ(sent(), (Bytes{0xFF, 0xFF, 0x01, 0x00, 0x22}));
 }
 
+// A caller tells a failed link (it goes OFFLINE) from a read that only went wrong (the value
+// shown keeps its last text) by the read's result alone.
+TEST_F(MemoryAccess, EveryReadSaysWhetherItFailedAndWhetherTheLinkFailedWithIt) {
+    struct Case {
+        const char* what;
+        const char* address;
+        std::function<void()> arrange;
+        std::optional<std::int64_t> value;
+        bool linkFailed;
+    };
+    const Case cases[] = {
+        {"a good read", "B34", [] {}, 200, false},
+        {"a wrong echo", "B34",
+         [&] { board.faults().wrongEchoOn = board.bytesReceived() + 3; },  // after the select
+         std::nullopt, false},
+        {"an address that names no cell", "B65536", [] {}, std::nullopt, false},
+        {"a silent board, the user gives up", "B34",
+         [&] {
+             board.faults().silentAfter = board.bytesReceived();
+             prompter.answer(link::Answer::Cancel);
+         },
+         std::nullopt, true},
+    };
+    board.memory().setCell("B34", 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rs.forgetMode();
+        c.arrange();
+        const link::BoardRead read = rs.readCell(c.address);
+        EXPECT_EQ(read.value, c.value);
+        EXPECT_EQ(read.linkFailed, c.linkFailed);
+        EXPECT_EQ(read.text(), c.value ? std::to_string(*c.value) : "");
+    }
+}
+
+// A timer's read that falls while another read waits in its no-reply box fails as that
+// read does, without touching the port.
+TEST_F(MemoryAccess, AReadRefusedDuringAnotherReadsBoxFailsAsTheLinkHas) {
+    board.faults().silentAfter = board.bytesReceived();
+    std::optional<link::BoardRead> nested;
+    std::size_t sentBeforeNested = 0;
+    prompter.respond([&](const link::Message&) {
+        sentBeforeNested = sent().size();
+        nested = rs.readCell("B35");
+        return link::Answer::Cancel;
+    });
+
+    EXPECT_TRUE(rs.readCell("B34").linkFailed);
+
+    ASSERT_TRUE(nested);
+    EXPECT_FALSE(nested->value);
+    EXPECT_TRUE(nested->linkFailed);
+    EXPECT_EQ(sent().size(), sentBeforeNested);
+}
+
 TEST_F(MemoryAccess, AddressesThisProgramNeverUsesAreRefusedWithNothingSent) {
     for (const char* address : {"B65536", "D65534", "12345H", "B36.8", "B36.9"}) {
         EXPECT_EQ(rs.RSRead(address), "0") << address;

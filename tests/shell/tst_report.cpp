@@ -12,10 +12,12 @@
 
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
+#include "shell/ServiceLoop.h"
 #include "shell/frmWaitDisplay.h"
 #include "tests/support/FullSetupRecord.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/StepWait.h"
 
 using namespace varnox;
 using testing::PdfLine;
@@ -148,6 +150,7 @@ private slots:
 
     void printCommandPrintsTheWorkingSetupWhileThePleaseWaitWindowStands();
     void cancelledPrintDialogPrintsNothing();
+    void shownWindowLeavesTheBoardAloneWhileTheReportPrints();
     void reportThatCannotBeWrittenIsReportedOnceThePleaseWaitWindowHasGone();
 };
 
@@ -391,6 +394,39 @@ void tst_Report::cancelledPrintDialogPrintsNothing() {
     f.find<QAction>("mnuFilePrint")->trigger();
     QCOMPARE(f.printDialogs.asked(), 1);
     QVERIFY(!waited);
+    QVERIFY(f.prompter.shown().empty());
+}
+
+// The report prints one state of the record: the main display's reads wait meanwhile, and go
+// on afterwards.
+void tst_Report::shownWindowLeavesTheBoardAloneWhileTheReportPrints() {
+    testing::MainWindowFixture f;
+    f.window->show();
+    f.find<QAction>("mnuViewOnline")->trigger();
+    QVERIFY(f.window->link().OnlineMode);
+    auto* loop = f.window->childWindow()->findChild<shell::ServiceLoop*>();
+    QVERIFY(loop != nullptr);
+    int steps = 0;
+    connect(loop, &shell::ServiceLoop::stepFinished, [&] { ++steps; });
+    STEP_VERIFY_WITHIN(f.window.get(), steps >= 3, 5000);
+
+    f.printDialogs.choosePdf(nextPdf(), a4(QPageLayout::Portrait));
+    int stepsWhilePrinting = 0;
+    bool waitShown = false;
+    f.events.hook = [&] {
+        if (!f.find<shell::frmWaitDisplay>("frmWaitDisplay")) return;
+        waitShown = true;
+        const int before = steps;
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        stepsWhilePrinting += steps - before;
+    };
+    f.find<QAction>("mnuFilePrint")->trigger();
+    f.events.hook = nullptr;
+
+    QVERIFY(waitShown);
+    QCOMPARE(stepsWhilePrinting, 0);
+    const int afterPrinting = steps;
+    STEP_VERIFY_WITHIN(f.window.get(), steps > afterPrinting, 5000);
     QVERIFY(f.prompter.shown().empty());
 }
 

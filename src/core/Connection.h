@@ -1,0 +1,105 @@
+#pragma once
+
+#include "CablePort.h"
+#include "link/Prompter.h"
+#include "link/RSComm.h"
+#include "link/SerialPort.h"
+
+namespace varnox::core {
+
+// What a long operation keeps off the board while it runs: the shown window's service
+// loops (a transfer, the target board window, the print job), the background poll (the
+// program dump), or both (shutdown).
+enum class HoldOff { Windows, Poll, All };
+
+// What the program shows of the connection and does to keep the board free; the shell
+// implements it.
+class ConnectionObserver {
+public:
+    virtual ~ConnectionObserver() = default;
+    // The link is about to close: a window lowers a flag it raised on the board.
+    virtual void linkClosing() = 0;
+    // The mode was applied: the status bar and the View menu show it.
+    virtual void modeApplied(bool online) = 0;
+    // The windows' service loops, or the background poll, are held off the board from now
+    // on (true) or may take it again (false).
+    virtual void windowsHeld(bool held) = 0;
+    virtual void pollHeld(bool held) = 0;
+};
+
+// The program's one owner of the connection to the board: it goes ONLINE (opening the port
+// and probing the board) and OFFLINE (releasing the board and closing the port), checks the
+// cable before a window reads, turns a failed link into OFFLINE, and holds the board for a
+// long operation. Windows and commands ask it; the link's own operations aside, nothing else
+// changes the link's OnlineMode or CommError.
+class Connection {
+public:
+    // Keeps what the hold names off the board until it is destroyed. Holds nest: the
+    // board is free again once the last hold of each kind has gone.
+    class Hold {
+    public:
+        Hold(Hold&& other) noexcept;
+        Hold& operator=(Hold&&) = delete;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold();
+
+    private:
+        friend class Connection;
+        Hold(Connection& connection, HoldOff what);
+
+        Connection* m_connection;
+        HoldOff m_what;
+    };
+
+    Connection(link::RSComm& link, link::SerialPort& port, link::Prompter& prompter);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Not owned; nullptr detaches it.
+    void setObserver(ConnectionObserver* observer) { m_observer = observer; }
+
+    bool online() const { return m_link.OnlineMode; }
+    // The link has failed and fails every operation until it is opened again.
+    bool linkFailed() const { return m_link.CommError; }
+
+    // View > Online Data: opens the port and probes the board.
+    void goOnline();
+    // The same after forgetting an earlier failure of the link.
+    void goOnlineAfresh();
+    // View > Offline Data, or the link failed or the user gave up: the whole program goes
+    // OFFLINE.
+    void goOffline();
+    void toggleMode();
+    // Opens or closes the port as the link's OnlineMode says (a dump leaves it set as the
+    // board's state requires), and shows the mode.
+    void applyMode();
+    // Goes OFFLINE when the link has failed; true when it did.
+    bool offlineIfLinkFailed();
+
+    // Whether the cable is on `port`; a user who gives up takes the program OFFLINE.
+    bool cableOnPort(CablePort port);
+
+    // The comm port window rewrites the settings with the port closed and opens it again
+    // if the program was ONLINE; the mode shown stays as it is. True when the link is back.
+    void closeForSettings();
+    bool reopenAfterSettings();
+
+    [[nodiscard]] Hold hold(HoldOff what);
+    bool windowsHeld() const { return m_windowHolds > 0; }
+    bool pollHeld() const { return m_pollHolds > 0; }
+
+private:
+    void setMode(bool online);
+    void take(HoldOff what);
+    void release(HoldOff what);
+
+    link::RSComm& m_link;
+    link::SerialPort& m_port;
+    link::Prompter& m_prompter;
+    ConnectionObserver* m_observer = nullptr;
+    int m_windowHolds = 0;
+    int m_pollHolds = 0;
+};
+
+}  // namespace varnox::core

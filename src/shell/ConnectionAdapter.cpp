@@ -1,0 +1,45 @@
+#include "ConnectionAdapter.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+namespace varnox::shell {
+
+ConnectionAdapter::ConnectionAdapter(ProgramState& state, QWidget* mainWindow,
+                                     std::function<void(bool online)> showMode)
+    : m_state(state), m_mainWindow(mainWindow), m_showMode(std::move(showMode)) {}
+
+void ConnectionAdapter::linkClosing() {
+    emit m_state.linkClosing();
+}
+
+void ConnectionAdapter::modeApplied(bool online) {
+    if (m_showMode) m_showMode(online);
+}
+
+// A paused loop waits, its timer stopped; resumed, it runs its next step at once.
+void ConnectionAdapter::windowsHeld(bool held) {
+    if (held) {
+        for (ServiceLoop* loop : m_mainWindow->findChildren<ServiceLoop*>()) {
+            loop->pause();
+            m_pausedLoops.append(loop);
+        }
+        return;
+    }
+    const QList<QPointer<ServiceLoop>> paused = std::exchange(m_pausedLoops, {});
+    for (const QPointer<ServiceLoop>& loop : paused) {
+        if (loop) loop->resume();
+    }
+}
+
+void ConnectionAdapter::pollHeld(bool held) {
+    if (m_poll == nullptr) return;
+    if (held) {
+        m_poll->stop();
+    } else {
+        m_poll->start();
+    }
+}
+
+}  // namespace varnox::shell
