@@ -2,7 +2,6 @@
 
 #include "BoardCells.h"
 #include "link/ErrorText.h"
-#include "link/Numbers.h"
 
 namespace varnox::core {
 namespace {
@@ -156,8 +155,9 @@ void Status::beginFirstPass() {
 void Status::readPassCode(int index) {
     std::string code = failedLinkCode;
     if (!linkFailed()) {
-        const std::string read = m_link.RSRead(codeCells[index]);
-        if (!linkFailed()) code = link::hexCode(int(link::leadingInteger(read)));
+        // A read refused without a link failure shows as 0.
+        const link::BoardRead read = m_link.readCell(codeCells[index]);
+        if (!read.linkFailed) code = link::hexCode(int(read.value.value_or(0)));
     }
     m_codes[index] = code;
     const int value = std::stoi(code, nullptr, 16);
@@ -169,8 +169,8 @@ void Status::lookUpCodeTexts() {
     lookUpText(m_faultTexts, CurrentFault);
     lookUpText(m_faultTexts, LastFault);
     if (hasFaultSlot() && !linkFailed()) {
-        const std::string slot = m_link.RawRead(codeCells[FaultSlot]);
-        if (!slot.empty()) m_slot = slot;
+        const link::BoardRead slot = m_link.readCell(codeCells[FaultSlot]);
+        if (slot.value) m_slot = slot.text();
     }
     m_corrective = correctiveAction(codeValue(CorrectiveFault));
     lookUpText(m_commTexts, CurrentComm);
@@ -193,20 +193,20 @@ void Status::lookUpText(link::CodeTextFile& file, int index) {
 // A read that fails without a link failure shows as 0, as the window always showed it.
 void Status::readIdentityByte(int j) {
     if (linkFailed()) return;
-    const std::string read = m_link.RSRead(cells::identityByte(j));
-    if (linkFailed()) return;
-    m_identity.bytes[j] = static_cast<std::uint8_t>(link::leadingInteger(read));
+    const link::BoardRead read = m_link.readCell(cells::identityByte(j));
+    if (read.linkFailed) return;
+    m_identity.bytes[j] = static_cast<std::uint8_t>(read.value.value_or(0));
 }
 
 Status::Step Status::pollStep() {
     Step done{Step::RowRead, m_pollRow, false, std::nullopt};
     m_pollRow = (m_pollRow + 1) % RowCount;
-    const std::string read = m_link.RawRead(rows[done.index].cell);
-    if (linkFailed()) {
+    const link::BoardRead read = m_link.readCell(rows[done.index].cell);
+    if (read.linkFailed) {
         m_pollRow = 0;
         return done;
     }
-    if (!read.empty()) done.value = link::leadingInteger(read);
+    if (read.value) done.value = *read.value;
     return done;
 }
 
@@ -260,9 +260,9 @@ link::IdentityArea Status::readIdentity() {
 }
 
 std::optional<int> Status::readCode(Code which) {
-    const std::string read = m_link.RawRead(codeCells[which]);
-    if (read.empty()) return std::nullopt;
-    return int(link::leadingInteger(read));
+    const link::BoardRead read = m_link.readCell(codeCells[which]);
+    if (!read.value) return std::nullopt;
+    return int(*read.value);
 }
 
 const std::string* Status::commText(int value) {
