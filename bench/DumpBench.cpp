@@ -18,7 +18,8 @@
 
 #include "../tests/support/TempFolder.h"
 #include "BenchBoard.h"
-#include "link/HexRecords.h"
+#include "core/HexRecords.h"
+#include "core/ProgramTransfer.h"
 #include "link/ProgramLoadRequest.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
@@ -50,9 +51,9 @@ std::uint16_t recordAddress(std::size_t record) {
 std::string imageHex(std::size_t records) {
     std::string text;
     for (std::size_t r = 0; r < records; ++r) {
-        text += link::hexDataRecord(recordAddress(r), recordData(r)) + "\r\n";
+        text += core::hexDataRecord(recordAddress(r), recordData(r)) + "\r\n";
     }
-    return text + std::string(link::hexEndRecord) + "\r\n";
+    return text + std::string(core::hexEndRecord) + "\r\n";
 }
 
 class YesPrompter final : public link::Prompter {
@@ -82,10 +83,10 @@ private:
 
 // The time from the first record to the identity writes (after the exit), the fixed pauses
 // between them left out.
-class RecordTimes final : public link::ProgramTransferObserver {
+class RecordTimes final : public core::ProgramTransferObserver {
 public:
     explicit RecordTimes(const PauseCountingClock& clock) : m_clock(clock) {}
-    void programProgress(const link::ProgramTransferState& state, std::size_t,
+    void programProgress(const core::ProgramTransferState& state, std::size_t,
                          std::size_t) override {
         const auto now = Steady::now() - m_clock.paused;
         if (state.CurrentProgramAdd != " " && !m_started) {
@@ -119,11 +120,12 @@ double linkPerRecord(const std::filesystem::path& folder, int port, std::size_t 
     link::RSComm rs(folder, prompter, clock, events);
     rs.OpenRSComm(serial, {port, "9600"});
     if (!rs.OnlineMode) std::exit(1);
+    core::ProgramTransfer programs(rs, prompter, events);
     RecordTimes times(clock);
-    rs.setProgramObserver(&times);
-    rs.DownloadFile(folder / "P.TVR");
-    if (!rs.DumpProgram()) std::exit(1);
-    rs.setProgramObserver(nullptr);
+    programs.setProgramObserver(&times);
+    programs.DownloadFile(folder / "P.TVR");
+    if (!programs.DumpProgram()) std::exit(1);
+    programs.setProgramObserver(nullptr);
     rs.CloseRSComm();
     return seconds(times.elapsed) * 1e6 / static_cast<double>(records);
 }
@@ -158,9 +160,9 @@ double rawPerRecord(const std::string& device, std::size_t records) {
     const int fd = openRaw(device);
     rawSend(fd, {0xFF});
     rawSend(fd, {0x02});
-    for (const std::uint8_t byte : {static_cast<std::uint8_t>(link::loadRequestByte >> 8),
-                                    static_cast<std::uint8_t>(link::loadRequestByte & 0xFF),
-                                    link::loadRequestValue}) {
+    for (const std::uint8_t byte :
+         {static_cast<std::uint8_t>(link::loadRequestByte >> 8),
+          static_cast<std::uint8_t>(link::loadRequestByte & 0xFF), link::loadRequestValue}) {
         rawSend(fd, {byte});
     }
     rawSend(fd, {0xFF});
@@ -188,8 +190,8 @@ double median(std::vector<double> values) {
 }
 
 // Alternates which runs first, so that a busy moment of the machine hits both alike.
-void compare(const char* label, const std::filesystem::path& folder,
-             const bench::BenchBoard& board, std::size_t records, int rounds) {
+void compare(const char* label, const std::filesystem::path& folder, const bench::BenchBoard& board,
+             std::size_t records, int rounds) {
     testing::writeFile(folder / "P.HEX", imageHex(records));
     std::vector<double> link;
     std::vector<double> raw;

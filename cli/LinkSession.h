@@ -30,6 +30,7 @@ public:
 
     link::RSComm& link() { return m_link; }
     NotingPrompter& prompter() { return m_prompter; }
+    link::EventPump& events() { return m_events; }
     const std::filesystem::path& folder() const { return m_folder; }
 
 private:

@@ -207,33 +207,14 @@ bool RSComm::RecallChannel(int Chan) {
     return !scope.refused() && m_limitSwitch.recallChannel(Chan);
 }
 
-// ---- program transfers --------------------------------------------------------------------
+// ---- long operations ----------------------------------------------------------------------
 
-// Refused while a board operation runs: a dump in progress keeps its selection.
-void RSComm::DownloadFile(const std::filesystem::path& TVR_FileName) {
+bool RSComm::hold(const std::function<void(HeldLink&)>& operation) {
     OperationScope scope(*this);
-    if (scope.refused()) return;
-    m_program = selectProgramForDownload(TVR_FileName, prompter());
-}
-
-void RSComm::UploadFile(const std::filesystem::path& TVR_FileName) {
-    OperationScope scope(*this);
-    if (scope.refused()) return;
-    m_program = selectProgramForUpload(TVR_FileName, prompter());
-}
-
-bool RSComm::DumpProgram() {
-    OperationScope scope(*this);
-    return !scope.refused() && m_dump.run(m_program);
-}
-
-bool RSComm::UploadProgram() {
-    OperationScope scope(*this);
-    if (scope.refused()) {
-        m_transfer.InUploadMode = false;
-        return false;
-    }
-    return m_upload.run(m_program);
+    if (scope.refused()) return false;
+    HeldLink held{*this, m_memory, m_programMode};
+    operation(held);
+    return true;
 }
 
 }  // namespace varnox::link

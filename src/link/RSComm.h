@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,16 @@
 #include "IoEquating.h"
 #include "LimitSwitch.h"
 #include "MemoryAccess.h"
-#include "ProgramDump.h"
-#include "ProgramFiles.h"
-#include "ProgramProgress.h"
-#include "ProgramUpload.h"
+#include "ProgramMode.h"
 
 namespace varnox::link {
+
+// The protocol areas as a long operation sees them while it holds the link.
+struct HeldLink {
+    ByteExchange& exchange;
+    MemoryAccess& memory;
+    ProgramMode& programMode;
+};
 
 // The program's one link to the target board: the serial port and its settings file, and
 // every protocol area on the byte exchange it inherits (memory access by board address
@@ -89,32 +94,10 @@ public:
     int ChannelRecallState() const { return m_limitSwitch.recallState(); }
     int ChannelRecallPos() const { return m_limitSwitch.recallPosition(); }
 
-    // Program transfers. DownloadFile selects and checks a program file set for a dump;
-    // UploadFile selects one for an upload without checking it.
-    void DownloadFile(const std::filesystem::path& TVR_FileName);
-    void UploadFile(const std::filesystem::path& TVR_FileName);
-    bool ValidProgram() const { return m_program.valid; }
-    const ProgramSelection& selectedProgram() const { return m_program; }
-    // Asks the user, then dumps the selected program; true when the board holds it and its
-    // identity. Runs to its end: once the board is in program mode it cannot be stopped.
-    bool DumpProgram();
-    // Reads the board's program into the selected file set; does nothing unless InUploadMode
-    // was set. True when the files were written; a stop through the observer writes nothing.
-    bool UploadProgram();
-    bool uploadStopped() const { return m_upload.stopped(); }
-    // The files a failed upload did replace (its renames failed partway); empty when it failed
-    // before it replaced any.
-    const std::vector<std::filesystem::path>& partlyReplacedFiles() const {
-        return m_upload.partlyReplaced();
-    }
-    bool InProgramMode() const { return m_transfer.InProgramMode; }
-    bool WritingIdent() const { return m_transfer.WritingIdent; }
-    bool InUploadMode() const { return m_transfer.InUploadMode; }
-    void setInUploadMode(bool UploadMode) { m_transfer.InUploadMode = UploadMode; }
-    bool ReadingIdent() const { return m_transfer.ReadingIdent; }
-    const std::string& CurrentProgramAdd() const { return m_transfer.CurrentProgramAdd; }
-    // Hears each step of a dump or upload; not owned, nullptr detaches it.
-    void setProgramObserver(ProgramTransferObserver* observer) { m_programObserver = observer; }
+    // Runs `operation` as one board operation, so every other one is refused until it
+    // returns: a program dump lets events run between its records, with the board in program
+    // mode. False, without running it, while another operation is in progress.
+    bool hold(const std::function<void(HeldLink&)>& operation);
 
     bool initFailed() const { return m_initFailed; }
 
@@ -133,11 +116,7 @@ private:
     MemoryAccess m_memory{*this};
     LimitSwitch m_limitSwitch{*this};
     BoardIdentity m_identity{*this, m_memory, m_programFolder};
-    ProgramSelection m_program;
-    ProgramTransferState m_transfer;
-    ProgramTransferObserver* m_programObserver = nullptr;
-    ProgramDump m_dump{*this, m_memory, m_events, m_transfer, m_programObserver};
-    ProgramUpload m_upload{*this, m_memory, m_events, m_transfer, m_programObserver};
+    ProgramMode m_programMode{*this, m_memory};
     bool m_initFailed = false;
 };
 

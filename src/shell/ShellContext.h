@@ -6,6 +6,7 @@
 #include "FileDialogs.h"
 #include "ProgramState.h"
 #include "core/CablePort.h"
+#include "core/ProgramTransfer.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
@@ -26,6 +27,8 @@ struct ShellContext {
     // Opens or closes the link after OnlineMode changed, and updates the status bar and the
     // View menu.
     std::function<void()> applyOnlineMode;
+    // The program dump and upload, and the program file set chosen for them.
+    core::ProgramTransfer& programs;
 
     // The link failed or the user gave up: the whole program goes OFFLINE.
     void goOffline() {

@@ -44,9 +44,11 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
       m_childFactory(std::move(childFactory)),
       m_link(std::make_unique<link::RSComm>(platform.programFolder, platform.prompter,
                                             platform.clock, platform.events)),
+      m_programs(*m_link, platform.prompter, platform.events),
       m_context{
           m_state,          *m_link,         platform.serialPort,    platform.prompter,
-          platform.dialogs, platform.events, platform.programFolder, [this] { ApplyOnlineMode(); }},
+          platform.dialogs, platform.events, platform.programFolder, [this] { ApplyOnlineMode(); },
+          m_programs},
       m_files(m_state, platform.prompter, platform.dialogs, platform.events,
               platform.programFolder),
       m_transfers(m_context, this, [this] { setOnline(true); }),

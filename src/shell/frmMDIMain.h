@@ -65,6 +65,7 @@ public:
     QWidget* childWindow() const;
     ProgramState& state() { return m_state; }
     link::RSComm& link() { return *m_link; }
+    core::ProgramTransfer& programs() { return m_programs; }
     SetupFileCommands& files() { return m_files; }
     TransferCommands& transfers() { return m_transfers; }
     ReportCommands& reports() { return m_reports; }
@@ -109,6 +110,7 @@ private:
     ChildFactory m_childFactory;
     ProgramState m_state;
     std::unique_ptr<link::RSComm> m_link;
+    core::ProgramTransfer m_programs;
     ShellContext m_context;
     SetupFileCommands m_files;
     TransferCommands m_transfers;

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-namespace varnox::link {
+namespace varnox::core {
 namespace {
+
+using link::WriteDestination;
 
 // One name for each file, also when it is reached through folders that are links.
 std::filesystem::path canonicalName(const std::filesystem::path& file) {
@@ -29,18 +31,18 @@ FileSetWrite::~FileSetWrite() {
 
 std::optional<FileWriteError> FileSetWrite::stage(const std::filesystem::path& file,
                                                   std::string_view bytes) {
-    const auto found = writeDestination(file);
+    const auto found = link::writeDestination(file);
     if (const auto* failure = std::get_if<FileWriteError>(&found)) return *failure;
     const WriteDestination& destination = std::get<WriteDestination>(found);
     if (destination.kind != WriteDestination::Kind::NewFile &&
         destination.kind != WriteDestination::Kind::RegularFile) {
-        return refusedDestination(destination.kind);
+        return link::refusedDestination(destination.kind);
     }
     const bool named = std::any_of(m_staged.begin(), m_staged.end(), [&](const Staged& s) {
         return sameFile(s.destination, destination.path);
     });
     if (named) return FileWriteError{EINVAL, "Another file of the set is the same file."};
-    auto written = writeTemporaryBeside(destination.path, bytes);
+    auto written = link::writeTemporaryBeside(destination.path, bytes);
     if (const auto* failure = std::get_if<FileWriteError>(&written)) return *failure;
     m_staged.push_back({file, destination.path, std::get<std::filesystem::path>(written)});
     return std::nullopt;
@@ -67,4 +69,4 @@ void FileSetWrite::removeTemporaries() {
     }
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -5,7 +5,8 @@
 
 #include "../support/ScriptedPrompter.h"
 #include "../support/TempFolder.h"
-#include "link/ProgramFiles.h"
+#include "core/ProgramFiles.h"
+#include "core/ProgramTransfer.h"
 
 namespace varnox::testing {
 namespace {
@@ -14,10 +15,10 @@ using link::Icon;
 using link::Message;
 
 TEST(MarkHex, ReplacesTheSixCharactersBothWaysAndNothingElse) {
-    EXPECT_EQ(link::MarkHex2HEX("0123456789:;<=>?"), "0123456789ABCDEF");
-    EXPECT_EQ(link::HEX2MarkHEX("0123456789ABCDEF"), "0123456789:;<=>?");
-    EXPECT_EQ(link::MarkHex2HEX("XY:?"), "XYAF");
-    EXPECT_EQ(link::HEX2MarkHEX("abXF"), "abX?");  // lower case is not hexadecimal here
+    EXPECT_EQ(core::MarkHex2HEX("0123456789:;<=>?"), "0123456789ABCDEF");
+    EXPECT_EQ(core::HEX2MarkHEX("0123456789ABCDEF"), "0123456789:;<=>?");
+    EXPECT_EQ(core::MarkHex2HEX("XY:?"), "XYAF");
+    EXPECT_EQ(core::HEX2MarkHEX("abXF"), "abX?");  // lower case is not hexadecimal here
 }
 
 TEST(ProgramFileSet, SiblingsAreFoundWhateverTheirCaseAndNamedLowerCaseWhenMissing) {
@@ -25,7 +26,7 @@ TEST(ProgramFileSet, SiblingsAreFoundWhateverTheirCaseAndNamedLowerCaseWhenMissi
     folder.write("PROG.TVR", "D\r\n");
     folder.write("PROG.REV", "x");
     folder.write("prog.Hex", "x");
-    const auto set = link::programFileSet(folder.path() / "PROG.TVR");
+    const auto set = core::programFileSet(folder.path() / "PROG.TVR");
     ASSERT_TRUE(set);
     EXPECT_EQ(set->program, folder.path() / "PROG.TVR");
     EXPECT_EQ(set->revision, folder.path() / "PROG.REV");
@@ -33,7 +34,7 @@ TEST(ProgramFileSet, SiblingsAreFoundWhateverTheirCaseAndNamedLowerCaseWhenMissi
     EXPECT_EQ(set->configuration, folder.path() / "PROG.lcf");
 
     for (const char* name : {"PROG.REV", "PROG.TVR.bak", "tvr", ".tvr", "PROGtvr"}) {
-        EXPECT_FALSE(link::programFileSet(folder.path() / name)) << name;
+        EXPECT_FALSE(core::programFileSet(folder.path() / name)) << name;
     }
 }
 
@@ -101,7 +102,7 @@ TEST(DownloadFile, ChecksTheSetByItsBoardTypeWithTheBoxesOfEachFault) {
         if (c.revision) folder.write("P1.REV", *c.revision);
         if (c.configuration) folder.write("P1.LCF", *c.configuration);
         ScriptedPrompter prompter;
-        const link::ProgramSelection selection = link::selectProgramForDownload(program, prompter);
+        const core::ProgramSelection selection = core::selectProgramForDownload(program, prompter);
         EXPECT_EQ(selection.valid, c.valid);
         std::vector<std::pair<std::string, Icon>> boxes;
         for (const Message& m : prompter.messages()) boxes.emplace_back(m.title, m.icon);
@@ -117,7 +118,7 @@ TEST(DownloadFile, BoxTextsNameTheFileConcerned) {
     const auto notTvr = folder.write("prog.hex", "D");
     ScriptedPrompter prompter;
     for (const auto& file : {pls, odd, noRevision, notTvr}) {
-        link::selectProgramForDownload(file, prompter);
+        core::selectProgramForDownload(file, prompter);
     }
     const auto texts = prompter.messages();
     ASSERT_EQ(texts.size(), 4u);
@@ -152,8 +153,8 @@ TEST(DownloadFile, SomethingOtherThanAFileIsAPathFileAccessError) {
         folder.write("B.TVR", "D");
         notAFile(folder.path() / "B.REV", kind);
         ScriptedPrompter prompter;
-        EXPECT_FALSE(link::selectProgramForDownload(folder.path() / "A.TVR", prompter).valid);
-        EXPECT_FALSE(link::selectProgramForDownload(folder.path() / "B.TVR", prompter).valid);
+        EXPECT_FALSE(core::selectProgramForDownload(folder.path() / "A.TVR", prompter).valid);
+        EXPECT_FALSE(core::selectProgramForDownload(folder.path() / "B.TVR", prompter).valid);
         const auto boxes = prompter.messages();
         ASSERT_EQ(boxes.size(), 3u);
         EXPECT_EQ(boxes[0], (Message{accessError, "RSComm-Download File", Icon::Information,
@@ -178,7 +179,7 @@ TEST(DownloadFile, ReadsIdentChecksumRevisionAndConfigurationCodes) {
         folder.write("P.rev", c.revisionLine + "\r\nsecond line");
         folder.write("P.lcf", configLine);
         ScriptedPrompter prompter;
-        const auto selection = link::selectProgramForDownload(folder.write("P.tvr", "="), prompter);
+        const auto selection = core::selectProgramForDownload(folder.write("P.tvr", "="), prompter);
         ASSERT_TRUE(selection.valid);
         EXPECT_EQ(selection.ident, c.ident);
         EXPECT_EQ(selection.checksum, c.checksum);
@@ -196,7 +197,7 @@ TEST(DownloadFile, ConfigurationCodesThatAreMissingOrNotDigitsAreZero) {
     folder.write("P.rev", "ID0102");
     folder.write("P.lcf", std::string(35, '0') + "x");  // no position 39 or 40
     ScriptedPrompter prompter;
-    const auto selection = link::selectProgramForDownload(folder.write("P.tvr", "8"), prompter);
+    const auto selection = core::selectProgramForDownload(folder.write("P.tvr", "8"), prompter);
     ASSERT_TRUE(selection.valid);
     EXPECT_EQ(selection.configuration.byte8190(), 12);
     EXPECT_EQ(selection.configuration.byte8189(), 0);
@@ -211,15 +212,15 @@ TEST(UploadedFiles, RevisionLineKeepsEveryIdentByteAndMarkHexSums) {
     for (int i = 0; i < 8; ++i) area.bytes[i] = static_cast<std::uint8_t>(ident[i]);
     area.bytes[8] = 0xAF;
     area.bytes[9] = 0x05;
-    EXPECT_EQ(link::revisionFileLine(area), ident + ":?05\r\n");
+    EXPECT_EQ(core::revisionFileLine(area), ident + ":?05\r\n");
 }
 
 TEST(UploadedFiles, ConfigurationLinePutsTheCodesWhereTheDumpReadsThem) {
-    const std::string line = link::configurationFileLine('8', 5, 2, 20);
+    const std::string line = core::configurationFileLine('8', 5, 2, 20);
     EXPECT_EQ(line, "F" + std::string(34, '0') + "2" + "00" + "2" + "3" + "000%\r\n");
     EXPECT_EQ(line.substr(35, 1), "2");
     EXPECT_EQ(line.substr(38, 2), "23");
-    EXPECT_EQ(link::configurationFileLine('=', 3, 0, 10).substr(35, 5), "10002");
+    EXPECT_EQ(core::configurationFileLine('=', 3, 0, 10).substr(35, 5), "10002");
 }
 
 }  // namespace

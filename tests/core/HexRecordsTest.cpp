@@ -8,7 +8,7 @@
 namespace varnox::testing {
 namespace {
 
-using link::HexRecord;
+using core::HexRecord;
 
 TEST(HexImage, TakesDataRecordsAndSkipsWhatTheBoardNeedsNot) {
     const std::string text =
@@ -20,9 +20,9 @@ TEST(HexImage, TakesDataRecordsAndSkipsWhatTheBoardNeedsNot) {
         ":02FFFE0001FF01\r\n"  // ends exactly at FFFFH
         ":00000001FF\r\n"
         "after the end: never looked at\r\n";
-    const auto parsed = link::parseHexImage(text);
+    const auto parsed = core::parseHexImage(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<HexRecord>>(parsed))
-        << std::get<link::HexFault>(parsed).reason;
+        << std::get<core::HexFault>(parsed).reason;
     EXPECT_EQ(std::get<std::vector<HexRecord>>(parsed),
               (std::vector<HexRecord>{{0x2000, {0xAA, 0xBB, 0xCC}}, {0xFFFE, {0x01, 0xFF}}}));
 }
@@ -31,14 +31,14 @@ TEST(HexImage, WrittenRecordsReadBack) {
     const std::vector<HexRecord> records{{0x2000, patternBytes(16)}, {0x4FF0, patternBytes(7, 9)}};
     const std::string text = hexFile(records);
     EXPECT_EQ(text.substr(0, 9), ":10200000");
-    const auto parsed = link::parseHexImage(text);
+    const auto parsed = core::parseHexImage(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<HexRecord>>(parsed));
     EXPECT_EQ(std::get<std::vector<HexRecord>>(parsed), records);
 }
 
 // A record of 255 bytes with a correct checksum.
 std::string longRecord() {
-    return link::hexDataRecord(0x2000, std::vector<std::uint8_t>(255, 1));
+    return core::hexDataRecord(0x2000, std::vector<std::uint8_t>(255, 1));
 }
 
 struct BadImage {
@@ -91,17 +91,17 @@ TEST(HexImage, RefusesEveryDamagedOrForeignImageNamingTheLine) {
     };
     for (const BadImage& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto parsed = link::parseHexImage(c.text);
-        ASSERT_TRUE(std::holds_alternative<link::HexFault>(parsed));
-        EXPECT_EQ(std::get<link::HexFault>(parsed).line, c.line)
-            << std::get<link::HexFault>(parsed).reason;
+        const auto parsed = core::parseHexImage(c.text);
+        ASSERT_TRUE(std::holds_alternative<core::HexFault>(parsed));
+        EXPECT_EQ(std::get<core::HexFault>(parsed).line, c.line)
+            << std::get<core::HexFault>(parsed).reason;
     }
 }
 
 // A record writing over an earlier one, or outside the board type's program memory, would
 // leave the board with another image than the file shows; the first such line is named.
 TEST(HexImage, RefusesOverlapsAndRecordsOutsideTheBoardsProgramMemory) {
-    using Kind = link::HexFault::Kind;
+    using Kind = core::HexFault::Kind;
     const link::ProgramMemoryRange k7121{0x2000, 0x2000};  // 2000H-3FFFH
     struct Case {
         const char* what;
@@ -128,13 +128,13 @@ TEST(HexImage, RefusesOverlapsAndRecordsOutsideTheBoardsProgramMemory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto parsed = link::parseHexImage(hexFile(c.records), k7121);
+        const auto parsed = core::parseHexImage(hexFile(c.records), k7121);
         if (!c.kind) {
             EXPECT_TRUE(std::holds_alternative<std::vector<HexRecord>>(parsed));
             continue;
         }
-        ASSERT_TRUE(std::holds_alternative<link::HexFault>(parsed));
-        const auto& fault = std::get<link::HexFault>(parsed);
+        ASSERT_TRUE(std::holds_alternative<core::HexFault>(parsed));
+        const auto& fault = std::get<core::HexFault>(parsed);
         EXPECT_EQ(fault.kind, *c.kind);
         EXPECT_EQ(fault.line, c.line);
         EXPECT_EQ(fault.overlappedLine, c.overlapped);

@@ -5,10 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "IdentityArea.h"
-#include "Prompter.h"
+#include <variant>
+#include <vector>
 
-namespace varnox::link {
+#include "HexRecords.h"
+#include "ProgramFileFault.h"
+#include "link/FileFault.h"
+#include "link/IdentityArea.h"
+
+namespace varnox::core {
 
 // Mark-hex writes a nibble n as the character of code 48 + n, so 10 to 15 are ":" to "?".
 // Both replace the six characters throughout the text and leave the rest alone.
@@ -59,25 +64,60 @@ struct ProgramSelection {
     std::string name() const;
 };
 
-// Selects and checks the set for a dump, telling the user what is wrong with it.
-ProgramSelection selectProgramForDownload(const std::filesystem::path& TVR_FileName,
-                                          Prompter& prompter);
+// A selection, and what is wrong with its set in the order the user is told it.
+struct ProgramSetCheck {
+    ProgramSelection selection;
+    std::vector<ProgramFileFault> faults;
+};
+
+// Selects and checks the set for a dump.
+ProgramSetCheck checkProgramForDownload(const std::filesystem::path& TVR_FileName);
 // Selects the set for an upload: only the board type is read. A program file that does not
 // exist (or cannot be read) selects nothing.
-ProgramSelection selectProgramForUpload(const std::filesystem::path& TVR_FileName,
-                                        Prompter& prompter);
+ProgramSetCheck checkProgramForUpload(const std::filesystem::path& TVR_FileName);
 
-// The board type code the program file's first line begins with; nothing (reported under
-// `errorTitle` where the file cannot be read or its first line is empty) otherwise.
-std::optional<int> readBoardType(const std::filesystem::path& program, Prompter& prompter,
-                                 const std::string& errorTitle);
+// What the first line of a file of the set held. Only regular files are read: a FIFO or a
+// device named by mistake could block the program or never end.
+struct FirstLine {
+    enum class Status { Line, Missing, Empty, Failed };
+    Status status = Status::Missing;
+    std::string text{};
+    link::FileFault fault{};
+};
+FirstLine readFirstLine(const std::filesystem::path& file);
+
+// The board type code the program file's first line begins with; nothing for a missing or
+// empty file, or the fault of one that cannot be read or whose first line is empty.
+std::variant<std::optional<int>, link::FileFault> readBoardType(
+    const std::filesystem::path& program);
+
+// Program ident, checksum and revision as a revision line holds them.
+struct RevisionFields {
+    std::string ident;
+    int checksum = 0;
+    int revision = 0;
+};
+// The fields of `line`; the fault of a line too short to hold checksum and revision.
+std::variant<RevisionFields, link::FileFault> revisionFields(std::string_view line);
+
+// The revision file as the dump, the upload's check and the target board window read it:
+// nothing for a missing or empty file (or an empty `line`), else the fields of its first line,
+// or of the part of it `fieldOf` picks, or the fault of a file that cannot be read.
+using LinePart = std::string (*)(std::string_view line);
+std::variant<std::monostate, RevisionFields, link::FileFault> readRevisionFile(
+    const std::filesystem::path& revision, LinePart fieldOf = nullptr);
+
+// The records of the selection's HEX file, all checked against its board type's memory, or
+// what is wrong with the file.
+std::variant<std::vector<HexRecord>, ProgramFileFault> readProgramImage(
+    const ProgramSelection& selection);
 
 // The largest value of byte 8189 a configuration file holds: one digit, at position 39.
 inline constexpr int largestConfigurationValue = 9;
 
 // The lines an upload writes, CR LF included. The revision line holds the eight ident bytes,
 // control bytes written as character 0, so that it reads back whole.
-std::string revisionFileLine(const IdentityArea& area);
+std::string revisionFileLine(const link::IdentityArea& area);
 std::string configurationFileLine(int boardType, int byte8190, int byte8189, int byte8188);
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "BoardType.h"
+#include "link/BoardType.h"
 
-namespace varnox::link {
+namespace varnox::core {
 
 // One data record of a program image: its bytes and the board address of the first.
 struct HexRecord {
@@ -45,7 +45,7 @@ constexpr std::size_t largestHexFile = 4 * 1024 * 1024;
 // record are not looked at; a file without one is cut off and refused. Empty data records
 // are dropped. No byte may be given twice, and with `memory` every byte must fall inside it.
 std::variant<std::vector<HexRecord>, HexFault> parseHexImage(
-    std::string_view text, const std::optional<ProgramMemoryRange>& memory = std::nullopt);
+    std::string_view text, const std::optional<link::ProgramMemoryRange>& memory = std::nullopt);
 
 // ":10200000...CS" for `data` at `address`: upper-case digits, no line end.
 std::string hexDataRecord(std::uint16_t address, std::span<const std::uint8_t> data);
@@ -53,5 +53,7 @@ inline constexpr std::string_view hexEndRecord = ":00000001FF";
 
 // The byte as two upper-case hexadecimal digits.
 std::string hexByte(std::uint8_t value);
+// The address as a transfer shows it: four upper-case hexadecimal digits and "H" ("2000H").
+std::string hexAddressText(std::uint32_t address);
 
-}  // namespace varnox::link
+}  // namespace varnox::core

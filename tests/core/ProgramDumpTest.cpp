@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "LinkFixture.h"
+#include "ProgramFixture.h"
 #include "ProgramTestFiles.h"
 #include "link/ProgramLoadRequest.h"
 
@@ -35,14 +35,14 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes recordBytes(const link::HexRecord& r) {
+Bytes recordBytes(const core::HexRecord& r) {
     return Bytes{static_cast<std::uint8_t>(r.data.size()),
                  static_cast<std::uint8_t>(r.address >> 8),
                  static_cast<std::uint8_t>(r.address & 0xFF)} +
            r.data;
 }
 
-std::uint8_t recordSum(const link::HexRecord& r) {
+std::uint8_t recordSum(const core::HexRecord& r) {
     unsigned sum = 0;
     for (const std::uint8_t b : recordBytes(r)) sum += b;
     return static_cast<std::uint8_t>(sum);
@@ -89,19 +89,19 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-class Recorder final : public link::ProgramTransferObserver {
+class Recorder final : public core::ProgramTransferObserver {
 public:
     std::vector<Snapshot> seen;
-    void programProgress(const link::ProgramTransferState& state, std::size_t done,
+    void programProgress(const core::ProgramTransferState& state, std::size_t done,
                          std::size_t total) override {
         seen.push_back({state.CurrentProgramAdd, state.WritingIdent, done, total});
     }
 };
 
-class ProgramDumpTest : public LinkFixture {
+class ProgramDumpTest : public ProgramFixture {
 protected:
     // In the program memory of board type "D", 4000H-BFFFH.
-    const std::vector<link::HexRecord> records{{0x4000, patternBytes(16)},  // holds 0xFF
+    const std::vector<core::HexRecord> records{{0x4000, patternBytes(16)},  // holds 0xFF
                                                {0x5000, {1, 2, 3}},
                                                {0x5010, {4, 5}}};
     std::optional<Message> confirmation;
@@ -123,8 +123,8 @@ protected:
         folder.write("NEW.REV", "NEWPROG 0102\r\n");
         folder.write("NEW.HEX", hex);
         if (configuration) folder.write("NEW.LCF", *configuration);
-        rs.DownloadFile(folder.path() / "NEW.TVR");
-        ASSERT_TRUE(rs.ValidProgram());
+        programs.DownloadFile(folder.path() / "NEW.TVR");
+        ASSERT_TRUE(programs.ValidProgram());
         prompter.clear();
     }
 
@@ -177,11 +177,11 @@ protected:
 TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
     selectProgram('D', hexFile(records));
     Recorder recorder;
-    rs.setProgramObserver(&recorder);
+    programs.setProgramObserver(&recorder);
     confirmWith(Answer::Yes);
     expectBoxes(1);
 
-    EXPECT_TRUE(rs.DumpProgram());
+    EXPECT_TRUE(programs.DumpProgram());
 
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->title, "Program Download - [NEWPROG ]");
@@ -242,9 +242,9 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
     EXPECT_EQ(boardIdent(), std::string("NEWPROG") + '\0');
     EXPECT_EQ(board.memory().byte(identByte + 8), 1);
     EXPECT_EQ(board.memory().byte(identByte + 9), 2);
-    EXPECT_FALSE(rs.ValidProgram());
+    EXPECT_FALSE(programs.ValidProgram());
     EXPECT_TRUE(rs.OnlineMode);
-    EXPECT_FALSE(rs.InProgramMode());
+    EXPECT_FALSE(programs.InProgramMode());
     EXPECT_EQ(events.runs, 3);  // once per record
     EXPECT_EQ(recorder.seen, (std::vector<Snapshot>{{"4000H", false, 0, 21},
                                                     {"5000H", false, 16, 21},
@@ -258,7 +258,7 @@ TEST_F(ProgramDumpTest, ConfigurationBoardGetsItsThreeBytesBeforeProgramMode) {
     selectProgram('8', hexFile({{0x2000, {1, 2, 3}}}), std::string(35, '0') + "1007" + "2000%");
     confirmWith(Answer::Yes);
     expectBoxes(1);
-    EXPECT_TRUE(rs.DumpProgram());
+    EXPECT_TRUE(programs.DumpProgram());
     EXPECT_EQ(board.memory().byte(8188), 10);
     EXPECT_EQ(board.memory().byte(8189), 7);
     EXPECT_EQ(board.memory().byte(8190), 3);
@@ -288,7 +288,7 @@ TEST_F(ProgramDumpTest, ConfigurationTheBoardDoesNotTakeEndsTheDump) {
     prompter.answer(Answer::Cancel);  // the no-reply box
     expectBoxes(2);
 
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
     board.setObserver(nullptr);
 
     EXPECT_EQ(boxesAfterConfirmation(),
@@ -308,22 +308,22 @@ TEST_F(ProgramDumpTest, RefusalsBeforeTheBoardIsTouched) {
         "Currently Selected Program is Invalid.\r\n\r\nProgram Download Halted!";
 
     confirmWith(Answer::No);  // declined: the selection stays
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
     EXPECT_TRUE(sent().empty());
-    EXPECT_TRUE(rs.ValidProgram());
+    EXPECT_TRUE(programs.ValidProgram());
     EXPECT_TRUE(rs.OnlineMode);
 
     rs.OnlineMode = false;
     expectBoxes(1);
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
     rs.OnlineMode = true;
 
-    rs.DownloadFile(folder.path() / "missing.tvr");
+    programs.DownloadFile(folder.path() / "missing.tvr");
     expectBoxes(1);
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
 
     EXPECT_TRUE(sent().empty());
-    EXPECT_FALSE(rs.InProgramMode());
+    EXPECT_FALSE(programs.InProgramMode());
     EXPECT_EQ(boxesAfterConfirmation(),
               (std::vector<Message>{box(offline, Icon::Information), box(invalid, Icon::Warning)}));
 }
@@ -333,15 +333,15 @@ TEST_F(ProgramDumpTest, MissingOrEmptyHexFileEndsBeforeAnythingIsSent) {
     selectProgram('D', "");
     confirmWith(Answer::Yes);
     expectBoxes(1);
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
     std::filesystem::remove(folder.path() / "NEW.HEX");
     confirmWith(Answer::Yes);
     expectBoxes(1);
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
 
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(rs.OnlineMode);
-    EXPECT_TRUE(rs.ValidProgram());
+    EXPECT_TRUE(programs.ValidProgram());
     const auto boxes = prompter.messages();
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[1],
@@ -364,13 +364,13 @@ TEST_F(ProgramDumpTest, HexFileThatIsNotAFileIsAPathFileAccessError) {
         confirmWith(Answer::Yes);
         expectBoxes(1);
 
-        EXPECT_FALSE(rs.DumpProgram());
+        EXPECT_FALSE(programs.DumpProgram());
 
         EXPECT_TRUE(sent().empty());
         EXPECT_EQ(boxesAfterConfirmation(),
                   std::vector<Message>{box("Error Number = 75\r\n\r\nPath/File access error",
                                            Icon::Information, "RSComm DumpProgram")});
-        EXPECT_FALSE(rs.ValidProgram());
+        EXPECT_FALSE(programs.ValidProgram());
         std::filesystem::remove(hex);
         prompter.clear();
         rs.OnlineMode = true;
@@ -380,21 +380,21 @@ TEST_F(ProgramDumpTest, HexFileThatIsNotAFileIsAPathFileAccessError) {
 // A bad line anywhere, or a file too large to be an image, is found before the first byte:
 // the board is never left with half a program.
 TEST_F(ProgramDumpTest, DamagedHexFileSendsNothing) {
-    const std::string badLast = link::hexDataRecord(0x4000, records[0].data) + "\r\n" +
+    const std::string badLast = core::hexDataRecord(0x4000, records[0].data) + "\r\n" +
                                 ":0120000055"
                                 "8B\r\n:00000001FF\r\n";
-    const std::string oversize(link::largestHexFile + 1, '0');
+    const std::string oversize(core::largestHexFile + 1, '0');
     for (const std::string& hex : {badLast, oversize}) {
         selectProgram('D', hex);
         confirmWith(Answer::Yes);
         expectBoxes(1);
-        EXPECT_FALSE(rs.DumpProgram());
+        EXPECT_FALSE(programs.DumpProgram());
         EXPECT_TRUE(sent().empty());
         EXPECT_EQ(boxesAfterConfirmation(),
                   std::vector<Message>{box("Currently Selected Program is Invalid.\r\n\r\n"
                                            "Program Download Halted!",
                                            Icon::Warning, "Program Dump")});
-        EXPECT_FALSE(rs.ValidProgram());
+        EXPECT_FALSE(programs.ValidProgram());
         EXPECT_TRUE(rs.OnlineMode);
     }
 }
@@ -405,7 +405,7 @@ TEST_F(ProgramDumpTest, DamagedHexFileSendsNothing) {
 TEST_F(ProgramDumpTest, OverlapOrRecordOutsideTheBoardsMemoryIsRefusedNamingItsLine) {
     const auto hexPath = (folder.path() / "NEW.HEX").string();
     struct Case {
-        std::vector<link::HexRecord> image;
+        std::vector<core::HexRecord> image;
         std::string says;
     };
     const Case cases[] = {
@@ -419,7 +419,7 @@ TEST_F(ProgramDumpTest, OverlapOrRecordOutsideTheBoardsMemoryIsRefusedNamingItsL
         confirmWith(Answer::Yes);
         expectBoxes(1);
 
-        EXPECT_FALSE(rs.DumpProgram());
+        EXPECT_FALSE(programs.DumpProgram());
 
         EXPECT_TRUE(sent().empty());
         EXPECT_EQ(
@@ -427,7 +427,7 @@ TEST_F(ProgramDumpTest, OverlapOrRecordOutsideTheBoardsMemoryIsRefusedNamingItsL
             std::vector<Message>{box("Currently Selected Program is Invalid.\r\n\r\n" + hexPath +
                                          c.says + "\r\n\r\nProgram Download Halted!",
                                      Icon::Warning, "Program Dump")});
-        EXPECT_FALSE(rs.ValidProgram());
+        EXPECT_FALSE(programs.ValidProgram());
         EXPECT_TRUE(rs.OnlineMode);
         prompter.clear();
     }
@@ -439,7 +439,7 @@ TEST_F(ProgramDumpTest, BoardRefusingProgramModeGetsNoRecordAndIsReleased) {
     confirmWith(Answer::Yes);
     expectBoxes(1);
 
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
 
     const Bytes expected = Bytes{0xFF, 0x02} + clearedIdentity() +
                            written(8181, link::loadRequestValue) + written(8176, 0) +
@@ -450,7 +450,7 @@ TEST_F(ProgramDumpTest, BoardRefusingProgramModeGetsNoRecordAndIsReleased) {
     EXPECT_FALSE(holdsRecords(1));
     expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
-    EXPECT_FALSE(rs.InProgramMode());
+    EXPECT_FALSE(programs.InProgramMode());
 }
 
 TEST_F(ProgramDumpTest, WrongSumHaltsBeforeTheNextRecord) {
@@ -459,7 +459,7 @@ TEST_F(ProgramDumpTest, WrongSumHaltsBeforeTheNextRecord) {
     confirmWith(Answer::Yes);
     expectBoxes(1);
 
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
 
     EXPECT_EQ(boxesAfterConfirmation(),
               std::vector<Message>{box("Checksum Error, Program Download Halted!", Icon::Warning)});
@@ -467,7 +467,7 @@ TEST_F(ProgramDumpTest, WrongSumHaltsBeforeTheNextRecord) {
     EXPECT_EQ(board.memory().byte(0x5010), 0);
     expectNoProgramNamed();
     EXPECT_FALSE(rs.OnlineMode);
-    EXPECT_TRUE(rs.ValidProgram());  // the same dump may simply be tried again
+    EXPECT_TRUE(programs.ValidProgram());  // the same dump may simply be tried again
 }
 
 TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) {
@@ -480,7 +480,7 @@ TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) 
     });
     expectBoxes(1);
 
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
 
     const auto& shown = prompter.shown();
     ASSERT_EQ(shown.size(), 2u);
@@ -499,7 +499,7 @@ TEST_F(ProgramDumpTest, BoardStayingInProgramModeIsNotStamped) {
     confirmWith(Answer::Yes);
     expectBoxes(1);
 
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
 
     EXPECT_EQ(boxesAfterConfirmation(),
               std::vector<Message>{box("PLC did not Exit Program Mode!", Icon::Critical)});
@@ -515,7 +515,7 @@ TEST_F(ProgramDumpTest, IdentityThatDoesNotReadBackIsNoSuccess) {
     confirmWith(Answer::Yes);
     expectBoxes(2);
 
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
     board.setObserver(nullptr);
 
     EXPECT_EQ(boxesAfterConfirmation(),
@@ -524,7 +524,7 @@ TEST_F(ProgramDumpTest, IdentityThatDoesNotReadBackIsNoSuccess) {
                   notComplete}));
     EXPECT_TRUE(holdsRecords(3));
     EXPECT_FALSE(rs.OnlineMode);
-    EXPECT_FALSE(rs.ValidProgram());
+    EXPECT_FALSE(programs.ValidProgram());
 }
 
 TEST_F(ProgramDumpTest, LinkFailureWhileStampingEndsNotComplete) {
@@ -540,7 +540,7 @@ TEST_F(ProgramDumpTest, LinkFailureWhileStampingEndsNotComplete) {
     prompter.answer(Answer::Cancel);  // the no-reply box
     expectBoxes(2);
 
-    EXPECT_FALSE(rs.DumpProgram());
+    EXPECT_FALSE(programs.DumpProgram());
 
     const auto boxes = boxesAfterConfirmation();
     ASSERT_EQ(boxes.size(), 3u);
@@ -549,7 +549,7 @@ TEST_F(ProgramDumpTest, LinkFailureWhileStampingEndsNotComplete) {
     EXPECT_EQ(boxes[2], notComplete);
     EXPECT_TRUE(rs.CommError);
     EXPECT_FALSE(rs.OnlineMode);
-    EXPECT_FALSE(rs.ValidProgram());
+    EXPECT_FALSE(programs.ValidProgram());
 }
 
 }  // namespace

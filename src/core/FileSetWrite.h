@@ -5,9 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "FileAccess.h"
+#include "link/FileAccess.h"
 
-namespace varnox::link {
+namespace varnox::core {
+
+using link::FileWriteError;
 
 // The file of a set whose write failed, and why.
 struct FileSetWriteFailure {
@@ -48,4 +50,4 @@ private:
     std::vector<std::filesystem::path> m_replaced;
 };
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -3,23 +3,19 @@
 #include <algorithm>
 #include <array>
 
-#include "ErrorText.h"
-#include "FileAccess.h"
-#include "FileFault.h"
-#include "FileSetWrite.h"
 #include "HexRecords.h"
+#include "link/FileFault.h"
 
-namespace varnox::link {
+namespace varnox::core {
 namespace {
+
+using link::Icon;
+using link::IdentityArea;
+using Kind = ProgramFileFault::Kind;
+using Step = ProgramFileFault::Step;
 
 constexpr std::uint32_t recordSize = 16;
 const std::string notCompleteText = "Program Upload Not Complete!\r\n\r\nHEX file not created.";
-
-std::string pathList(const std::vector<std::filesystem::path>& files) {
-    std::string list;
-    for (const auto& file : files) list += (list.empty() ? "" : ", ") + file.string();
-    return list;
-}
 
 }  // namespace
 
@@ -52,22 +48,26 @@ bool ProgramUpload::run(const ProgramSelection& selection) {
 
 // The board's program memory by the program file's board type, read afresh; nothing (told)
 // when there is no file to write to or no memory to read.
-std::optional<ProgramMemoryRange> ProgramUpload::plannedRange(const ProgramSelection& selection) {
-    const auto boardType =
-        selection.selected
-            ? readBoardType(selection.files.program, m_link.prompter(), "RSComm-Upload Program")
-            : std::nullopt;
+std::optional<link::ProgramMemoryRange> ProgramUpload::plannedRange(
+    const ProgramSelection& selection) {
+    std::optional<int> boardType;
+    if (selection.selected) {
+        auto read = readBoardType(selection.files.program);
+        if (const auto* fault = std::get_if<link::FileFault>(&read)) {
+            m_prompter.ask(programFileMessage(
+                {Kind::ProgramUnreadable, Step::UploadProgram, selection.files.program, *fault}));
+        } else {
+            boardType = std::get<std::optional<int>>(read);
+        }
+    }
     if (!boardType) {
         tell(notCompleteText, Icon::Critical);
         return std::nullopt;
     }
-    const auto range = programMemoryRange(*boardType);
+    const auto range = link::programMemoryRange(*boardType);
     if (!range) {
-        // An empty HEX file written over the user's would lose it for nothing.
-        tell(selection.name() +
-                 " file is for a target board whose program cannot be "
-                 "uploaded.\r\n\r\nHEX file not created.",
-             Icon::Critical);
+        m_prompter.ask(programFileMessage(
+            {Kind::NotUploadable, Step::UploadProgram, selection.files.program}));
     }
     return range;
 }
@@ -94,7 +94,7 @@ bool ProgramUpload::readIdentity(Files& files) {
 }
 
 bool ProgramUpload::readConfiguration(int boardType, Files& files) {
-    if (!hasConfigurationFile(boardType)) return true;
+    if (!link::hasConfigurationFile(boardType)) return true;
     std::array<int, 3> bytes{};
     const std::uint32_t addresses[] = {8190, 8189, 8188};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -111,21 +111,20 @@ bool ProgramUpload::readConfiguration(int boardType, Files& files) {
 // another one and shift the code after it, so the file would restore a different board.
 bool ProgramUpload::configurationFits(const Files& files) {
     if (!files.configuration || files.value8189 <= largestConfigurationValue) return true;
-    tell("Program Upload Not Complete!\r\n\r\nProgram Configuration Byte 8189 Holds " +
-             std::to_string(files.value8189) + "; the Configuration File Can Hold Only 0 to " +
-             std::to_string(largestConfigurationValue) + ".\r\n\r\nNo Program File was Written.",
-         Icon::Critical);
+    ProgramFileFault fault{Kind::ConfigurationValueTooLarge, Step::UploadProgram};
+    fault.value = files.value8189;
+    m_prompter.ask(programFileMessage(fault));
     return false;
 }
 
 // One record of 16 bytes at a time, in address order, up to the last cell read mode reaches.
-bool ProgramUpload::readMemory(const ProgramMemoryRange& range, Files& files) {
+bool ProgramUpload::readMemory(const link::ProgramMemoryRange& range, Files& files) {
     const std::uint32_t last = std::min(range.last(), lastReadableAddress);
     m_bytesDone = 0;
     m_bytesTotal = last + 1 - range.first;
     m_state.CurrentProgramAdd = " ";
     for (std::uint32_t block = range.first; block <= last; block += recordSize) {
-        m_state.CurrentProgramAdd = addressText(block);
+        m_state.CurrentProgramAdd = hexAddressText(block);
         notify();
         m_events.letEventsRun();
         if (m_observer != nullptr && m_observer->stopRequested()) {
@@ -174,17 +173,12 @@ bool ProgramUpload::writeFiles(const ProgramSelection& selection, const Files& f
     return true;
 }
 
-// The file that could not be written; after a rename that failed partway, also which files are
-// new and which are old, since the set no longer belongs together.
 void ProgramUpload::tellWriteFailure(const std::filesystem::path& file, const FileWriteError& error,
-                                     const std::vector<std::filesystem::path>& kept) {
-    const FileFault fault = fileFaultFor(error);
-    std::string text = file.string() + ": " + fault.description;
-    if (!m_partlyReplaced.empty()) {
-        text += "\r\n\r\nNew Files Written: " + pathList(m_partlyReplaced) +
-                "\r\nOld Files Kept: " + pathList(kept);
-    }
-    tell(errorNumberText(fault.number, text), Icon::Information, "RSComm-Upload Program");
+                                     std::vector<std::filesystem::path> kept) {
+    ProgramFileFault fault{Kind::WriteFailed, Step::UploadProgram, file, link::fileFaultFor(error)};
+    fault.replaced = m_partlyReplaced;
+    fault.kept = std::move(kept);
+    m_prompter.ask(programFileMessage(fault));
 }
 
 // A stop asked for by the user is no failure to report.
@@ -195,4 +189,4 @@ bool ProgramUpload::failed() {
     return false;
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "../support/FileSizeLimit.h"
-#include "LinkFixture.h"
+#include "ProgramFixture.h"
 #include "sim/IntelHex.h"
 
 namespace varnox::testing {
@@ -30,11 +30,11 @@ std::uint8_t patternByte(std::size_t address) {
 }
 
 // Stops the upload when the block at `stopAt` is about to be read.
-class Stopper final : public link::ProgramTransferObserver {
+class Stopper final : public core::ProgramTransferObserver {
 public:
     explicit Stopper(std::string stopAt = {}) : m_stopAt(std::move(stopAt)) {}
     std::vector<std::string> addresses;
-    void programProgress(const link::ProgramTransferState& state, std::size_t,
+    void programProgress(const core::ProgramTransferState& state, std::size_t,
                          std::size_t) override {
         if (!state.ReadingIdent) addresses.push_back(state.CurrentProgramAdd);
     }
@@ -44,7 +44,7 @@ private:
     std::string m_stopAt;
 };
 
-class ProgramUploadTest : public LinkFixture {
+class ProgramUploadTest : public ProgramFixture {
 protected:
     std::filesystem::path program;
     const std::string oldRevision = "OLDPROG 0102\r\n";
@@ -70,8 +70,8 @@ protected:
         folder.write("UP.REV", oldRevision);
         folder.write("UP.HEX", oldHex);
         folder.write("UP.LCF", oldConfiguration);
-        rs.UploadFile(program);
-        rs.setInUploadMode(true);
+        programs.UploadFile(program);
+        programs.setInUploadMode(true);
     }
 
     std::string file(const char* name) const { return readFile(folder.path() / name); }
@@ -113,10 +113,10 @@ protected:
 TEST_F(ProgramUploadTest, WritesTheRevisionAndEveryRecordOfTheBoardsRange) {
     selectProgram('4');
     Stopper observer;
-    rs.setProgramObserver(&observer);
+    programs.setProgramObserver(&observer);
     prompter.answer(Answer::Ok);
 
-    EXPECT_TRUE(rs.UploadProgram());
+    EXPECT_TRUE(programs.UploadProgram());
 
     EXPECT_EQ(prompter.messages(), std::vector<Message>{complete});
     EXPECT_EQ(file("UP.REV"), (std::string{'A', 'B', 'C', 0, 0, 0, 0, 0} + ":?05\r\n"));
@@ -132,8 +132,8 @@ TEST_F(ProgramUploadTest, WritesTheRevisionAndEveryRecordOfTheBoardsRange) {
     EXPECT_EQ(observer.addresses.front(), "2000H");
     EXPECT_EQ(observer.addresses[511], "3FF0H");
     EXPECT_EQ(events.runs, 512);  // once per record
-    EXPECT_FALSE(rs.InUploadMode());
-    EXPECT_FALSE(rs.ReadingIdent());
+    EXPECT_FALSE(programs.InUploadMode());
+    EXPECT_FALSE(programs.ReadingIdent());
     EXPECT_TRUE(rs.OnlineMode);
 }
 
@@ -144,7 +144,7 @@ TEST_F(ProgramUploadTest, ConfigurationBoardWritesItsCodesWhereTheDumpReadsThem)
     selectProgram('8');
     prompter.answer(Answer::Ok);
 
-    EXPECT_TRUE(rs.UploadProgram());
+    EXPECT_TRUE(programs.UploadProgram());
 
     const std::string line = file("UP.LCF");
     EXPECT_EQ(line, "F" + std::string(34, '0') + "2002" + "3000%\r\n");
@@ -174,16 +174,16 @@ TEST_F(ProgramUploadTest, IdentityWithControlBytesComesBackFromTheRevisionFile) 
         selectProgram('4');
         prompter.clear();
         prompter.answer(Answer::Ok);
-        ASSERT_TRUE(rs.UploadProgram());
+        ASSERT_TRUE(programs.UploadProgram());
         for (int i = 0; i < 10; ++i) board.memory().setByte(identByte + i, 'X');
 
-        rs.DownloadFile(program);
-        ASSERT_TRUE(rs.ValidProgram()) << file("UP.REV");
-        EXPECT_EQ(rs.selectedProgram().checksum, "90");
-        EXPECT_EQ(rs.selectedProgram().revision, "3");
+        programs.DownloadFile(program);
+        ASSERT_TRUE(programs.ValidProgram()) << file("UP.REV");
+        EXPECT_EQ(programs.selectedProgram().checksum, "90");
+        EXPECT_EQ(programs.selectedProgram().revision, "3");
         prompter.answer(Answer::Yes);
         prompter.answer(Answer::Ok);
-        ASSERT_TRUE(rs.DumpProgram());
+        ASSERT_TRUE(programs.DumpProgram());
 
         std::string dumped;
         for (int i = 0; i < 8; ++i) dumped += static_cast<char>(board.memory().byte(identByte + i));
@@ -202,7 +202,7 @@ TEST_F(ProgramUploadTest, ConfigurationValueTheFileCannotHoldWritesNoFile) {
     selectProgram('8');
     prompter.answer(Answer::Ok);
 
-    EXPECT_FALSE(rs.UploadProgram());
+    EXPECT_FALSE(programs.UploadProgram());
 
     EXPECT_EQ(prompter.messages(),
               std::vector<Message>{box("Program Upload Not Complete!\r\n\r\nProgram "
@@ -212,7 +212,7 @@ TEST_F(ProgramUploadTest, ConfigurationValueTheFileCannotHoldWritesNoFile) {
                                        Icon::Critical)});
     expectOldFilesKept();
     EXPECT_TRUE(rs.OnlineMode);
-    EXPECT_FALSE(rs.InUploadMode());
+    EXPECT_FALSE(programs.InUploadMode());
 }
 
 // Read mode cannot reach FF00H-FFFFH: an address high byte of 0xFF is the attention byte.
@@ -220,7 +220,7 @@ TEST_F(ProgramUploadTest, RangeReachingFFFFStopsBeforeThePageReadModeCannotReach
     selectProgram('2');
     prompter.answer(Answer::Ok);
 
-    EXPECT_TRUE(rs.UploadProgram());
+    EXPECT_TRUE(programs.UploadProgram());
 
     EXPECT_EQ(prompter.messages(),
               std::vector<Message>{box("Program Upload Complete!\r\n\r\nAddresses FF00H to "
@@ -232,7 +232,7 @@ TEST_F(ProgramUploadTest, RangeReachingFFFFStopsBeforeThePageReadModeCannotReach
 
 struct FailureCase {
     const char* what;
-    std::function<void(sim::Board&, link::RSComm&)> arrange;
+    std::function<void(sim::Board&, core::ProgramTransfer&)> arrange;
     std::vector<Answer> answers;
     std::size_t boxes;
 };
@@ -242,19 +242,27 @@ TEST_F(ProgramUploadTest, FailedOrStoppedUploadLeavesTheOldFilesByteForByte) {
     const FailureCase cases[] = {
         {"wrong echo in the memory",
          // An address high byte: read mode, the identity and the configuration take 28 bytes.
-         [](sim::Board& b, link::RSComm&) { b.faults().wrongEchoOn = b.bytesReceived() + 201; },
+         [](sim::Board& b, core::ProgramTransfer&) {
+             b.faults().wrongEchoOn = b.bytesReceived() + 201;
+         },
          {Answer::Ok},
          1},
         {"wrong echo in the identity",
-         [](sim::Board& b, link::RSComm&) { b.faults().wrongEchoOn = b.bytesReceived() + 7; },
+         [](sim::Board& b, core::ProgramTransfer&) {
+             b.faults().wrongEchoOn = b.bytesReceived() + 7;
+         },
          {Answer::Ok},
          1},
         {"board gone silent",
-         [](sim::Board& b, link::RSComm&) { b.faults().silentAfter = b.bytesReceived() + 300; },
+         [](sim::Board& b, core::ProgramTransfer&) {
+             b.faults().silentAfter = b.bytesReceived() + 300;
+         },
          {Answer::Cancel, Answer::Ok},
          2},
         {"stopped",
-         [&stopper](sim::Board&, link::RSComm& rs) { rs.setProgramObserver(&stopper); },
+         [&stopper](sim::Board&, core::ProgramTransfer& programs) {
+             programs.setProgramObserver(&stopper);
+         },
          {},
          0},
     };
@@ -262,19 +270,19 @@ TEST_F(ProgramUploadTest, FailedOrStoppedUploadLeavesTheOldFilesByteForByte) {
         SCOPED_TRACE(c.what);
         selectProgram('8');
         prompter.clear();
-        c.arrange(board, rs);
+        c.arrange(board, programs);
         for (const Answer a : c.answers) prompter.answer(a);
 
-        EXPECT_FALSE(rs.UploadProgram());
+        EXPECT_FALSE(programs.UploadProgram());
 
         expectOldFilesKept();
         EXPECT_EQ(prompter.messages().size(), c.boxes);
         if (c.boxes > 0) {
             EXPECT_EQ(prompter.messages().back(), notComplete);
         }
-        EXPECT_FALSE(rs.InUploadMode());
+        EXPECT_FALSE(programs.InUploadMode());
         board.faults() = {};
-        rs.setProgramObserver(nullptr);
+        programs.setProgramObserver(nullptr);
         goOnline();
     }
 }
@@ -284,7 +292,7 @@ TEST_F(ProgramUploadTest, FullDiskLeavesTheOldFiles) {
     prompter.answer(Answer::Ok);
     {
         const FileSizeLimit limit(4096);  // the 8 KiB image's HEX file does not fit
-        EXPECT_FALSE(rs.UploadProgram());
+        EXPECT_FALSE(programs.UploadProgram());
     }
     expectOldFilesKept();
     ASSERT_EQ(prompter.messages().size(), 1u);
@@ -318,7 +326,7 @@ TEST_F(ProgramUploadTest, DestinationThatCannotBeReplacedLeavesEveryFileAsItWas)
         prompter.clear();
         prompter.answer(Answer::Ok);
 
-        EXPECT_FALSE(rs.UploadProgram());
+        EXPECT_FALSE(programs.UploadProgram());
 
         const Message refused{
             "Error Number = 75\r\n\r\n" + blocked.string() + ": Path/File access error",
@@ -331,7 +339,7 @@ TEST_F(ProgramUploadTest, DestinationThatCannotBeReplacedLeavesEveryFileAsItWas)
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 5)
             << "a temporary file was left";
-        EXPECT_TRUE(rs.partlyReplacedFiles().empty());
+        EXPECT_TRUE(programs.partlyReplacedFiles().empty());
         std::filesystem::remove_all(blocked);
     }
 }
@@ -342,7 +350,7 @@ TEST_F(ProgramUploadTest, BoardWithoutProgramMemoryIsRefusedBeforeTheBoardIsRead
         selectProgram(type);
         prompter.clear();
         prompter.answer(Answer::Ok);
-        EXPECT_FALSE(rs.UploadProgram());
+        EXPECT_FALSE(programs.UploadProgram());
         EXPECT_EQ(prompter.messages(),
                   std::vector<Message>{box("UP file is for a target board whose program cannot "
                                            "be uploaded.\r\n\r\nHEX file not created.",
@@ -354,11 +362,11 @@ TEST_F(ProgramUploadTest, BoardWithoutProgramMemoryIsRefusedBeforeTheBoardIsRead
 
 TEST_F(ProgramUploadTest, SelectingAMissingFileForgetsThePreviousOne) {
     selectProgram('4');
-    rs.UploadFile(folder.path() / "GONE.TVR");
-    rs.setInUploadMode(true);
+    programs.UploadFile(folder.path() / "GONE.TVR");
+    programs.setInUploadMode(true);
     prompter.answer(Answer::Ok);
 
-    EXPECT_FALSE(rs.UploadProgram());
+    EXPECT_FALSE(programs.UploadProgram());
 
     EXPECT_EQ(prompter.messages(), std::vector<Message>{notComplete});
     expectOldFilesKept();
@@ -367,19 +375,19 @@ TEST_F(ProgramUploadTest, SelectingAMissingFileForgetsThePreviousOne) {
 
 TEST_F(ProgramUploadTest, RunsOnlyInUploadModeAndOnline) {
     selectProgram('4');
-    rs.setInUploadMode(false);
-    EXPECT_FALSE(rs.UploadProgram());
+    programs.setInUploadMode(false);
+    EXPECT_FALSE(programs.UploadProgram());
     EXPECT_TRUE(prompter.messages().empty());
 
-    rs.setInUploadMode(true);
+    programs.setInUploadMode(true);
     rs.OnlineMode = false;
     prompter.answer(Answer::Ok);
-    EXPECT_FALSE(rs.UploadProgram());
+    EXPECT_FALSE(programs.UploadProgram());
     EXPECT_EQ(prompter.messages(),
               std::vector<Message>{
                   box("Program is Currently OFFLINE.\r\n\r\nSwitch to ONLINE MODE to Continue.",
                       Icon::Information)});
-    EXPECT_FALSE(rs.InUploadMode());
+    EXPECT_FALSE(programs.InUploadMode());
     EXPECT_TRUE(sent().empty());
     expectOldFilesKept();
 }

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "link/HexRecords.h"
+#include "core/HexRecords.h"
 
 namespace varnox::testing {
 
 // A HEX file of data records and the end record, CR LF after each line.
-inline std::string hexFile(const std::vector<link::HexRecord>& records) {
+inline std::string hexFile(const std::vector<core::HexRecord>& records) {
     std::string text;
-    for (const auto& r : records) text += link::hexDataRecord(r.address, r.data) + "\r\n";
-    return text + std::string(link::hexEndRecord) + "\r\n";
+    for (const auto& r : records) text += core::hexDataRecord(r.address, r.data) + "\r\n";
+    return text + std::string(core::hexEndRecord) + "\r\n";
 }
 
 // `count` bytes that differ from their neighbours, 0xFF among them.

@@ -3,26 +3,22 @@
 #include <array>
 #include <chrono>
 
-#include "BoardType.h"
-#include "ErrorText.h"
-#include "FileFault.h"
-#include "Numbers.h"
-#include "ProgramLoadRequest.h"
+#include "link/BoardType.h"
+#include "link/Numbers.h"
 
-namespace varnox::link {
+namespace varnox::core {
 namespace {
 
 using namespace std::chrono_literals;
+using link::ByteExchange;
+using link::Icon;
+using link::IdentityArea;
 
-constexpr Duration loadRequestPause = 100ms;
-constexpr Duration recordSumTimeout = 1s;
 // The board restarts the program it was given before it takes memory writes again.
-constexpr Duration afterDumpPause = 2s;
-constexpr int faultCodeByte = 8176;
+constexpr link::Duration afterDumpPause = 2s;
 
-const std::string invalidHeading = "Currently Selected Program is Invalid.\r\n\r\n";
-const std::string invalidEnding = "\r\n\r\nProgram Download Halted!";
-const std::string invalidText = invalidHeading + "Program Download Halted!";
+const std::string invalidText =
+    "Currently Selected Program is Invalid.\r\n\r\nProgram Download Halted!";
 
 std::string cell(int byteNumber) {
     return "B" + std::to_string(byteNumber);
@@ -64,20 +60,21 @@ std::string confirmationText(const ProgramSelection& selection, const IdentityAr
 // character 0 and cut to eight, then the checksum and the revision.
 std::array<std::uint8_t, IdentityArea::size> identityBytes(const ProgramSelection& selection) {
     std::array<std::uint8_t, IdentityArea::size> bytes{};
-    const std::string_view ident = trimBlanks(selection.ident);
+    const std::string_view ident = link::trimBlanks(selection.ident);
     for (std::size_t i = 0; i < ident.size() && i < IdentityArea::identLength; ++i) {
         bytes[i] = static_cast<std::uint8_t>(ident[i]);
     }
     bytes[IdentityArea::identLength] =
-        static_cast<std::uint8_t>(leadingInteger(selection.checksum));
+        static_cast<std::uint8_t>(link::leadingInteger(selection.checksum));
     bytes[IdentityArea::identLength + 1] =
-        static_cast<std::uint8_t>(leadingInteger(selection.revision));
+        static_cast<std::uint8_t>(link::leadingInteger(selection.revision));
     return bytes;
 }
 
 }  // namespace
 
-bool ProgramDump::run(ProgramSelection& selection) {
+bool ProgramDump::run(ProgramSelection& selection, DumpConfirmation confirmation) {
+    m_declined = false;
     m_state.InProgramMode = true;
     m_state.WritingIdent = false;
     m_state.CurrentProgramAdd = " ";
@@ -91,8 +88,12 @@ bool ProgramDump::run(ProgramSelection& selection) {
         tell(invalidText, Icon::Warning);
         return false;
     }
-    const IdentityArea module = readIdentityArea(m_memory, m_link);
-    if (m_link.CommError || !confirmed(selection, module)) return false;
+    const IdentityArea module = link::readIdentityArea(m_memory, m_link);
+    if (m_link.CommError) return false;
+    if (!confirmed(selection, module, confirmation)) {
+        m_declined = true;
+        return false;
+    }
     m_link.OnlineMode = false;
     const auto records = loadImage(selection);
     if (!records) return false;
@@ -107,78 +108,42 @@ bool ProgramDump::run(ProgramSelection& selection) {
     return finish(stamped);
 }
 
-bool ProgramDump::confirmed(const ProgramSelection& selection, const IdentityArea& module) {
-    const Answer answer = m_link.prompter().ask({confirmationText(selection, module),
-                                                 "Program Download - [" + selection.ident + "]",
-                                                 Icon::Question, Buttons::YesNoCancel});
-    return answer == Answer::Yes;
+bool ProgramDump::confirmed(const ProgramSelection& selection, const IdentityArea& module,
+                            DumpConfirmation confirmation) {
+    const bool given = confirmation == DumpConfirmation::Given;
+    const link::Answer answer = m_prompter.ask(
+        {confirmationText(selection, module), "Program Download - [" + selection.ident + "]",
+         Icon::Question, given ? link::Buttons::Ok : link::Buttons::YesNoCancel});
+    return given || answer == link::Answer::Yes;
 }
 
 // The records of the HEX file, all checked; nothing (told) when the file is missing, empty,
 // unreadable or not a sound image.
 std::optional<std::vector<HexRecord>> ProgramDump::loadImage(ProgramSelection& selection) {
-    const FileContent file = readRegularFile(selection.files.hex, largestHexFile);
-    std::optional<HexFault> fault;
-    if (file.read() && !file.bytes.empty() && !file.truncated) {
-        auto parsed = parseHexImage(file.bytes, programMemoryRange(selection.boardType));
-        if (auto* records = std::get_if<std::vector<HexRecord>>(&parsed)) {
-            m_bytesDone = m_bytesTotal = 0;
-            for (const HexRecord& record : *records) m_bytesTotal += record.data.size();
-            return std::move(*records);
-        }
-        fault = std::get<HexFault>(parsed);
+    auto image = readProgramImage(selection);
+    if (auto* records = std::get_if<std::vector<HexRecord>>(&image)) {
+        m_bytesDone = m_bytesTotal = 0;
+        for (const HexRecord& record : *records) m_bytesTotal += record.data.size();
+        return std::move(*records);
     }
-    refuseImage(selection, file, fault);
-    return std::nullopt;
-}
-
-// The HEX line that would put the program where it cannot go, as the invalid box names it.
-std::string ProgramDump::misplacedRecordText(const ProgramSelection& selection,
-                                             const HexFault& fault) {
-    const std::string line = selection.files.hex.string() + " Line " + std::to_string(fault.line);
-    if (fault.kind == HexFault::Kind::Overlap) {
-        return line + " Overlaps Line " + std::to_string(fault.overlappedLine) + ".";
-    }
-    const auto memory = programMemoryRange(selection.boardType);
-    return line + " is Outside the Program Memory of the " + selection.boardName + " (" +
-           addressText(memory->first) + " to " + addressText(memory->last()) + ").";
-}
-
-void ProgramDump::refuseImage(ProgramSelection& selection, const FileContent& file,
-                              const std::optional<HexFault>& fault) {
-    const std::string path = selection.files.hex.string();
-    if (file.status == FileContent::Status::Missing) {
-        tell(path + " File Does Not Exist.\r\n\r\nProgram Downloaded Halted", Icon::Information);
-    } else if (!file.read()) {
-        selection.valid = false;
-        const FileFault fault = fileFaultFor(file);
-        tell(errorNumberText(fault.number, fault.description), Icon::Information,
-             "RSComm DumpProgram");
-        return;
-    } else if (file.bytes.empty()) {
-        tell(path + " File is Not Valid\r\n\r\nProgram Downloaded Halted", Icon::Warning);
-    } else if (fault && fault->kind != HexFault::Kind::Damaged) {
-        selection.valid = false;
-        tell(invalidHeading + misplacedRecordText(selection, *fault) + invalidEnding, Icon::Warning,
-             "Program Dump");
-    } else {
-        selection.valid = false;
-        tell(invalidText, Icon::Warning, "Program Dump");
-    }
+    const ProgramFileFault& fault = std::get<ProgramFileFault>(image);
+    using Kind = ProgramFileFault::Kind;
+    // A missing or empty file may be put right and the dump repeated.
+    if (fault.kind != Kind::HexMissing && fault.kind != Kind::HexEmpty) selection.valid = false;
+    m_prompter.ask(programFileMessage(fault));
     // Nothing was sent: the board is as it was.
-    m_link.OnlineMode = true;
+    if (fault.kind != Kind::HexUnreadable) m_link.OnlineMode = true;
+    return std::nullopt;
 }
 
 // The identity cleared, the load request, a clear fault code and, for the boards that take
 // one, the configuration.
 void ProgramDump::prepareBoard(const ProgramSelection& selection) {
     clearIdentity();
-    if (!m_link.CommError) m_memory.write(cell(loadRequestByte), std::to_string(loadRequestValue));
-    if (!m_link.CommError) m_memory.write(cell(faultCodeByte), "0");
-    if (!m_link.CommError) m_link.clock().wait(loadRequestPause);
-    if (!m_link.CommError) m_link.exchange(ByteExchange::AttentionByte, true);
-    m_link.forgetMode();
-    if (hasConfigurationFile(selection.boardType)) writeConfiguration(selection.configuration);
+    m_programMode.requestLoad();
+    if (link::hasConfigurationFile(selection.boardType)) {
+        writeConfiguration(selection.configuration);
+    }
 }
 
 // Until the stamp at the end, the board names no program: a dump that ends partway leaves
@@ -202,17 +167,15 @@ void ProgramDump::writeConfiguration(const ConfigurationCodes& codes) {
     }
 }
 
-// Attention, then mode 3; the board must take both. One that refuses (no load request seen)
-// gets no record: it is released and the dump fails.
+// A board that refuses program mode (no load request seen) gets no record: the dump fails.
 bool ProgramDump::enterProgramMode() {
-    const int attention = m_link.exchange(ByteExchange::AttentionByte, true);
-    m_link.forgetMode();
-    const int mode = m_link.exchange(programModeByte, true);
-    if (m_link.CommError) return true;  // told already; the dump ends as not complete
-    if (attention == ByteExchange::BoardAcknowledge && mode == ByteExchange::BoardAcknowledge) {
-        return true;
+    switch (m_programMode.enter()) {
+        case link::ProgramMode::Entry::Entered:
+        case link::ProgramMode::Entry::LinkFailed:  // told already; the dump ends not complete
+            return true;
+        case link::ProgramMode::Entry::Refused:
+            break;
     }
-    m_link.exchange(ByteExchange::AttentionByte, true);
     m_link.OnlineMode = false;
     tell("Program Download Not Complete!", Icon::Critical);
     return false;
@@ -231,32 +194,16 @@ bool ProgramDump::sendRecords(const std::vector<HexRecord>& records) {
     return true;
 }
 
-// Length, address high and low, the data, back to back; the board answers the whole record
-// once, with the sum of the bytes it took.
 bool ProgramDump::sendRecord(const HexRecord& record) {
-    m_state.CurrentProgramAdd = addressText(record.address);
+    m_state.CurrentProgramAdd = hexAddressText(record.address);
     notify();
-    const std::uint8_t header[] = {static_cast<std::uint8_t>(record.data.size()),
-                                   static_cast<std::uint8_t>(record.address >> 8),
-                                   static_cast<std::uint8_t>(record.address & 0xFF)};
-    unsigned sum = 0;
-    for (const std::uint8_t byte : header) {
-        m_link.exchange(byte, false);
-        sum += byte;
-    }
-    for (std::size_t i = 0; i < record.data.size() && !m_link.CommError; ++i) {
-        m_link.exchange(record.data[i], false);
-        sum += record.data[i];
-    }
+    const bool summed = m_programMode.sendRecord(record.address, record.data);
     m_bytesDone += record.data.size();
-    const auto answer = m_link.awaitByte(recordSumTimeout);
-    return answer && *answer == (sum & 0xFF);
+    return summed;
 }
 
 bool ProgramDump::leaveProgramMode() {
-    if (m_link.exchange(ByteExchange::AttentionByte, true) == ByteExchange::BoardAcknowledge) {
-        return true;
-    }
+    if (m_programMode.leave()) return true;
     m_link.OnlineMode = false;
     tell("PLC did not Exit Program Mode!", Icon::Critical);
     return false;
@@ -293,4 +240,4 @@ bool ProgramDump::finish(bool identityStamped) {
     return true;
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -1,21 +1,19 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ByteExchange.h"
-#include "EventPump.h"
-#include "FileAccess.h"
 #include "HexRecords.h"
-#include "IdentityArea.h"
-#include "MemoryAccess.h"
 #include "ProgramFiles.h"
-#include "ProgramProgress.h"
 #include "ProgramTransferStep.h"
+#include "link/IdentityArea.h"
 
-namespace varnox::link {
+namespace varnox::core {
+
+// How the dump's question before anything is sent is settled: the user answers it, or the
+// answer Yes was given beforehand (the command line's --yes) and the question is only shown.
+enum class DumpConfirmation { Ask, Given };
 
 // Dumps a user program into the board: the user confirms, the board's identity is cleared, the
 // board gets the load request (and its configuration), program mode takes the HEX records,
@@ -26,21 +24,20 @@ namespace varnox::link {
 // record.
 class ProgramDump : public ProgramTransferStep {
 public:
-    ProgramDump(ByteExchange& link, MemoryAccess& memory, EventPump& events,
-                ProgramTransferState& state, ProgramTransferObserver*& observer)
-        : ProgramTransferStep(link, memory, events, state, observer, "Program Download") {}
+    ProgramDump(link::HeldLink& held, link::Prompter& prompter, link::EventPump& events,
+                ProgramTransferState& state, ProgramTransferObserver* observer)
+        : ProgramTransferStep(held, prompter, events, state, observer, "Program Download") {}
 
     // True when the board holds the program and reads back its identity. Every outcome is
     // told in a box; the selection stays valid only where the dump may simply be repeated.
-    bool run(ProgramSelection& selection);
+    bool run(ProgramSelection& selection, DumpConfirmation confirmation);
+    // The last run ended at the question: nothing was sent.
+    bool declined() const { return m_declined; }
 
 private:
-    bool confirmed(const ProgramSelection& selection, const IdentityArea& module);
+    bool confirmed(const ProgramSelection& selection, const link::IdentityArea& module,
+                   DumpConfirmation confirmation);
     std::optional<std::vector<HexRecord>> loadImage(ProgramSelection& selection);
-    void refuseImage(ProgramSelection& selection, const FileContent& file,
-                     const std::optional<HexFault>& fault);
-    static std::string misplacedRecordText(const ProgramSelection& selection,
-                                           const HexFault& fault);
     void prepareBoard(const ProgramSelection& selection);
     void clearIdentity();
     void writeConfiguration(const ConfigurationCodes& codes);
@@ -50,6 +47,8 @@ private:
     bool leaveProgramMode();
     bool stampIdentity(const ProgramSelection& selection);
     bool finish(bool identityStamped);
+
+    bool m_declined = false;
 };
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace varnox::link {
+namespace varnox::core {
 namespace {
 
 enum RecordType : std::uint8_t {
@@ -101,7 +101,7 @@ using ByteLines = std::vector<std::size_t>;
 
 // A record that would write over an earlier one, or outside the program memory.
 std::optional<HexFault> placementFault(const HexRecord& record, std::size_t line,
-                                       const std::optional<ProgramMemoryRange>& memory,
+                                       const std::optional<link::ProgramMemoryRange>& memory,
                                        ByteLines& lineOf) {
     const std::uint32_t first = record.address;
     const std::uint32_t last = first + static_cast<std::uint32_t>(record.data.size()) - 1;
@@ -121,7 +121,7 @@ std::optional<HexFault> placementFault(const HexRecord& record, std::size_t line
 }  // namespace
 
 std::variant<std::vector<HexRecord>, HexFault> parseHexImage(
-    std::string_view text, const std::optional<ProgramMemoryRange>& memory) {
+    std::string_view text, const std::optional<link::ProgramMemoryRange>& memory) {
     std::vector<HexRecord> records;
     ByteLines lineOf(memorySize, 0);
     std::size_t lineNumber = 0;
@@ -154,6 +154,11 @@ std::string hexByte(std::uint8_t value) {
     return {digits[value >> 4], digits[value & 0x0F]};
 }
 
+std::string hexAddressText(std::uint32_t address) {
+    return hexByte(static_cast<std::uint8_t>(address >> 8)) +
+           hexByte(static_cast<std::uint8_t>(address & 0xFF)) + "H";
+}
+
 std::string hexDataRecord(std::uint16_t address, std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(data.size()),
                                     static_cast<std::uint8_t>(address >> 8),
@@ -165,4 +170,4 @@ std::string hexDataRecord(std::uint16_t address, std::span<const std::uint8_t> d
     return record;
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "BoardType.h"
-#include "ByteExchange.h"
-#include "EventPump.h"
-#include "FileAccess.h"
-#include "MemoryAccess.h"
+#include "FileSetWrite.h"
 #include "ProgramFiles.h"
-#include "ProgramProgress.h"
 #include "ProgramTransferStep.h"
+#include "link/BoardType.h"
 
-namespace varnox::link {
+namespace varnox::core {
 
 // Reads a board's program back into the selected program file set: the revision file, the
 // configuration file (boards that take one) and the HEX file. Nothing is written unless the
@@ -27,9 +23,9 @@ public:
     // the attention byte, which pulls the board out of read mode.
     static constexpr std::uint32_t lastReadableAddress = 0xFEFF;
 
-    ProgramUpload(ByteExchange& link, MemoryAccess& memory, EventPump& events,
-                  ProgramTransferState& state, ProgramTransferObserver*& observer)
-        : ProgramTransferStep(link, memory, events, state, observer, "Program Upload") {}
+    ProgramUpload(link::HeldLink& held, link::Prompter& prompter, link::EventPump& events,
+                  ProgramTransferState& state, ProgramTransferObserver* observer)
+        : ProgramTransferStep(held, prompter, events, state, observer, "Program Upload") {}
 
     // Does nothing unless InUploadMode is set; clears it. True when the files were written.
     bool run(const ProgramSelection& selection);
@@ -48,19 +44,19 @@ private:
         std::string hex;
     };
 
-    std::optional<ProgramMemoryRange> plannedRange(const ProgramSelection& selection);
+    std::optional<link::ProgramMemoryRange> plannedRange(const ProgramSelection& selection);
     bool readIdentity(Files& files);
     bool readConfiguration(int boardType, Files& files);
     bool configurationFits(const Files& files);
-    bool readMemory(const ProgramMemoryRange& range, Files& files);
+    bool readMemory(const link::ProgramMemoryRange& range, Files& files);
     std::optional<int> readByte(std::uint32_t address);
     bool writeFiles(const ProgramSelection& selection, const Files& files);
     void tellWriteFailure(const std::filesystem::path& file, const FileWriteError& error,
-                          const std::vector<std::filesystem::path>& kept);
+                          std::vector<std::filesystem::path> kept);
     bool failed();
 
     bool m_stopped = false;
     std::vector<std::filesystem::path> m_partlyReplaced;
 };
 
-}  // namespace varnox::link
+}  // namespace varnox::core

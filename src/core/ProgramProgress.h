@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace varnox::link {
+namespace varnox::core {
 
 // What a program dump or upload is doing, as its progress window shows it.
 struct ProgramTransferState {
@@ -28,4 +28,4 @@ public:
     virtual bool stopRequested() { return false; }
 };
 
-}  // namespace varnox::link
+}  // namespace varnox::core
