@@ -165,9 +165,10 @@ FirstLine readFirstLine(const std::filesystem::path& file) {
     if (content.status == link::FileContent::Status::Missing) return {};
     if (!content.read()) return {FirstLine::Status::Failed, {}, link::fileFaultFor(content)};
     if (content.bytes.empty()) return {FirstLine::Status::Empty};
-    std::string line = content.bytes.substr(0, content.bytes.find('\n'));
+    const std::size_t end = content.bytes.find('\n');
+    std::string line = content.bytes.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return {FirstLine::Status::Line, std::move(line)};
+    return {FirstLine::Status::Line, std::move(line), {}, end != std::string::npos};
 }
 
 std::variant<std::optional<int>, link::FileFault> readBoardType(
@@ -191,7 +192,7 @@ std::variant<std::monostate, RevisionFields, link::FileFault> readRevisionFile(
     const FirstLine line = readFirstLine(revision);
     if (line.status == FirstLine::Status::Failed) return line.fault;
     if (line.status != FirstLine::Status::Line) return std::monostate{};
-    const std::string text = fieldOf != nullptr ? fieldOf(line.text) : line.text;
+    const std::string text = fieldOf != nullptr ? fieldOf(line) : line.text;
     if (fieldOf != nullptr && text.empty()) return std::monostate{};
     auto fields = revisionFields(text);
     if (auto* fault = std::get_if<link::FileFault>(&fields)) return *fault;

@@ -83,6 +83,7 @@ struct FirstLine {
     Status status = Status::Missing;
     std::string text{};
     link::FileFault fault{};
+    bool ended = false;  // a line end follows the line
 };
 FirstLine readFirstLine(const std::filesystem::path& file);
 
@@ -100,10 +101,11 @@ struct RevisionFields {
 // The fields of `line`; the fault of a line too short to hold checksum and revision.
 std::variant<RevisionFields, link::FileFault> revisionFields(std::string_view line);
 
-// The revision file as the dump, the upload's check and the target board window read it:
-// nothing for a missing or empty file (or an empty `line`), else the fields of its first line,
-// or of the part of it `fieldOf` picks, or the fault of a file that cannot be read.
-using LinePart = std::string (*)(std::string_view line);
+// The revision file as the dump's check and the target board window read it: nothing for a
+// missing or empty file, else the fields of its first line, or of the part of it `fieldOf`
+// picks (an empty part is nothing), or the fault of a file that cannot be read or of a line too
+// short.
+using LinePart = std::string (*)(const FirstLine& line);
 std::variant<std::monostate, RevisionFields, link::FileFault> readRevisionFile(
     const std::filesystem::path& revision, LinePart fieldOf = nullptr);
 

@@ -11,11 +11,11 @@ DiskReadError diskReadError(const link::FileFault& fault) {
     return {fault.number, QString::fromStdString(fault.description)};
 }
 
-// The window reads the first field of a file's first line, as bytes.
-std::string firstFieldOf(std::string_view line) {
-    return firstField(QByteArray(line.data(), static_cast<qsizetype>(line.size())))
-        .toLatin1()
-        .toStdString();
+// The window reads the first field of a file's first line, as bytes; a file whose first line
+// has no line end after it has none.
+std::string firstFieldOf(const core::FirstLine& line) {
+    const QByteArray bytes = QByteArray::fromStdString(line.text) + (line.ended ? "\n" : "");
+    return firstField(bytes).toLatin1().toStdString();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ ProgramOnDiskResult readProgramOnDisk(const std::filesystem::path& TavrinFile) {
     if (program.status == core::FirstLine::Status::Failed) {
         return {disk, diskReadError(program.fault)};
     }
-    const std::string boardField = firstFieldOf(program.text);
+    const std::string boardField = firstFieldOf(program);
     disk.boardType =
         boardField.empty() ? defaultBoardType : static_cast<unsigned char>(boardField.front());
     disk.name = "-";

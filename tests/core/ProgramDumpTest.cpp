@@ -89,6 +89,35 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
+// The port as the link sees it, noting the size of each write.
+class WriteSizes final : public link::SerialPort {
+public:
+    explicit WriteSizes(link::SerialPort& inner) : m_inner(inner) {}
+    std::vector<std::size_t> sizes;
+
+    std::optional<link::PortError> setPortNumber(int p) override {
+        return m_inner.setPortNumber(p);
+    }
+    std::optional<link::PortError> setSettings(const std::string& s) override {
+        return m_inner.setSettings(s);
+    }
+    int portNumber() const override { return m_inner.portNumber(); }
+    std::string settings() const override { return m_inner.settings(); }
+    std::optional<link::PortError> open() override { return m_inner.open(); }
+    void close() override { m_inner.close(); }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    void clearReceive() override { m_inner.clearReceive(); }
+    std::size_t bytesWaiting() override { return m_inner.bytesWaiting(); }
+    bool write(std::span<const std::uint8_t> bytes) override {
+        sizes.push_back(bytes.size());
+        return m_inner.write(bytes);
+    }
+    link::ReadResult readByte(link::Duration timeout) override { return m_inner.readByte(timeout); }
+
+private:
+    link::SerialPort& m_inner;
+};
+
 class Recorder final : public core::ProgramTransferObserver {
 public:
     std::vector<Snapshot> seen;
@@ -253,6 +282,43 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
                                                     {"5010H", false, 21, 21}}));
 }
 
+// The board answers nothing before a record's last byte, so the record goes out in one write;
+// every other byte of the dump waits for its answer and goes alone.
+TEST_F(ProgramDumpTest, EachRecordGoesToTheBoardInOneWrite) {
+    WriteSizes counted(port);
+    rs.CloseRSComm();
+    rs.OpenRSComm(counted);
+    selectProgram('D', hexFile(records));
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+
+    EXPECT_TRUE(programs.DumpProgram());
+
+    std::vector<std::size_t> longer;
+    for (const std::size_t size : counted.sizes) {
+        if (size != 1) longer.push_back(size);
+    }
+    EXPECT_EQ(longer, (std::vector<std::size_t>{16 + 3, 3 + 3, 2 + 3}));
+    EXPECT_TRUE(holdsRecords(3));
+}
+
+// The command line's --yes: the question is still shown, as an OK box, and the dump goes on.
+TEST_F(ProgramDumpTest, ConfirmationGivenBeforehandIsShownAndTheDumpGoesOn) {
+    selectProgram('D', hexFile(records));
+    expectBoxes(2);
+
+    EXPECT_TRUE(programs.DumpProgram(core::DumpConfirmation::Given));
+
+    const auto boxes = prompter.messages();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Program Download - [NEWPROG ]");
+    EXPECT_EQ(boxes[0].icon, Icon::Question);
+    EXPECT_EQ(boxes[0].buttons, link::Buttons::Ok);
+    EXPECT_EQ(boxes[1], complete);
+    EXPECT_FALSE(programs.dumpDeclined());
+    EXPECT_TRUE(holdsRecords(3));
+}
+
 TEST_F(ProgramDumpTest, ConfigurationBoardGetsItsThreeBytesBeforeProgramMode) {
     // Codes 1, 7, 2 at positions 36, 39, 40.
     selectProgram('8', hexFile({{0x2000, {1, 2, 3}}}), std::string(35, '0') + "1007" + "2000%");
@@ -309,6 +375,7 @@ TEST_F(ProgramDumpTest, RefusalsBeforeTheBoardIsTouched) {
 
     confirmWith(Answer::No);  // declined: the selection stays
     EXPECT_FALSE(programs.DumpProgram());
+    EXPECT_TRUE(programs.dumpDeclined());
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(programs.ValidProgram());
     EXPECT_TRUE(rs.OnlineMode);
@@ -316,6 +383,7 @@ TEST_F(ProgramDumpTest, RefusalsBeforeTheBoardIsTouched) {
     rs.OnlineMode = false;
     expectBoxes(1);
     EXPECT_FALSE(programs.DumpProgram());
+    EXPECT_FALSE(programs.dumpDeclined());
     rs.OnlineMode = true;
 
     programs.DownloadFile(folder.path() / "missing.tvr");
