@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "Console.h"
-#include "link/CodeTextFile.h"
+#include "core/CodeTextFile.h"
 #include "link/Numbers.h"
 
 namespace varnox::cli {
 namespace {
 
 // "comm 3 Framing error": a network error code and its text, when the code file has one.
-std::string commLine(const std::string& code, link::CodeTextFile& texts) {
-    const link::CodeTable* table = texts.table();
+std::string commLine(const std::string& code, core::CodeTextFile& texts) {
+    const core::CodeTable* table = texts.table();
     const std::string* text =
-        table != nullptr ? table->last(link::hexCode(int(link::leadingInteger(code)))) : nullptr;
+        table != nullptr ? table->last(core::hexCode(int(link::leadingInteger(code)))) : nullptr;
     return "comm " + code + (text != nullptr ? " " + *text : std::string());
 }
 
@@ -33,14 +33,16 @@ int runIdent(link::RSComm& link, const std::filesystem::path& programFolder) {
     if (currentComm.empty() || lastComm.empty()) {
         return fail("cannot read the comm error codes", exitFailure);
     }
-    link::CodeTextFile commTexts(programFolder, link::commCodesFileName);
+    core::CodeTextFile commTexts(programFolder, core::commCodesFileName);
+    core::CodeTextFile faultTexts(programFolder, core::faultCodesFileName);
 
     const std::vector<std::string> lines{
         "ident " + area.printableIdent(),
         "checksum " + area.checksumText(),
         "revision " + area.revisionText(),
         "firmware " + std::to_string(firmware),
-        "fault " + fault + " " + link.FaultDescription(std::stoi(fault)),
+        "fault " + fault + " " +
+            core::FaultDescription(faultTexts, link.prompter(), std::stoi(fault)),
         commLine(currentComm, commTexts),
         commLine(lastComm, commTexts),
     };

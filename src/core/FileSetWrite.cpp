@@ -10,8 +10,6 @@
 namespace varnox::core {
 namespace {
 
-using link::WriteDestination;
-
 // One name for each file, also when it is reached through folders that are links.
 std::filesystem::path canonicalName(const std::filesystem::path& file) {
     std::error_code error;
@@ -31,18 +29,18 @@ FileSetWrite::~FileSetWrite() {
 
 std::optional<FileWriteError> FileSetWrite::stage(const std::filesystem::path& file,
                                                   std::string_view bytes) {
-    const auto found = link::writeDestination(file);
+    const auto found = core::writeDestination(file);
     if (const auto* failure = std::get_if<FileWriteError>(&found)) return *failure;
     const WriteDestination& destination = std::get<WriteDestination>(found);
     if (destination.kind != WriteDestination::Kind::NewFile &&
         destination.kind != WriteDestination::Kind::RegularFile) {
-        return link::refusedDestination(destination.kind);
+        return core::refusedDestination(destination.kind);
     }
     const bool named = std::any_of(m_staged.begin(), m_staged.end(), [&](const Staged& s) {
         return sameFile(s.destination, destination.path);
     });
     if (named) return FileWriteError{EINVAL, "Another file of the set is the same file."};
-    auto written = link::writeTemporaryBeside(destination.path, bytes);
+    auto written = core::writeTemporaryBeside(destination.path, bytes);
     if (const auto* failure = std::get_if<FileWriteError>(&written)) return *failure;
     m_staged.push_back({file, destination.path, std::get<std::filesystem::path>(written)});
     return std::nullopt;

@@ -5,11 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "link/FileAccess.h"
+#include "core/FileAccess.h"
 
 namespace varnox::core {
-
-using link::FileWriteError;
 
 // The file of a set whose write failed, and why.
 struct FileSetWriteFailure {

@@ -22,7 +22,7 @@ link::Message box(std::string text, std::string title, Icon icon) {
     return {std::move(text), std::move(title), icon, link::Buttons::Ok};
 }
 
-link::Message errorBox(const link::FileFault& error, std::string title, Icon icon) {
+link::Message errorBox(const core::FileFault& error, std::string title, Icon icon) {
     return box(link::errorNumberText(error.number, error.description), std::move(title), icon);
 }
 

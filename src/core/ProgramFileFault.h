@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HexRecords.h"
-#include "link/FileFault.h"
+#include "core/FileFault.h"
 #include "link/Prompter.h"
 
 namespace varnox::core {
@@ -41,7 +41,7 @@ struct ProgramFileFault {
     Kind kind = Kind::NotAProgramFile;
     Step step = Step::DownloadFile;
     std::filesystem::path file{};
-    link::FileFault error{};
+    core::FileFault error{};
     std::optional<HexFault> hex{};
     int boardType = 0;
     int value = 0;

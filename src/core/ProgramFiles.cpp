@@ -2,8 +2,8 @@
 
 #include <cctype>
 
+#include "core/FileAccess.h"
 #include "link/BoardType.h"
-#include "link/FileAccess.h"
 #include "link/ProgramFolder.h"
 #include "link/Text.h"
 
@@ -18,7 +18,7 @@ constexpr std::size_t firstLineLimit = 64 * 1024;
 constexpr std::string_view markHexDigits = ":;<=>?";
 constexpr std::string_view hexLetters = "ABCDEF";
 // The error the original environment raised for taking a character of an empty text.
-const link::FileFault invalidArgument{5, "Invalid procedure call or argument"};
+const core::FileFault invalidArgument{5, "Invalid procedure call or argument"};
 
 // The text with each character of `from` replaced by the one at its place in `to`.
 std::string replacedEach(std::string_view text, std::string_view from, std::string_view to) {
@@ -46,7 +46,7 @@ int leadingHexValue(std::string_view text) {
 bool readRevisionInto(ProgramSelection& selection, std::vector<ProgramFileFault>& faults) {
     selection.ident = selection.checksum = selection.revision = "Unknown";
     const auto read = readRevisionFile(selection.files.revision);
-    if (const auto* fault = std::get_if<link::FileFault>(&read)) {
+    if (const auto* fault = std::get_if<core::FileFault>(&read)) {
         faults.push_back(
             {Kind::RevisionUnreadable, Step::DownloadFile, selection.files.revision, *fault});
     }
@@ -102,7 +102,7 @@ std::optional<ProgramSelection> selectExisting(const std::filesystem::path& TVR_
     std::error_code error;
     if (!files || !std::filesystem::exists(files->program, error)) return std::nullopt;
     const auto read = readBoardType(files->program);
-    if (const auto* fault = std::get_if<link::FileFault>(&read)) {
+    if (const auto* fault = std::get_if<core::FileFault>(&read)) {
         faults.push_back({Kind::ProgramUnreadable, step, files->program, *fault});
         return std::nullopt;
     }
@@ -161,9 +161,9 @@ std::string ProgramSelection::name() const {
 }
 
 FirstLine readFirstLine(const std::filesystem::path& file) {
-    const link::FileContent content = link::readRegularFile(file, firstLineLimit);
-    if (content.status == link::FileContent::Status::Missing) return {};
-    if (!content.read()) return {FirstLine::Status::Failed, {}, link::fileFaultFor(content)};
+    const core::FileContent content = core::readRegularFile(file, firstLineLimit);
+    if (content.status == core::FileContent::Status::Missing) return {};
+    if (!content.read()) return {FirstLine::Status::Failed, {}, core::fileFaultFor(content)};
     if (content.bytes.empty()) return {FirstLine::Status::Empty};
     const std::size_t end = content.bytes.find('\n');
     std::string line = content.bytes.substr(0, end);
@@ -171,7 +171,7 @@ FirstLine readFirstLine(const std::filesystem::path& file) {
     return {FirstLine::Status::Line, std::move(line), {}, end != std::string::npos};
 }
 
-std::variant<std::optional<int>, link::FileFault> readBoardType(
+std::variant<std::optional<int>, core::FileFault> readBoardType(
     const std::filesystem::path& program) {
     const FirstLine line = readFirstLine(program);
     if (line.status == FirstLine::Status::Failed) return line.fault;
@@ -180,14 +180,14 @@ std::variant<std::optional<int>, link::FileFault> readBoardType(
     return static_cast<unsigned char>(line.text.front());
 }
 
-std::variant<RevisionFields, link::FileFault> revisionFields(std::string_view line) {
+std::variant<RevisionFields, core::FileFault> revisionFields(std::string_view line) {
     if (line.size() < 4) return invalidArgument;
     return RevisionFields{std::string(line.substr(0, line.size() - 4)),
                           markHexValue(line.substr(line.size() - 4, 2)),
                           markHexValue(line.substr(line.size() - 2, 2))};
 }
 
-std::variant<std::monostate, RevisionFields, link::FileFault> readRevisionFile(
+std::variant<std::monostate, RevisionFields, core::FileFault> readRevisionFile(
     const std::filesystem::path& revision, LinePart fieldOf) {
     const FirstLine line = readFirstLine(revision);
     if (line.status == FirstLine::Status::Failed) return line.fault;
@@ -195,7 +195,7 @@ std::variant<std::monostate, RevisionFields, link::FileFault> readRevisionFile(
     const std::string text = fieldOf != nullptr ? fieldOf(line) : line.text;
     if (fieldOf != nullptr && text.empty()) return std::monostate{};
     auto fields = revisionFields(text);
-    if (auto* fault = std::get_if<link::FileFault>(&fields)) return *fault;
+    if (auto* fault = std::get_if<core::FileFault>(&fields)) return *fault;
     return std::get<RevisionFields>(std::move(fields));
 }
 
@@ -234,12 +234,12 @@ ProgramSetCheck checkProgramForUpload(const std::filesystem::path& TVR_FileName)
 
 std::variant<std::vector<HexRecord>, ProgramFileFault> readProgramImage(
     const ProgramSelection& selection) {
-    const link::FileContent file = link::readRegularFile(selection.files.hex, largestHexFile);
-    if (file.status == link::FileContent::Status::Missing)
+    const core::FileContent file = core::readRegularFile(selection.files.hex, largestHexFile);
+    if (file.status == core::FileContent::Status::Missing)
         return hexFault(selection, Kind::HexMissing);
     if (!file.read()) {
         ProgramFileFault fault = hexFault(selection, Kind::HexUnreadable);
-        fault.error = link::fileFaultFor(file);
+        fault.error = core::fileFaultFor(file);
         return fault;
     }
     if (file.bytes.empty()) return hexFault(selection, Kind::HexEmpty);

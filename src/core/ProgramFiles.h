@@ -10,7 +10,7 @@
 
 #include "HexRecords.h"
 #include "ProgramFileFault.h"
-#include "link/FileFault.h"
+#include "core/FileFault.h"
 #include "link/IdentityArea.h"
 
 namespace varnox::core {
@@ -82,14 +82,14 @@ struct FirstLine {
     enum class Status { Line, Missing, Empty, Failed };
     Status status = Status::Missing;
     std::string text{};
-    link::FileFault fault{};
+    core::FileFault fault{};
     bool ended = false;  // a line end follows the line
 };
 FirstLine readFirstLine(const std::filesystem::path& file);
 
 // The board type code the program file's first line begins with; nothing for a missing or
 // empty file, or the fault of one that cannot be read or whose first line is empty.
-std::variant<std::optional<int>, link::FileFault> readBoardType(
+std::variant<std::optional<int>, core::FileFault> readBoardType(
     const std::filesystem::path& program);
 
 // Program ident, checksum and revision as a revision line holds them.
@@ -99,14 +99,14 @@ struct RevisionFields {
     int revision = 0;
 };
 // The fields of `line`; the fault of a line too short to hold checksum and revision.
-std::variant<RevisionFields, link::FileFault> revisionFields(std::string_view line);
+std::variant<RevisionFields, core::FileFault> revisionFields(std::string_view line);
 
 // The revision file as the dump's check and the target board window read it: nothing for a
 // missing or empty file, else the fields of its first line, or of the part of it `fieldOf`
 // picks (an empty part is nothing), or the fault of a file that cannot be read or of a line too
 // short.
 using LinePart = std::string (*)(const FirstLine& line);
-std::variant<std::monostate, RevisionFields, link::FileFault> readRevisionFile(
+std::variant<std::monostate, RevisionFields, core::FileFault> readRevisionFile(
     const std::filesystem::path& revision, LinePart fieldOf = nullptr);
 
 // The records of the selection's HEX file, all checked against its board type's memory, or

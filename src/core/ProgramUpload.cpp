@@ -4,7 +4,7 @@
 #include <array>
 
 #include "HexRecords.h"
-#include "link/FileFault.h"
+#include "core/FileFault.h"
 
 namespace varnox::core {
 namespace {
@@ -53,7 +53,7 @@ std::optional<link::ProgramMemoryRange> ProgramUpload::plannedRange(
     std::optional<int> boardType;
     if (selection.selected) {
         auto read = readBoardType(selection.files.program);
-        if (const auto* fault = std::get_if<link::FileFault>(&read)) {
+        if (const auto* fault = std::get_if<core::FileFault>(&read)) {
             m_prompter.ask(programFileMessage(
                 {Kind::ProgramUnreadable, Step::UploadProgram, selection.files.program, *fault}));
         } else {
@@ -175,7 +175,7 @@ bool ProgramUpload::writeFiles(const ProgramSelection& selection, const Files& f
 
 void ProgramUpload::tellWriteFailure(const std::filesystem::path& file, const FileWriteError& error,
                                      std::vector<std::filesystem::path> kept) {
-    ProgramFileFault fault{Kind::WriteFailed, Step::UploadProgram, file, link::fileFaultFor(error)};
+    ProgramFileFault fault{Kind::WriteFailed, Step::UploadProgram, file, core::fileFaultFor(error)};
     fault.replaced = m_partlyReplaced;
     fault.kept = std::move(kept);
     m_prompter.ask(programFileMessage(fault));

@@ -8,7 +8,7 @@
 
 #include "BoardIdentity.h"
 #include "ByteExchange.h"
-#include "CommSettingsFile.h"
+#include "CommSettings.h"
 #include "EventPump.h"
 #include "IdentityArea.h"
 #include "IoEquating.h"
@@ -25,9 +25,10 @@ struct HeldLink {
     ProgramMode& programMode;
 };
 
-// The program's one link to the target board: the serial port and its settings file, and
-// every protocol area on the byte exchange it inherits (memory access by board address
-// here; each area in its own file).
+// The program's one link to the target board: the serial port, configured from the settings
+// its caller gives, and every protocol area on the byte exchange it inherits (memory access by
+// board address here; each area in its own file). What the program does with the protocol
+// (program transfers, the files of the program folder) is core's.
 //
 // Every public board operation refuses to start while another one is in progress (a timer
 // can fire while one of the link's message boxes is open): it returns its failure value at
@@ -41,9 +42,9 @@ public:
 
     int TargetboardType = 0;
 
-    // Configures `CommObj` from the settings file, opens it and probes the board. The port
-    // must outlive the link or the next OpenRSComm.
-    void OpenRSComm(SerialPort& CommObj);
+    // Configures `CommObj` from the settings `source` (the program's settings file), opens it
+    // and probes the board. The port must outlive the link or the next OpenRSComm.
+    void OpenRSComm(SerialPort& CommObj, CommSettingsSource& source);
     // The same with the port number and speed given by the caller, taken as they are: the
     // settings file is neither read nor written, so a read-only program folder will do.
     void OpenRSComm(SerialPort& CommObj, const CommSettings& settings);
@@ -65,9 +66,6 @@ public:
     int FirmwareRev();
     // The current fault code (B8176), read whether or not the program is online; 0 on failure.
     int FaultCode();
-    // "Fault Code (0AH): " followed by the code's text from the fault file of the Support
-    // folder; a damaged file is reported once.
-    std::string FaultDescription(int FltCode);
 
     // I/O names of the development system and the board addresses they stand for.
     static std::string EquateAdd(std::string_view Var, int TargetBoardIndex) {
@@ -102,11 +100,11 @@ public:
     bool initFailed() const { return m_initFailed; }
 
 private:
-    void InitializeRSComm(SerialPort& CommObj);
+    void InitializeRSComm(SerialPort& CommObj, CommSettingsSource& source);
     void configureGiven(SerialPort& CommObj, const CommSettings& settings);
-    std::optional<FileFault> configurePort(SerialPort& port, const CommSettings& settings);
+    std::optional<SettingsError> configurePort(SerialPort& port, const CommSettings& settings);
     // Shows the settings box; true when the user gave up (the link then stays offline).
-    bool gaveUpOnSettings(const FileFault& fault);
+    bool gaveUpOnSettings(const SettingsError& error);
     void openAndProbe(SerialPort& CommObj);
 
     std::filesystem::path m_programFolder;
@@ -115,7 +113,7 @@ private:
 
     MemoryAccess m_memory{*this};
     LimitSwitch m_limitSwitch{*this};
-    BoardIdentity m_identity{*this, m_memory, m_programFolder};
+    BoardIdentity m_identity{*this, m_memory};
     ProgramMode m_programMode{*this, m_memory};
     bool m_initFailed = false;
 };

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int defaultBoardType = 'D';
 
-DiskReadError diskReadError(const link::FileFault& fault) {
+DiskReadError diskReadError(const core::FileFault& fault) {
     return {fault.number, QString::fromStdString(fault.description)};
 }
 
@@ -46,7 +46,7 @@ ProgramOnDiskResult readProgramOnDisk(const std::filesystem::path& TavrinFile) {
         boardField.empty() ? defaultBoardType : static_cast<unsigned char>(boardField.front());
     disk.name = "-";
     const auto revision = core::readRevisionFile(files->revision, firstFieldOf);
-    if (const auto* fault = std::get_if<link::FileFault>(&revision)) {
+    if (const auto* fault = std::get_if<core::FileFault>(&revision)) {
         return {disk, diskReadError(*fault)};
     }
     const auto* fields = std::get_if<core::RevisionFields>(&revision);

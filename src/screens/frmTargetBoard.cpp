@@ -16,8 +16,8 @@
 #include <cmath>
 
 #include "ScreenControls.h"
+#include "core/CodeTextFile.h"
 #include "link/BoardType.h"
-#include "link/CodeTextFile.h"
 #include "link/ErrorText.h"
 #include "link/Numbers.h"
 #include "qtcore/DateText.h"
@@ -101,9 +101,9 @@ frmTargetBoard::frmTargetBoard(shell::ShellContext& context, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_faultTexts =
-        std::make_unique<link::CodeTextFile>(context.programFolder, link::faultCodesFileName);
+        std::make_unique<core::CodeTextFile>(context.programFolder, core::faultCodesFileName);
     m_commTexts =
-        std::make_unique<link::CodeTextFile>(context.programFolder, link::commCodesFileName);
+        std::make_unique<core::CodeTextFile>(context.programFolder, core::commCodesFileName);
 
     tabTargetBoard = new QTabBar;
     tabTargetBoard->setObjectName("tabTargetBoard");
@@ -508,7 +508,7 @@ void frmTargetBoard::readCode(int index) {
     std::string code = failedLinkCode;
     if (!linkFailed()) {
         const std::string read = m_context.link.RSRead(codeAddresses[index]);
-        if (!linkFailed()) code = link::hexCode(int(link::leadingInteger(read)));
+        if (!linkFailed()) code = core::hexCode(int(link::leadingInteger(read)));
     }
     m_codes[index] = code;
     const int value = std::stoi(code, nullptr, 16);
@@ -554,8 +554,8 @@ void frmTargetBoard::showCodeTexts() {
 // The code's text from its file; a code the file does not explain (or a missing file)
 // leaves the box empty, never showing an earlier code's text. A damaged file is told once
 // for each version of it; the codes before the damage keep their texts.
-void frmTargetBoard::showCodeText(link::CodeTextFile& file, int index) {
-    const link::CodeTable* table = file.table();
+void frmTargetBoard::showCodeText(core::CodeTextFile& file, int index) {
+    const core::CodeTable* table = file.table();
     const std::string* text = table != nullptr ? table->last(m_codes[index]) : nullptr;
     txtTargetBoard[index]->setText(text != nullptr ? QString::fromStdString(*text) : QString());
     if (const auto damage = file.damageToReport()) {

@@ -21,7 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 
-namespace varnox::link {
+namespace varnox::core {
 class CodeTextFile;
 }
 
@@ -85,7 +85,7 @@ private:
     void showCodeTexts();
     void readIdentityByte(int j);
     void finishFirstPass();
-    void showCodeText(link::CodeTextFile& file, int index);
+    void showCodeText(core::CodeTextFile& file, int index);
     void showOffline();
     void updatePcClock();
 
@@ -101,8 +101,8 @@ private:
     shell::ShellContext& m_context;
     shell::ServiceLoop* m_loop = nullptr;
     PcClock m_pcClock;
-    std::unique_ptr<link::CodeTextFile> m_faultTexts;
-    std::unique_ptr<link::CodeTextFile> m_commTexts;
+    std::unique_ptr<core::CodeTextFile> m_faultTexts;
+    std::unique_ptr<core::CodeTextFile> m_commTexts;
 
     QTabBar* tabTargetBoard = nullptr;
     std::array<QFrame*, 4> fraTargetBoard{};

@@ -1,5 +1,7 @@
 #include "frmMDIMain.h"
 
+#include "core/CommSettingsFile.h"
+
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
@@ -259,7 +261,7 @@ void frmMDIMain::setOnline(bool online) {
 
 void frmMDIMain::ApplyOnlineMode() {
     if (m_link->OnlineMode) {
-        m_link->OpenRSComm(m_platform.serialPort);
+        core::OpenRSComm(*m_link, m_platform.serialPort);
     } else {
         emit m_state.linkClosing();
         m_link->CloseRSComm();

@@ -287,7 +287,7 @@ TEST_F(ProgramDumpTest, SendsEachRecordAnsweredByItsSumThenStampsTheIdentity) {
 TEST_F(ProgramDumpTest, EachRecordGoesToTheBoardInOneWrite) {
     WriteSizes counted(port);
     rs.CloseRSComm();
-    rs.OpenRSComm(counted);
+    core::OpenRSComm(rs, counted);
     selectProgram('D', hexFile(records));
     confirmWith(Answer::Yes);
     expectBoxes(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../link/LinkFixture.h"
+#include "core/CommSettingsFile.h"
 #include "core/ProgramTransfer.h"
 
 namespace varnox::testing {
@@ -9,6 +10,13 @@ namespace varnox::testing {
 class ProgramFixture : public LinkFixture {
 protected:
     core::ProgramTransfer programs{rs, prompter, events};
+
+    // Through the settings file of the program folder, as the program opens the link.
+    void goOnline() {
+        core::OpenRSComm(rs, port);
+        ASSERT_TRUE(rs.OnlineMode) << "the link did not come online";
+        port.clearWire();
+    }
 };
 
 }  // namespace varnox::testing

@@ -4,7 +4,7 @@
 
 #include "FileAccess.h"
 
-namespace varnox::link {
+namespace varnox::core {
 
 // A failure reading or writing a file, numbered as the user is shown it: the numbers and texts
 // the original environment gave its file errors.
@@ -31,4 +31,4 @@ FileFault fileFaultFor(int errorNumber);
 FileFault fileFaultFor(const FileContent& content);
 FileFault fileFaultFor(const FileWriteError& error);
 
-}  // namespace varnox::link
+}  // namespace varnox::core

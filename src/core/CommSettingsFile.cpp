@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "FileAccess.h"
-#include "Numbers.h"
+#include "link/Numbers.h"
 
-namespace varnox::link {
+namespace varnox::core {
 namespace {
+
+using link::CommSettings;
+using link::leadingInteger;
+using link::trimBlanks;
+using link::wholeNumber;
 
 using namespace fileFault;
 
@@ -103,6 +108,23 @@ std::optional<FileFault> writeSettingsText(const std::filesystem::path& file,
     return std::nullopt;
 }
 
+std::optional<link::SettingsError> CommSettingsFileSource::load(CommSettings& settings) {
+    const std::optional<FileFault> fault = loadCommSettings(m_file, settings);
+    if (fault) return link::SettingsError{fault->number, fault->description};
+    // Corrected in memory only: a good file keeps what it held.
+    settings = clampedCommSettings(settings);
+    return std::nullopt;
+}
+
+void CommSettingsFileSource::repair(const CommSettings& settings) {
+    saveCommSettings(m_file, settings);
+}
+
+void OpenRSComm(link::RSComm& link, link::SerialPort& CommObj) {
+    CommSettingsFileSource source(link.CommSettingsFile());
+    link.OpenRSComm(CommObj, source);
+}
+
 std::optional<FileFault> saveCommSettings(const std::filesystem::path& file,
                                           const CommSettings& settings, CommSettingsForm form) {
     const std::string speed =
@@ -110,4 +132,4 @@ std::optional<FileFault> saveCommSettings(const std::filesystem::path& file,
     return writeSettingsText(file, std::to_string(settings.port) + ',' + speed + "\r\n");
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CommSettingsFile.h"
+#include "FileFault.h"
+#include "link/Prompter.h"
 
-namespace varnox::link {
+namespace varnox::core {
 
 // The two code text files of the Support folder: the board's internal fault codes and the
 // communication network's error codes.
@@ -93,4 +94,8 @@ private:
     CodeTable m_table;
 };
 
-}  // namespace varnox::link
+// "Fault Code (0AH): " and the fault file's text for the code; a damaged file is reported once
+// through `prompter`.
+std::string FaultDescription(CodeTextFile& faultTexts, link::Prompter& prompter, int FltCode);
+
+}  // namespace varnox::core

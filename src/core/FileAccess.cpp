@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace varnox::link {
+namespace varnox::core {
 namespace {
 
 std::string errorText(int number) {
@@ -228,4 +228,4 @@ std::optional<FileWriteError> writeFileWhole(const std::filesystem::path& file,
     return refusedDestination(kind);
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

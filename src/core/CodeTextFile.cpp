@@ -8,13 +8,20 @@
 #include <utility>
 
 #include "FileAccess.h"
-#include "Numbers.h"
-#include "ProgramFolder.h"
-#include "Text.h"
-#include "Windows1252.h"
+#include "link/ErrorText.h"
+#include "link/Numbers.h"
+#include "link/ProgramFolder.h"
+#include "link/Text.h"
+#include "link/Windows1252.h"
 
-namespace varnox::link {
+namespace varnox::core {
 namespace {
+
+using link::childNoCase;
+using link::equalNoCase;
+using link::supportFolder;
+using link::trimBlanks;
+using link::windows1252ToUtf8;
 
 const FileFault fileTooLarge{7, "Out of memory: the file is larger than 1 MB."};
 
@@ -195,10 +202,24 @@ const CodeTable* CodeTextFile::table() {
     return m_present ? &m_table : nullptr;
 }
 
+std::string FaultDescription(CodeTextFile& faultTexts, link::Prompter& prompter, int FltCode) {
+    const std::string code = hexCode(FltCode);
+    const std::string result = "Fault Code (" + code + "H): ";
+    const CodeTable* table = faultTexts.table();
+    if (table == nullptr) return result + "--- Fault File Not Found ---";
+    // The first record with the code ends the search, so damage after it goes unnoticed.
+    if (const std::string* text = table->first(code)) return result + *text;
+    if (const auto damage = faultTexts.damageToReport()) {
+        prompter.ask({link::errorNumberText(damage->number, damage->description),
+                      "RSComm FaultDescription", link::Icon::Information, link::Buttons::Ok});
+    }
+    return result;
+}
+
 std::optional<FileFault> CodeTextFile::damageToReport() {
     if (!m_present || !m_table.damage || m_damageReported) return std::nullopt;
     m_damageReported = true;
     return m_table.damage;
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

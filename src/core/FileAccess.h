@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace varnox::link {
+namespace varnox::core {
 
 // What reading a file found. Only regular files are read: a FIFO or a device named by
 // mistake could block the program or never end.
@@ -61,4 +61,4 @@ std::variant<std::filesystem::path, FileWriteError> writeTemporaryBeside(
 std::optional<FileWriteError> writeFileWhole(const std::filesystem::path& file,
                                              std::string_view bytes);
 
-}  // namespace varnox::link
+}  // namespace varnox::core

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "link/CodeTextFile.h"
+#include "core/CodeTextFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace varnox::testing {
 namespace {
 
-using link::CodeText;
-using link::FileFault;
+using core::CodeText;
+using core::FileFault;
 
 struct ParseCase {
     const char* name;
@@ -54,14 +54,14 @@ TEST(CodeTextFile, ReadsFieldsInPairsAsTheDevelopmentSystemWritesThem) {
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const link::CodeTable table = link::parseCodeText(c.bytes);
+        const core::CodeTable table = core::parseCodeText(c.bytes);
         EXPECT_EQ(table.entries, c.entries);
         EXPECT_EQ(table.damage, c.damage);
     }
 }
 
 TEST(CodeTextFile, CodesMatchWithoutRegardToCaseFirstOrLast) {
-    const link::CodeTable table = link::parseCodeText("0a,one\r\nFF,two\r\n0A,three\r\n");
+    const core::CodeTable table = core::parseCodeText("0a,one\r\nFF,two\r\n0A,three\r\n");
     ASSERT_TRUE(table.first("0A") && table.last("0A"));
     EXPECT_EQ(*table.first("0A"), "one");
     EXPECT_EQ(*table.last("0A"), "three");
@@ -71,24 +71,24 @@ TEST(CodeTextFile, CodesMatchWithoutRegardToCaseFirstOrLast) {
 }
 
 TEST(CodeTextFile, HexCodesHaveAtLeastTwoDigits) {
-    EXPECT_EQ(link::hexCode(0), "00");
-    EXPECT_EQ(link::hexCode(10), "0A");
-    EXPECT_EQ(link::hexCode(255), "FF");
-    EXPECT_EQ(link::hexCode(0x1234), "1234");
-    EXPECT_EQ(link::hexCode(-1), "FFFF");
+    EXPECT_EQ(core::hexCode(0), "00");
+    EXPECT_EQ(core::hexCode(10), "0A");
+    EXPECT_EQ(core::hexCode(255), "FF");
+    EXPECT_EQ(core::hexCode(0x1234), "1234");
+    EXPECT_EQ(core::hexCode(-1), "FFFF");
 }
 
 class CodeTextFileCache : public ::testing::Test {
 protected:
     TempFolder folder;
-    link::CodeTextFile file{folder.path(), "FaultErrCodes.txt"};
+    core::CodeTextFile file{folder.path(), "FaultErrCodes.txt"};
 
     void writeCodes(const std::string& bytes,
                     const std::filesystem::path& name = "Support/FaultErrCodes.txt") {
         writeFile(folder.path() / name, bytes);
     }
     std::string textOf(const std::string& code) {
-        const link::CodeTable* table = file.table();
+        const core::CodeTable* table = file.table();
         if (table == nullptr) return "(no file)";
         const std::string* text = table->first(code);
         return text ? *text : "(no code)";

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "link/FileAccess.h"
+#include "core/FileAccess.h"
 #include "tests/support/TempFolder.h"
 
 namespace varnox::testing {
 namespace {
 
-using Status = link::FileContent::Status;
+using Status = core::FileContent::Status;
 namespace fs = std::filesystem;
 
 std::size_t entriesIn(const fs::path& folder) {
@@ -25,18 +25,18 @@ TEST(FileAccess, ReadsRegularFilesUpToTheLimitAndRefusesTheRest) {
     const auto file = folder.write("a.txt", "0123456789");
     ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
 
-    const auto whole = link::readRegularFile(file, 10);
+    const auto whole = core::readRegularFile(file, 10);
     EXPECT_TRUE(whole.read());
     EXPECT_EQ(whole.bytes, "0123456789");
     EXPECT_FALSE(whole.truncated);
 
-    const auto cut = link::readRegularFile(file, 4);
+    const auto cut = core::readRegularFile(file, 4);
     EXPECT_EQ(cut.bytes, "0123");
     EXPECT_TRUE(cut.truncated);
 
-    EXPECT_EQ(link::readRegularFile(folder.path() / "none", 10).status, Status::Missing);
-    EXPECT_EQ(link::readRegularFile(folder.path() / "fifo", 10).status, Status::NotAFile);
-    EXPECT_EQ(link::readRegularFile(folder.path(), 10).status, Status::NotAFile);
+    EXPECT_EQ(core::readRegularFile(folder.path() / "none", 10).status, Status::Missing);
+    EXPECT_EQ(core::readRegularFile(folder.path() / "fifo", 10).status, Status::NotAFile);
+    EXPECT_EQ(core::readRegularFile(folder.path(), 10).status, Status::NotAFile);
 }
 
 TEST(FileAccess, WholeWriteKeepsPermissionsFollowsLinksAndLeavesNoTemporaryFile) {
@@ -45,7 +45,7 @@ TEST(FileAccess, WholeWriteKeepsPermissionsFollowsLinksAndLeavesNoTemporaryFile)
     ::chmod(target.c_str(), 0640);
     fs::create_symlink(target, folder.path() / "link.cfg");
 
-    ASSERT_FALSE(link::writeFileWhole(folder.path() / "link.cfg", "new"));
+    ASSERT_FALSE(core::writeFileWhole(folder.path() / "link.cfg", "new"));
 
     EXPECT_EQ(readFile(target), "new");
     EXPECT_TRUE(fs::is_symlink(folder.path() / "link.cfg")) << "the link was replaced";
@@ -63,8 +63,8 @@ TEST(FileAccess, WholeWriteFollowsAChainOfLinksToTheFileAtItsEnd) {
     fs::create_symlink(folder.path() / "first", folder.path() / "second");
     fs::create_symlink("missing.cfg", folder.path() / "sub" / "dangling");
 
-    ASSERT_FALSE(link::writeFileWhole(folder.path() / "second", "new"));
-    ASSERT_FALSE(link::writeFileWhole(folder.path() / "sub" / "dangling", "made"));
+    ASSERT_FALSE(core::writeFileWhole(folder.path() / "second", "new"));
+    ASSERT_FALSE(core::writeFileWhole(folder.path() / "sub" / "dangling", "made"));
 
     EXPECT_EQ(readFile(target), "new");
     EXPECT_TRUE(fs::is_symlink(folder.path() / "first"));
@@ -83,13 +83,13 @@ TEST(FileAccess, WholeWriteGoesStraightIntoAFifo) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink(fifo, folder.path() / "link");
 
-    const auto noReader = link::writeFileWhole(fifo, "lost");
+    const auto noReader = core::writeFileWhole(fifo, "lost");
     ASSERT_TRUE(noReader);
     EXPECT_NE(noReader->errorNumber, 0);
 
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_FALSE(link::writeFileWhole(folder.path() / "link", "line 1\r\n"));
+    EXPECT_FALSE(core::writeFileWhole(folder.path() / "link", "line 1\r\n"));
     char got[16] = {};
     EXPECT_EQ(::read(reader, got, sizeof got), 8);
     EXPECT_STREQ(got, "line 1\r\n");
@@ -105,8 +105,8 @@ TEST(FileAccess, WholeWriteGoesStraightIntoACharacterDevice) {
     TempFolder folder;
     fs::create_symlink("/dev/null", folder.path() / "null-link");
 
-    EXPECT_FALSE(link::writeFileWhole("/dev/null", "gone"));
-    EXPECT_FALSE(link::writeFileWhole(folder.path() / "null-link", "gone"));
+    EXPECT_FALSE(core::writeFileWhole("/dev/null", "gone"));
+    EXPECT_FALSE(core::writeFileWhole(folder.path() / "null-link", "gone"));
 
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_TRUE(fs::is_symlink(folder.path() / "null-link"));
@@ -120,7 +120,7 @@ TEST(FileAccess, WholeWriteToDashIsStandardOutput) {
         std::fflush(stdout);
         const int saved = ::dup(STDOUT_FILENO);
         ::dup2(pipeEnd, STDOUT_FILENO);
-        auto failure = link::writeFileWhole("-", bytes);
+        auto failure = core::writeFileWhole("-", bytes);
         ::dup2(saved, STDOUT_FILENO);
         ::close(saved);
         return failure;
@@ -150,7 +150,7 @@ TEST(FileAccess, WholeWriteRefusesAFolderOrALoopAndLeavesThemAsTheyWere) {
 
     for (const char* name : {"busy.cfg", "to-folder", "loop-a"}) {
         SCOPED_TRACE(name);
-        const auto failure = link::writeFileWhole(folder.path() / name, "new");
+        const auto failure = core::writeFileWhole(folder.path() / name, "new");
         ASSERT_TRUE(failure);
         EXPECT_NE(failure->errorNumber, 0);
         EXPECT_FALSE(failure->description.empty());

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace varnox::link {
+namespace varnox::core {
 
 using namespace fileFault;
 
@@ -33,4 +33,4 @@ FileFault fileFaultFor(const FileWriteError& error) {
     return fileFaultFor(error.errorNumber);
 }
 
-}  // namespace varnox::link
+}  // namespace varnox::core

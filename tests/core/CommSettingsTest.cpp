@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
-#include "LinkFixture.h"
+#include "../link/LinkFixture.h"
+#include "core/CommSettingsFile.h"
 
 namespace varnox::testing {
 namespace {
@@ -21,7 +22,7 @@ TEST_P(CommSettingsFileTest, ConfiguresThePortAndKeepsOrRepairsTheFile) {
     const auto file = folder.path() / "Support" / "RSPort.cfg";
     if (c.fileContent) writeFile(file, *c.fileContent);
 
-    rs.OpenRSComm(port);
+    core::OpenRSComm(rs, port);
 
     EXPECT_TRUE(rs.OnlineMode);
     EXPECT_EQ(port.portNumber(), c.port);
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinkFixture, SettingsFolderIsFoundWhateverItsCase) {
     writeFile(folder.path() / "support" / "RSPort.cfg", "7,9600\r\n");
 
-    rs.OpenRSComm(port);
+    core::OpenRSComm(rs, port);
 
     EXPECT_EQ(port.portNumber(), 7);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Support"));
@@ -63,7 +64,7 @@ TEST_F(LinkFixture, DamagedSettingsFileIsRepairedByRetry) {
     writeFile(file, "COM2,fast\r\n");
     prompter.answer(link::Answer::Retry);
 
-    rs.OpenRSComm(port);
+    core::OpenRSComm(rs, port);
 
     EXPECT_EQ(prompter.messages(),
               std::vector<link::Message>{settingsBox("13\r\n\r\nType mismatch")});
@@ -76,7 +77,7 @@ TEST_F(LinkFixture, SettingsFileWithoutSpeedKeepsThePortReadSoFar) {
     writeFile(file, "5\r\n");
     prompter.answer(link::Answer::Retry);
 
-    rs.OpenRSComm(port);
+    core::OpenRSComm(rs, port);
 
     EXPECT_EQ(prompter.messages(),
               std::vector<link::Message>{settingsBox("62\r\n\r\nInput past end of file")});
@@ -92,7 +93,7 @@ TEST_F(LinkFixture, SettingsRefusedByThePortRewriteTheCorrectedValues) {
     port.refuseNextSettings({8015, "COM99", "Invalid port settings"});
     prompter.answer(link::Answer::Retry);
 
-    rs.OpenRSComm(port);
+    core::OpenRSComm(rs, port);
 
     EXPECT_EQ(prompter.messages(),
               std::vector<link::Message>{settingsBox("8015\r\n\r\nInvalid port settings")});
@@ -130,7 +131,7 @@ TEST_F(LinkFixture, CancelledSettingsBoxLeavesThePortClosed) {
     writeFile(folder.path() / "Support" / "RSPort.cfg", "x\r\n");
     prompter.answer(link::Answer::Cancel);
 
-    rs.OpenRSComm(port);
+    core::OpenRSComm(rs, port);
 
     EXPECT_EQ(prompter.shown().size(), 1u);
     EXPECT_FALSE(rs.OnlineMode);
@@ -144,7 +145,7 @@ TEST_F(LinkFixture, UnwritableSettingsFolderIsReportedNotCrashedOn) {
     writeFile(folder.path() / "Support", "not a folder");
     prompter.answer(link::Answer::Cancel);
 
-    rs.OpenRSComm(port);
+    core::OpenRSComm(rs, port);
 
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].message, settingsBox("76\r\n\r\nPath not found"));
@@ -166,7 +167,7 @@ TEST_F(LinkFixture, SettingsFileThatIsNoRegularFileIsRefusedNotWaitedOnNorReplac
         prompter.clear();
         prompter.answer(link::Answer::Cancel);
 
-        rs.OpenRSComm(port);
+        core::OpenRSComm(rs, port);
 
         ASSERT_EQ(prompter.shown().size(), 1u);
         EXPECT_EQ(prompter.shown()[0].message, settingsBox("75\r\n\r\nPath/File access error"));
@@ -178,13 +179,13 @@ TEST_F(LinkFixture, SettingsFileThatIsNoRegularFileIsRefusedNotWaitedOnNorReplac
 }
 
 TEST(FileFaults, FailedFileOperationsAreNamedForWhatWentWrong) {
-    using namespace link::fileFault;
-    const std::pair<int, link::FileFault> cases[] = {
+    using namespace core::fileFault;
+    const std::pair<int, core::FileFault> cases[] = {
         {EACCES, permissionDenied}, {EROFS, permissionDenied}, {ENOENT, pathNotFound},
         {ENOSPC, diskFull},         {EIO, fileAccessError},
     };
     for (const auto& [errorNumber, fault] : cases) {
-        EXPECT_EQ(link::fileFaultFor(errorNumber), fault) << errorNumber;
+        EXPECT_EQ(core::fileFaultFor(errorNumber), fault) << errorNumber;
     }
 }
 

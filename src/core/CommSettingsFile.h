@@ -5,16 +5,13 @@
 #include <string>
 
 #include "FileFault.h"
+#include "link/CommSettings.h"
+#include "link/RSComm.h"
+#include "link/SerialPort.h"
 
-namespace varnox::link {
+namespace varnox::core {
 
-// Port number and speed as the comm settings file holds them.
-struct CommSettings {
-    int port = 1;
-    std::string speed = "9600";
-
-    bool operator==(const CommSettings&) const = default;
-};
+using link::CommSettings;
 
 // Writes `content` as the whole file (see writeFileWhole), creating its folder when missing.
 std::optional<FileFault> writeSettingsText(const std::filesystem::path& file,
@@ -44,4 +41,19 @@ std::optional<FileFault> saveCommSettings(const std::filesystem::path& file,
                                           const CommSettings& settings,
                                           CommSettingsForm form = CommSettingsForm::Link);
 
-}  // namespace varnox::link
+// The comm settings file of the program folder as the link reads it when it opens: a
+// damaged or missing file is written back with what was gathered, so a Retry finds it sound.
+class CommSettingsFileSource final : public link::CommSettingsSource {
+public:
+    explicit CommSettingsFileSource(std::filesystem::path file) : m_file(std::move(file)) {}
+    std::optional<link::SettingsError> load(CommSettings& settings) override;
+    void repair(const CommSettings& settings) override;
+
+private:
+    std::filesystem::path m_file;
+};
+
+// Configures the port from the link's settings file, opens it and probes the board.
+void OpenRSComm(link::RSComm& link, link::SerialPort& CommObj);
+
+}  // namespace varnox::core
