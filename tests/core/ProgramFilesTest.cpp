@@ -192,6 +192,39 @@ TEST(DownloadFile, ReadsIdentChecksumRevisionAndConfigurationCodes) {
     }
 }
 
+TEST(DownloadFile, ConfigurationFileThatCannotBeReadIsToldThenNotValid) {
+    TempFolder folder;
+    folder.write("P.rev", "ID0102");
+    std::filesystem::create_directory(folder.path() / "P.lcf");
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(core::selectProgramForDownload(folder.write("P.tvr", "8"), prompter).valid);
+    EXPECT_EQ(
+        prompter.messages(),
+        (std::vector<Message>{
+            {"Error Number = 75\r\n\r\nPath/File access error", "RSComm-Set Program Config",
+             Icon::Critical, link::Buttons::Ok},
+            {(folder.path() / "P.lcf").string() + " Configuration File is Not Valid\r\n\r\nProgram "
+                                                  "Downloaded Halted!",
+             "Program Download", Icon::Warning, link::Buttons::Ok}}));
+}
+
+// The same unreadable program file is told under the title of the operation that met it.
+TEST(ProgramFileMessage, ProgramFileThatCannotBeReadIsTitledByItsOperation) {
+    using Fault = core::ProgramFileFault;
+    const std::pair<Fault::Step, const char*> cases[] = {
+        {Fault::Step::DownloadFile, "RSComm-Download File"},
+        {Fault::Step::UploadFile, "RSComm UploadFile"},
+        {Fault::Step::UploadProgram, "RSComm-Upload Program"},
+    };
+    for (const auto& [step, title] : cases) {
+        const Fault fault{
+            Fault::Kind::ProgramUnreadable, step, "P.tvr", {62, "Input past end of file"}};
+        EXPECT_EQ(core::programFileMessage(fault),
+                  (Message{"Error Number = 62\r\n\r\nInput past end of file", title,
+                           Icon::Information, link::Buttons::Ok}));
+    }
+}
+
 TEST(DownloadFile, ConfigurationCodesThatAreMissingOrNotDigitsAreZero) {
     TempFolder folder;
     folder.write("P.rev", "ID0102");
