@@ -10,7 +10,8 @@
 
 #include "../tests/support/TempFolder.h"
 #include "BenchBoard.h"
-#include "link/HexRecords.h"
+#include "core/HexRecords.h"
+#include "core/ProgramTransfer.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
 
@@ -56,9 +57,9 @@ private:
 };
 
 // When the first record began and when the memory part ended.
-class RecordTimes final : public link::ProgramTransferObserver {
+class RecordTimes final : public core::ProgramTransferObserver {
 public:
-    void programProgress(const link::ProgramTransferState& state, std::size_t done,
+    void programProgress(const core::ProgramTransferState& state, std::size_t done,
                          std::size_t total) override {
         const auto now = Steady::now();
         if (state.CurrentProgramAdd != " " && !started) {
@@ -79,9 +80,9 @@ std::string imageHex(std::size_t size) {
         for (std::size_t i = 0; i < recordBytes; ++i) {
             data[i] = static_cast<std::uint8_t>((offset + i) * 31 + 7);
         }
-        text += link::hexDataRecord(static_cast<std::uint16_t>(0x2000 + offset), data) + "\r\n";
+        text += core::hexDataRecord(static_cast<std::uint16_t>(0x2000 + offset), data) + "\r\n";
     }
-    return text + std::string(link::hexEndRecord) + "\r\n";
+    return text + std::string(core::hexEndRecord) + "\r\n";
 }
 
 void print(const char* what, std::size_t size, double seconds, double minimumBytes) {
@@ -95,7 +96,7 @@ double secondsBetween(Steady::time_point from, Steady::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-void run(link::RSComm& rs, PauseCountingClock& clock, const testing::TempFolder& folder,
+void run(core::ProgramTransfer& rs, PauseCountingClock& clock, const testing::TempFolder& folder,
          char boardType, std::size_t size) {
     const std::string name = std::string("P") + boardType;
     folder.write(name + ".TVR", std::string(1, boardType) + "\r\n");
@@ -137,8 +138,10 @@ int main(int argc, char** argv) {
     link::RSComm rs(folder.path(), prompter, clock, events);
     rs.OpenRSComm(serial, {board.port(), "9600"});
     if (!rs.OnlineMode) return 1;
-    run(rs, clock, folder, '4', 8 * 1024);   // K7121: 2000H-3FFFH
-    run(rs, clock, folder, '3', 24 * 1024);  // K7114: 2000H-7FFFH
+    core::Connection connection(rs, serial, prompter);
+    core::ProgramTransfer programs(rs, connection, prompter, events);
+    run(programs, clock, folder, '4', 8 * 1024);   // K7121: 2000H-3FFFH
+    run(programs, clock, folder, '3', 24 * 1024);  // K7114: 2000H-7FFFH
     rs.CloseRSComm();
     return 0;
 }

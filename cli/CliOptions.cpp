@@ -4,7 +4,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "link/ProgramFiles.h"
+#include "core/ProgramFiles.h"
 
 namespace varnox::cli {
 
@@ -215,7 +215,7 @@ std::optional<std::string> takeProgram(const std::vector<std::string>& operands,
     }
     options.command = operands[0] == "dump" ? Command::ProgramDump : Command::ProgramUpload;
     const std::string& file = operands[1];
-    if (!link::programFileSet(file)) {
+    if (!core::programFileSet(file)) {
         return "program takes a program file ending in .tvr, not \"" + file + "\"";
     }
     options.file = file;

@@ -37,7 +37,7 @@ int runIdent(link::RSComm& link, const std::filesystem::path& programFolder) {
         "checksum " + area.checksumText(),
         "revision " + area.revisionText(),
         "firmware " + std::to_string(firmware),
-        "fault " + std::to_string(*fault) + " " + link.FaultDescription(*fault),
+        "fault " + std::to_string(*fault) + " " + status.faultDescription(*fault),
         commLine(*currentComm, status),
         commLine(*lastComm, status),
     };

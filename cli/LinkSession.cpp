@@ -1,5 +1,7 @@
 #include "LinkSession.h"
 
+#include "core/CommSettingsFile.h"
+
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -45,7 +47,7 @@ bool LinkSession::open() {
     if (const auto settings = givenSettings(m_options)) {
         m_link.OpenRSComm(m_serial, *settings);
     } else {
-        m_link.OpenRSComm(m_overridden);
+        core::OpenRSComm(m_link, m_overridden);
     }
     if (m_link.OnlineMode) return true;
     fail("no link to the board", exitFailure);

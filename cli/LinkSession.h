@@ -30,6 +30,9 @@ public:
 
     link::RSComm& link() { return m_link; }
     NotingPrompter& prompter() { return m_prompter; }
+    link::EventPump& events() { return m_events; }
+    // The port as the session opens it.
+    link::SerialPort& port() { return m_overridden; }
     const std::filesystem::path& folder() const { return m_folder; }
 
 private:

@@ -18,25 +18,16 @@ public:
     link::Answer ask(const link::Message& message) override {
         if (m_beforeBox) m_beforeBox();
         m_lastBox = message;
-        if (const auto given = m_given ? m_given(message) : std::nullopt) {
-            m_inner.ask({message.text, message.title, message.icon, link::Buttons::Ok});
-            return *given;
-        }
         return m_inner.ask(message);
     }
 
     void setBeforeBox(std::function<void()> beforeBox) { m_beforeBox = std::move(beforeBox); }
-    // The answer to a box given on the command line (a confirmation), or none to ask as
-    // usual; such a box is still shown, as an OK box.
-    using GivenAnswer = std::function<std::optional<link::Answer>(const link::Message&)>;
-    void setGivenAnswer(GivenAnswer given) { m_given = std::move(given); }
     const std::optional<link::Message>& lastBox() const { return m_lastBox; }
     void forget() { m_lastBox.reset(); }
 
 private:
     link::Prompter& m_inner;
     std::function<void()> m_beforeBox;
-    GivenAnswer m_given;
     std::optional<link::Message> m_lastBox;
 };
 

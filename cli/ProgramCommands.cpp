@@ -9,6 +9,7 @@
 #include "Interrupt.h"
 #include "LinkSession.h"
 #include "TerminalProgress.h"
+#include "core/ProgramTransfer.h"
 
 namespace varnox::cli {
 namespace {
@@ -29,11 +30,11 @@ std::string timeLeft(SteadyTime::duration elapsed, std::size_t done, std::size_t
 
 // The transfer's progress as the bar of the terminal: the address, bytes done of the
 // image's bytes, and the time left. An upload stops at Ctrl-C; a dump says it cannot.
-class ProgramBar final : public link::ProgramTransferObserver {
+class ProgramBar final : public core::ProgramTransferObserver {
 public:
     ProgramBar(TerminalProgress& bar, bool dump) : m_bar(bar), m_dump(dump) {}
 
-    void programProgress(const link::ProgramTransferState& state, std::size_t done,
+    void programProgress(const core::ProgramTransferState& state, std::size_t done,
                          std::size_t total) override {
         if (m_dump) noteRefusedStop();
         if (total == 0) return;
@@ -49,7 +50,7 @@ public:
     bool stopRequested() override { return !m_dump && interrupted(); }
 
 private:
-    std::string label(const link::ProgramTransferState& state) const {
+    std::string label(const core::ProgramTransferState& state) const {
         if (state.WritingIdent) return "Writing Program Ident ...";
         if (state.ReadingIdent) return "Reading Program Ident ...";
         return (m_dump ? "Writing to Program Address: " : "Reading From Program Address: ") +
@@ -71,33 +72,20 @@ private:
     bool m_told = false;
 };
 
-bool isConfirmation(const link::Message& message) {
-    return message.buttons == link::Buttons::YesNoCancel &&
-           message.title.starts_with("Program Download - [");
-}
-
-int dump(LinkSession& session, const CliOptions& options) {
-    link::RSComm& rs = session.link();
+int dump(core::ProgramTransfer& rs, const CliOptions& options) {
     rs.DownloadFile(options.file);
     if (!rs.ValidProgram()) {
         return fail(options.file.string() + " is not a program set that can be dumped",
                     exitFailure);
     }
-    if (options.yes) {
-        session.prompter().setGivenAnswer([](const link::Message& m) {
-            return isConfirmation(m) ? std::optional(link::Answer::Yes) : std::nullopt;
-        });
+    if (rs.DumpProgram(options.yes ? core::DumpConfirmation::Given : core::DumpConfirmation::Ask)) {
+        return 0;
     }
-    if (rs.DumpProgram()) return 0;
-    const auto& last = session.prompter().lastBox();
-    if (last && isConfirmation(*last)) {
-        return fail("program dump not confirmed; nothing was sent", exitFailure);
-    }
+    if (rs.dumpDeclined()) return fail("program dump not confirmed; nothing was sent", exitFailure);
     return fail("program dump failed", exitFailure);
 }
 
-int upload(LinkSession& session, const CliOptions& options) {
-    link::RSComm& rs = session.link();
+int upload(core::ProgramTransfer& rs, const CliOptions& options) {
     rs.UploadFile(options.file);
     rs.setInUploadMode(true);
     if (rs.UploadProgram()) return 0;
@@ -136,9 +124,12 @@ int runProgramTransfer(const CliOptions& options) {
     TerminalProgress bar(std::cerr, ::isatty(STDERR_FILENO) == 1 && !options.trace, nullptr);
     session.prompter().setBeforeBox([&bar] { bar.endLine(); });
     ProgramBar observer(bar, isDump);
-    session.link().setProgramObserver(&observer);
-    const int status = isDump ? dump(session, options) : upload(session, options);
-    session.link().setProgramObserver(nullptr);
+    core::Connection connection(session.link(), session.port(), session.prompter());
+    core::ProgramTransfer programs(session.link(), connection, session.prompter(),
+                                   session.events());
+    programs.setProgramObserver(&observer);
+    const int status = isDump ? dump(programs, options) : upload(programs, options);
+    programs.setProgramObserver(nullptr);
     bar.endLine();
     return status;
 }

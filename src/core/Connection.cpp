@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "CommSettingsFile.h"
+
 namespace varnox::core {
 
 Connection::Hold::Hold(Connection& connection, HoldOff what)
@@ -47,7 +49,7 @@ void Connection::setMode(bool online) {
 // from then on.
 void Connection::applyMode() {
     if (m_link.OnlineMode) {
-        m_link.OpenRSComm(m_port);
+        OpenRSComm(m_link, m_port);
     } else {
         if (m_observer != nullptr) m_observer->linkClosing();
         m_link.CloseRSComm();
@@ -73,7 +75,7 @@ void Connection::closeForSettings() {
 }
 
 bool Connection::reopenAfterSettings() {
-    m_link.OpenRSComm(m_port);
+    OpenRSComm(m_link, m_port);
     return m_link.OnlineMode;
 }
 

@@ -74,6 +74,9 @@ public:
     // Opens or closes the port as the link's OnlineMode says (a dump leaves it set as the
     // board's state requires), and shows the mode.
     void applyMode();
+    // A long operation (the program dump and upload) marks the mode the board's state leaves
+    // the program in; applyMode() carries it out when the operation has ended.
+    void markMode(bool online) { m_link.OnlineMode = online; }
     // Goes OFFLINE when the link has failed; true when it did.
     bool offlineIfLinkFailed();
 

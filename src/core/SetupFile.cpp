@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "link/FileAccess.h"
+#include "core/FileAccess.h"
 
 namespace varnox::core {
 namespace {
@@ -153,7 +153,7 @@ std::optional<SetupRecord> SetupFile::decode(std::string_view bytes) {
 }
 
 std::optional<SetupRecord> SetupFile::read(const std::filesystem::path& path, std::string& error) {
-    const link::FileContent content = link::readRegularFile(path, MaxBytes);
+    const core::FileContent content = core::readRegularFile(path, MaxBytes);
     if (!content.read()) {
         error = content.error;
         return std::nullopt;
@@ -169,7 +169,7 @@ std::optional<SetupRecord> SetupFile::read(const std::filesystem::path& path, st
 
 bool SetupFile::write(const std::filesystem::path& path, const SetupRecord& record,
                       std::string& error) {
-    if (const auto failure = link::writeFileWhole(path, encode(record))) {
+    if (const auto failure = core::writeFileWhole(path, encode(record))) {
         error = failure->description;
         return false;
     }

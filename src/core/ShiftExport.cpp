@@ -1,6 +1,6 @@
 #include "ShiftExport.h"
 
-#include "link/FileAccess.h"
+#include "core/FileAccess.h"
 #include "link/Numbers.h"
 
 namespace varnox::core {
@@ -51,7 +51,7 @@ std::string shiftExportText(const SetupRecord& record, const std::string& title,
 std::optional<std::string> writeShiftExport(const std::filesystem::path& file,
                                             const SetupRecord& record, const std::string& title,
                                             const std::string& date) {
-    const auto failure = link::writeFileWhole(file, shiftExportText(record, title, date));
+    const auto failure = core::writeFileWhole(file, shiftExportText(record, title, date));
     if (!failure) return std::nullopt;
     return failure->description;
 }

@@ -67,8 +67,8 @@ Status::TargetBoardStatus(link::RSComm& link, link::Prompter& prompter,
                           const std::filesystem::path& programFolder)
     : m_link(link),
       m_prompter(prompter),
-      m_faultTexts(programFolder, link::faultCodesFileName),
-      m_commTexts(programFolder, link::commCodesFileName) {}
+      m_faultTexts(programFolder, faultCodesFileName),
+      m_commTexts(programFolder, commCodesFileName) {}
 
 bool Status::hasFaultSlot() const {
     return m_boardType == slotBoard;
@@ -157,7 +157,7 @@ void Status::readPassCode(int index) {
     if (!linkFailed()) {
         // A read refused without a link failure shows as 0.
         const link::BoardRead read = m_link.readCell(codeCells[index]);
-        if (!read.linkFailed) code = link::hexCode(int(read.value.value_or(0)));
+        if (!read.linkFailed) code = hexCode(int(read.value.value_or(0)));
     }
     m_codes[index] = code;
     const int value = std::stoi(code, nullptr, 16);
@@ -180,8 +180,8 @@ void Status::lookUpCodeTexts() {
 // The code's text from its file; a code the file does not explain (or a missing file)
 // gets no text, never an earlier code's. A damaged file is told once for each version of
 // it; the codes before the damage keep their texts.
-void Status::lookUpText(link::CodeTextFile& file, int index) {
-    const link::CodeTable* table = file.table();
+void Status::lookUpText(CodeTextFile& file, int index) {
+    const CodeTable* table = file.table();
     const std::string* text = table != nullptr ? table->last(m_codes[index]) : nullptr;
     m_codeTexts[index] = text != nullptr ? *text : std::string();
     if (const auto damage = file.damageToReport()) {
@@ -265,9 +265,13 @@ std::optional<int> Status::readCode(Code which) {
     return int(*read.value);
 }
 
+std::string Status::faultDescription(int code) {
+    return FaultDescription(m_faultTexts, m_prompter, code);
+}
+
 const std::string* Status::commText(int value) {
-    const link::CodeTable* table = m_commTexts.table();
-    return table != nullptr ? table->last(link::hexCode(value)) : nullptr;
+    const CodeTable* table = m_commTexts.table();
+    return table != nullptr ? table->last(hexCode(value)) : nullptr;
 }
 
 }  // namespace varnox::core

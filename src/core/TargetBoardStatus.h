@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "link/CodeTextFile.h"
+#include "CodeTextFile.h"
 #include "link/IdentityArea.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
@@ -119,13 +119,15 @@ public:
     std::optional<int> readCode(Code which);
     // The comm error code's text (the file's last entry for it), nothing when it has none.
     const std::string* commText(int value);
+    // The fault code's description from the fault code file, as the board's fault is told.
+    std::string faultDescription(int code);
 
 private:
     Step firstPassStep();
     void beginFirstPass();
     void readPassCode(int index);
     void lookUpCodeTexts();
-    void lookUpText(link::CodeTextFile& file, int index);
+    void lookUpText(CodeTextFile& file, int index);
     void readIdentityByte(int j);
     Step pollStep();
     void writeUnlessFailed(const char* cell, long long value);
@@ -133,8 +135,8 @@ private:
 
     link::RSComm& m_link;
     link::Prompter& m_prompter;
-    link::CodeTextFile m_faultTexts;
-    link::CodeTextFile m_commTexts;
+    CodeTextFile m_faultTexts;
+    CodeTextFile m_commTexts;
     int m_boardType = 0;
 
     std::array<std::string, CodeCount> m_codes{};

@@ -26,6 +26,21 @@ void ByteExchange::sendByte(std::uint8_t value) {
     if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Sent, value);
 }
 
+void ByteExchange::send(std::span<const std::uint8_t> bytes) {
+    if (CommError) return;
+    if (m_port == nullptr || !m_port->isOpen()) {
+        m_plcMode = 0;
+        CommError = true;
+        return;
+    }
+    m_portBroken = !m_port->write(bytes);
+    if (m_trace) {
+        const Duration at = m_clock.now();
+        for (const std::uint8_t byte : bytes) m_trace->traced(at, TraceDirection::Sent, byte);
+    }
+    CommErrorAlert = false;
+}
+
 int ByteExchange::exchange(int value, bool awaitReply, bool clearFirst) {
     if (CommError) return ExchangeFailed;
     if (m_port == nullptr || !m_port->isOpen()) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "Clock.h"
 #include "Prompter.h"
@@ -33,6 +34,9 @@ public:
     // Sends one byte and, when asked, waits for the board's reply byte; ExchangeFailed when
     // the port is closed, the link has failed, or the user gave up waiting.
     int exchange(int value, bool awaitReply, bool clearFirst = false);
+    // Sends the bytes with one write, awaiting no reply (a program record, which the board
+    // answers only at its end); nothing after a link failure.
+    void send(std::span<const std::uint8_t> bytes);
     // Waits up to `timeout` for one byte the board sends of its own accord (the sum that
     // answers a program record): no resynchronisation, no box. Nothing when none came or the
     // link has failed.

@@ -17,51 +17,45 @@ std::filesystem::path RSComm::CommSettingsFile() const {
 
 // ---- opening and closing --------------------------------------------------------------
 
-std::optional<FileFault> RSComm::configurePort(SerialPort& port, const CommSettings& settings) {
+std::optional<SettingsError> RSComm::configurePort(SerialPort& port, const CommSettings& settings) {
     if (port.isOpen()) port.close();
     for (const auto& fault :
          {port.setPortNumber(settings.port), port.setSettings(settings.speed + ",n,8,1")}) {
-        if (fault) return FileFault{fault->number, fault->description};
+        if (fault) return SettingsError{fault->number, fault->description};
     }
     return std::nullopt;
 }
 
-void RSComm::InitializeRSComm(SerialPort& CommObj) {
+void RSComm::InitializeRSComm(SerialPort& CommObj, CommSettingsSource& source) {
     CommSettings settings;
     for (;;) {
-        const std::filesystem::path file = CommSettingsFile();
-        std::optional<FileFault> fault = loadCommSettings(file, settings);
-        if (!fault) {
-            // Corrected in memory only: a good file keeps what it held.
-            settings = clampedCommSettings(settings);
-            fault = configurePort(CommObj, settings);
-        }
-        if (!fault) {
+        std::optional<SettingsError> error = source.load(settings);
+        if (!error) error = configurePort(CommObj, settings);
+        if (!error) {
             attachPort(&CommObj);
             m_initFailed = false;
             return;
         }
-        // Writing back what was gathered repairs a damaged file for the Retry.
-        saveCommSettings(file, settings);
-        if (gaveUpOnSettings(*fault)) return;
+        source.repair(settings);
+        if (gaveUpOnSettings(*error)) return;
     }
 }
 
 void RSComm::configureGiven(SerialPort& CommObj, const CommSettings& settings) {
     for (;;) {
-        const std::optional<FileFault> fault = configurePort(CommObj, settings);
-        if (!fault) {
+        const std::optional<SettingsError> error = configurePort(CommObj, settings);
+        if (!error) {
             attachPort(&CommObj);
             m_initFailed = false;
             return;
         }
-        if (gaveUpOnSettings(*fault)) return;
+        if (gaveUpOnSettings(*error)) return;
     }
 }
 
-bool RSComm::gaveUpOnSettings(const FileFault& fault) {
+bool RSComm::gaveUpOnSettings(const SettingsError& error) {
     const Answer answer =
-        prompter().ask({errorNumberText(fault.number, fault.description), "RSComm InitializeRSComm",
+        prompter().ask({errorNumberText(error.number, error.description), "RSComm InitializeRSComm",
                         Icon::Critical, Buttons::RetryCancel});
     if (answer != Answer::Cancel) return false;
     OnlineMode = false;
@@ -69,10 +63,10 @@ bool RSComm::gaveUpOnSettings(const FileFault& fault) {
     return true;
 }
 
-void RSComm::OpenRSComm(SerialPort& CommObj) {
+void RSComm::OpenRSComm(SerialPort& CommObj, CommSettingsSource& source) {
     OperationScope scope(*this);
     if (scope.refused()) return;
-    InitializeRSComm(CommObj);
+    InitializeRSComm(CommObj, source);
     if (!m_initFailed) openAndProbe(CommObj);
 }
 
@@ -141,10 +135,6 @@ int RSComm::FaultCode() {
     OperationScope scope(*this);
     if (scope.refused()) return 0;
     return m_identity.faultCode();
-}
-
-std::string RSComm::FaultDescription(int FltCode) {
-    return m_identity.faultDescription(FltCode);
 }
 
 RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataValue) {
@@ -226,33 +216,14 @@ bool RSComm::RecallChannel(int Chan) {
     return !scope.refused() && m_limitSwitch.recallChannel(Chan);
 }
 
-// ---- program transfers --------------------------------------------------------------------
+// ---- long operations ----------------------------------------------------------------------
 
-// Refused while a board operation runs: a dump in progress keeps its selection.
-void RSComm::DownloadFile(const std::filesystem::path& TVR_FileName) {
+bool RSComm::hold(const std::function<void(HeldLink&)>& operation) {
     OperationScope scope(*this);
-    if (scope.refused()) return;
-    m_program = selectProgramForDownload(TVR_FileName, prompter());
-}
-
-void RSComm::UploadFile(const std::filesystem::path& TVR_FileName) {
-    OperationScope scope(*this);
-    if (scope.refused()) return;
-    m_program = selectProgramForUpload(TVR_FileName, prompter());
-}
-
-bool RSComm::DumpProgram() {
-    OperationScope scope(*this);
-    return !scope.refused() && m_dump.run(m_program);
-}
-
-bool RSComm::UploadProgram() {
-    OperationScope scope(*this);
-    if (scope.refused()) {
-        m_transfer.InUploadMode = false;
-        return false;
-    }
-    return m_upload.run(m_program);
+    if (scope.refused()) return false;
+    HeldLink held{*this, m_memory, m_programMode};
+    operation(held);
+    return true;
 }
 
 }  // namespace varnox::link

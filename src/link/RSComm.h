@@ -1,28 +1,34 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "BoardIdentity.h"
 #include "ByteExchange.h"
-#include "CommSettingsFile.h"
+#include "CommSettings.h"
 #include "EventPump.h"
 #include "IdentityArea.h"
 #include "IoEquating.h"
 #include "LimitSwitch.h"
 #include "MemoryAccess.h"
-#include "ProgramDump.h"
-#include "ProgramFiles.h"
-#include "ProgramProgress.h"
-#include "ProgramUpload.h"
+#include "ProgramMode.h"
 
 namespace varnox::link {
 
-// The program's one link to the target board: the serial port and its settings file, and
-// every protocol area on the byte exchange it inherits (memory access by board address
-// here; each area in its own file).
+// The protocol areas as a long operation sees them while it holds the link.
+struct HeldLink {
+    ByteExchange& exchange;
+    MemoryAccess& memory;
+    ProgramMode& programMode;
+};
+
+// The program's one link to the target board: the serial port, configured from the settings
+// its caller gives, and every protocol area on the byte exchange it inherits (memory access by
+// board address here; each area in its own file). What the program does with the protocol
+// (program transfers, the files of the program folder) is core's.
 //
 // Every public board operation refuses to start while another one is in progress (a timer
 // can fire while one of the link's message boxes is open): it returns its failure value at
@@ -36,9 +42,9 @@ public:
 
     int TargetboardType = 0;
 
-    // Configures `CommObj` from the settings file, opens it and probes the board. The port
-    // must outlive the link or the next OpenRSComm.
-    void OpenRSComm(SerialPort& CommObj);
+    // Configures `CommObj` from the settings `source` (the program's settings file), opens it
+    // and probes the board. The port must outlive the link or the next OpenRSComm.
+    void OpenRSComm(SerialPort& CommObj, CommSettingsSource& source);
     // The same with the port number and speed given by the caller, taken as they are: the
     // settings file is neither read nor written, so a read-only program folder will do.
     void OpenRSComm(SerialPort& CommObj, const CommSettings& settings);
@@ -62,9 +68,6 @@ public:
     int FirmwareRev();
     // The current fault code (B8176), read whether or not the program is online; 0 on failure.
     int FaultCode();
-    // "Fault Code (0AH): " followed by the code's text from the fault file of the Support
-    // folder; a damaged file is reported once.
-    std::string FaultDescription(int FltCode);
 
     // I/O names of the development system and the board addresses they stand for.
     static std::string EquateAdd(std::string_view Var, int TargetBoardIndex) {
@@ -94,41 +97,19 @@ public:
     int ChannelRecallState() const { return m_limitSwitch.recallState(); }
     int ChannelRecallPos() const { return m_limitSwitch.recallPosition(); }
 
-    // Program transfers. DownloadFile selects and checks a program file set for a dump;
-    // UploadFile selects one for an upload without checking it.
-    void DownloadFile(const std::filesystem::path& TVR_FileName);
-    void UploadFile(const std::filesystem::path& TVR_FileName);
-    bool ValidProgram() const { return m_program.valid; }
-    const ProgramSelection& selectedProgram() const { return m_program; }
-    // Asks the user, then dumps the selected program; true when the board holds it and its
-    // identity. Runs to its end: once the board is in program mode it cannot be stopped.
-    bool DumpProgram();
-    // Reads the board's program into the selected file set; does nothing unless InUploadMode
-    // was set. True when the files were written; a stop through the observer writes nothing.
-    bool UploadProgram();
-    bool uploadStopped() const { return m_upload.stopped(); }
-    // The files a failed upload did replace (its renames failed partway); empty when it failed
-    // before it replaced any.
-    const std::vector<std::filesystem::path>& partlyReplacedFiles() const {
-        return m_upload.partlyReplaced();
-    }
-    bool InProgramMode() const { return m_transfer.InProgramMode; }
-    bool WritingIdent() const { return m_transfer.WritingIdent; }
-    bool InUploadMode() const { return m_transfer.InUploadMode; }
-    void setInUploadMode(bool UploadMode) { m_transfer.InUploadMode = UploadMode; }
-    bool ReadingIdent() const { return m_transfer.ReadingIdent; }
-    const std::string& CurrentProgramAdd() const { return m_transfer.CurrentProgramAdd; }
-    // Hears each step of a dump or upload; not owned, nullptr detaches it.
-    void setProgramObserver(ProgramTransferObserver* observer) { m_programObserver = observer; }
+    // Runs `operation` as one board operation, so every other one is refused until it
+    // returns: a program dump lets events run between its records, with the board in program
+    // mode. False, without running it, while another operation is in progress.
+    bool hold(const std::function<void(HeldLink&)>& operation);
 
     bool initFailed() const { return m_initFailed; }
 
 private:
-    void InitializeRSComm(SerialPort& CommObj);
+    void InitializeRSComm(SerialPort& CommObj, CommSettingsSource& source);
     void configureGiven(SerialPort& CommObj, const CommSettings& settings);
-    std::optional<FileFault> configurePort(SerialPort& port, const CommSettings& settings);
+    std::optional<SettingsError> configurePort(SerialPort& port, const CommSettings& settings);
     // Shows the settings box; true when the user gave up (the link then stays offline).
-    bool gaveUpOnSettings(const FileFault& fault);
+    bool gaveUpOnSettings(const SettingsError& error);
     void openAndProbe(SerialPort& CommObj);
 
     std::filesystem::path m_programFolder;
@@ -137,12 +118,8 @@ private:
 
     MemoryAccess m_memory{*this};
     LimitSwitch m_limitSwitch{*this};
-    BoardIdentity m_identity{*this, m_memory, m_programFolder};
-    ProgramSelection m_program;
-    ProgramTransferState m_transfer;
-    ProgramTransferObserver* m_programObserver = nullptr;
-    ProgramDump m_dump{*this, m_memory, m_events, m_transfer, m_programObserver};
-    ProgramUpload m_upload{*this, m_memory, m_events, m_transfer, m_programObserver};
+    BoardIdentity m_identity{*this, m_memory};
+    ProgramMode m_programMode{*this, m_memory};
     bool m_initFailed = false;
 };
 

@@ -6,7 +6,7 @@
 #include <QPdfWriter>
 
 #include "ReportPrinter.h"
-#include "link/FileAccess.h"
+#include "core/FileAccess.h"
 
 namespace varnox::report {
 namespace {
@@ -35,7 +35,7 @@ std::optional<QString> writeReportPdf(const QString& path, const QPageLayout& la
         }
     }
     const QByteArray& bytes = pdf.data();
-    const auto failure = link::writeFileWhole(
+    const auto failure = core::writeFileWhole(
         QFile::encodeName(path).toStdString(),
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (failure) return QString::fromLocal8Bit(failure->description.c_str());

@@ -13,7 +13,7 @@ namespace varnox::report {
 // printer, a quarter of an inch all round.
 QPageLayout defaultPageLayout(QPageLayout::Orientation orientation);
 
-// Writes the report to the PDF file at `path` as a whole-file write does (link::writeFileWhole):
+// Writes the report to the PDF file at `path` as a whole-file write does (core::writeFileWhole):
 // an old file there is replaced only once the new one is complete; a FIFO, a device or "-"
 // (standard output) is written into; a folder is refused. The reason when it could not be
 // written.

@@ -1,33 +1,21 @@
 #include "ProgramOnDisk.h"
 
-#include "link/FileAccess.h"
-#include "link/FileFault.h"
-#include "link/ProgramFiles.h"
+#include "core/ProgramFiles.h"
 
 namespace varnox::screens {
 namespace {
 
-constexpr int invalidArgumentError = 5;
-// A program set's files hold one short line; more than this is not one of them.
-constexpr std::size_t largestFirstLine = 64 * 1024;
 constexpr int defaultBoardType = 'D';
 
-struct FirstFieldRead {
-    bool exists = false;
-    QString field;
-    std::optional<DiskReadError> error;
-};
+DiskReadError diskReadError(const core::FileFault& fault) {
+    return {fault.number, QString::fromStdString(fault.description)};
+}
 
-// Only a regular file is read: a FIFO would hold the window, a device give no program.
-FirstFieldRead readFirstField(const std::filesystem::path& path) {
-    if (path.empty()) return {};
-    const link::FileContent content = link::readRegularFile(path, largestFirstLine);
-    if (content.status == link::FileContent::Status::Missing) return {};
-    if (!content.read()) {
-        const link::FileFault fault = link::fileFaultFor(content);
-        return {true, {}, DiskReadError{fault.number, QString::fromStdString(fault.description)}};
-    }
-    return {true, firstField(QByteArray::fromStdString(content.bytes)), std::nullopt};
+// The window reads the first field of a file's first line, as bytes; a file whose first line
+// has no line end after it has none.
+std::string firstFieldOf(const core::FirstLine& line) {
+    const QByteArray bytes = QByteArray::fromStdString(line.text) + (line.ended ? "\n" : "");
+    return firstField(bytes).toLatin1().toStdString();
 }
 
 }  // namespace
@@ -45,24 +33,27 @@ QString firstField(const QByteArray& bytes) {
 
 ProgramOnDiskResult readProgramOnDisk(const std::filesystem::path& TavrinFile) {
     ProgramOnDiskResult result;
-    const auto files = link::programFileSet(TavrinFile);
+    const auto files = core::programFileSet(TavrinFile);
     std::error_code ignored;
     if (!files || !std::filesystem::exists(files->program, ignored)) return result;
     ProgramOnDisk& disk = result.identity;
-    const FirstFieldRead program = readFirstField(files->program);
-    if (program.error) return {disk, program.error};
-    disk.boardType = program.field.isEmpty() ? defaultBoardType : program.field.front().unicode();
-    disk.name = "-";
-    const FirstFieldRead revision = readFirstField(files->revision);
-    if (revision.error) return {disk, revision.error};
-    if (!revision.exists || revision.field.isEmpty()) return result;
-    const QString& field = revision.field;
-    if (field.size() < 4) {
-        return {disk, DiskReadError{invalidArgumentError, "Invalid procedure call or argument"}};
+    const core::FirstLine program = core::readFirstLine(files->program);
+    if (program.status == core::FirstLine::Status::Failed) {
+        return {disk, diskReadError(program.fault)};
     }
-    disk.name = field.left(field.size() - 4);
-    disk.checksum = link::markHexValue(field.mid(field.size() - 4, 2).toStdString());
-    disk.revision = link::markHexValue(field.right(2).toStdString());
+    const std::string boardField = firstFieldOf(program);
+    disk.boardType =
+        boardField.empty() ? defaultBoardType : static_cast<unsigned char>(boardField.front());
+    disk.name = "-";
+    const auto revision = core::readRevisionFile(files->revision, firstFieldOf);
+    if (const auto* fault = std::get_if<core::FileFault>(&revision)) {
+        return {disk, diskReadError(*fault)};
+    }
+    const auto* fields = std::get_if<core::RevisionFields>(&revision);
+    if (fields == nullptr) return result;
+    disk.name = QString::fromLatin1(fields->ident);
+    disk.checksum = fields->checksum;
+    disk.revision = fields->revision;
     disk.hexFile = files->hex;
     return result;
 }

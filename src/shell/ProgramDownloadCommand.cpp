@@ -19,8 +19,8 @@ void ProgramDownloadCommand::SelectProgramFile() {
     if (!onlineOrSwitched()) return;
     const auto chosen = askProgramFile(m_context);
     if (!chosen) return;
-    m_context.link.DownloadFile(*chosen);
-    if (!m_context.link.ValidProgram()) return;
+    m_context.programs.DownloadFile(*chosen);
+    if (!m_context.programs.ValidProgram()) return;
     if (!confirmDownload(QFileInfo(QString::fromStdString(*chosen)).fileName())) return;
     runDump();
     // The dump leaves the link's mode as the board's state requires.

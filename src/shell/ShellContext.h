@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "ProgramState.h"
 #include "core/Connection.h"
+#include "core/ProgramTransfer.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
@@ -22,6 +23,8 @@ struct ShellContext {
     shell::FileDialogs& dialogs;
     link::EventPump& events;
     std::filesystem::path programFolder;
+    // The program dump and upload, and the program file set chosen for them.
+    core::ProgramTransfer& programs;
 
     // The link failed or the user gave up: the whole program goes OFFLINE.
     void goOffline() { connection.goOffline(); }

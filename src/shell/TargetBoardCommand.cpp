@@ -19,8 +19,8 @@ std::optional<std::string> askProgramFile(ShellContext& context) {
 std::optional<QString> chooseTargetBoardProgram(ShellContext& context) {
     const auto chosen = askProgramFile(context);
     if (!chosen) return context.state.gProgramFilePath;
-    context.link.DownloadFile(*chosen);
-    if (!context.link.ValidProgram()) return std::nullopt;
+    context.programs.DownloadFile(*chosen);
+    if (!context.programs.ValidProgram()) return std::nullopt;
     return context.state.gProgramFilePath;
 }
 

@@ -54,7 +54,7 @@ frmDownloadProg::frmDownloadProg(ShellContext& context, QWidget* parent)
 }
 
 frmDownloadProg::~frmDownloadProg() {
-    m_context.link.setProgramObserver(nullptr);
+    m_context.programs.setProgramObserver(nullptr);
 }
 
 void frmDownloadProg::SetTransferMode(int Mode) {
@@ -93,14 +93,14 @@ void frmDownloadProg::RunTransfer() {
     m_running = true;
     m_context.events.letEventsRun();
     Timer1->start();
-    link::RSComm& link = m_context.link;
-    link.setProgramObserver(this);
+    core::ProgramTransfer& programs = m_context.programs;
+    programs.setProgramObserver(this);
     if (m_mode == UploadMode) {
-        link.UploadProgram();
+        programs.UploadProgram();
     } else {
-        link.DumpProgram();
+        programs.DumpProgram();
     }
-    link.setProgramObserver(nullptr);
+    programs.setProgramObserver(nullptr);
     Timer1->stop();
     m_mode = DumpMode;
     m_context.events.letEventsRun();
@@ -112,25 +112,26 @@ void frmDownloadProg::Timer1_Timer() {
     showTransferState();
 }
 
-// The link's state as the label shows it; outside a transfer the label keeps its text.
+// The transfer's state as the label shows it; outside a transfer the label keeps its text.
 void frmDownloadProg::showTransferState() {
-    const link::RSComm& link = m_context.link;
-    const QString address = QString::fromStdString(link.CurrentProgramAdd());
+    const core::ProgramTransfer& transfer = m_context.programs;
+    const QString address = QString::fromStdString(transfer.CurrentProgramAdd());
     if (m_mode == UploadMode) {
-        if (!link.InUploadMode()) return;
-        lblWaitDisplay->setText(link.ReadingIdent() ? "Reading Program Ident ... "
-                                                    : "Reading From Program Address: " + address);
+        if (!transfer.InUploadMode()) return;
+        lblWaitDisplay->setText(transfer.ReadingIdent()
+                                    ? "Reading Program Ident ... "
+                                    : "Reading From Program Address: " + address);
     } else {
-        if (!link.InProgramMode()) return;
-        lblWaitDisplay->setText(link.WritingIdent() ? "Writing Program Ident ... "
-                                                    : "Writing to Program Address: " + address);
+        if (!transfer.InProgramMode()) return;
+        lblWaitDisplay->setText(transfer.WritingIdent() ? "Writing Program Ident ... "
+                                                        : "Writing to Program Address: " + address);
     }
 }
 
 // Called by the transfer between two board accesses. The identity is written without
 // letting events run, so the window is painted here and now rather than on Timer1's next
 // turn, which could come too late to show it.
-void frmDownloadProg::programProgress(const link::ProgramTransferState&, std::size_t bytesDone,
+void frmDownloadProg::programProgress(const core::ProgramTransferState&, std::size_t bytesDone,
                                       std::size_t bytesTotal) {
     showTransferState();
     if (bytesTotal > 0) {

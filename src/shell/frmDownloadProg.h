@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "ShellContext.h"
-#include "link/ProgramProgress.h"
+#include "core/ProgramProgress.h"
 
 class QGroupBox;
 class QLabel;
@@ -15,7 +15,7 @@ namespace varnox::shell {
 // The small modal window a program dump (or upload) runs in. Showing it runs the whole
 // transfer; it closes itself when the transfer ends and the user cannot close it before.
 // The transfer's own boxes ask and report; the window only shows where the transfer is.
-class frmDownloadProg : public QDialog, public link::ProgramTransferObserver {
+class frmDownloadProg : public QDialog, public core::ProgramTransferObserver {
     Q_OBJECT
 
 public:
@@ -29,8 +29,8 @@ public:
     void SetTransferMode(int Mode);
     int transferMode() const { return m_mode; }
 
-    // link::ProgramTransferObserver
-    void programProgress(const link::ProgramTransferState& state, std::size_t bytesDone,
+    // core::ProgramTransferObserver
+    void programProgress(const core::ProgramTransferState& state, std::size_t bytesDone,
                          std::size_t bytesTotal) override;
 
 protected:

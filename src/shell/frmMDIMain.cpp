@@ -1,5 +1,7 @@
 #include "frmMDIMain.h"
 
+#include "core/CommSettingsFile.h"
+
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
@@ -45,8 +47,9 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
                                             platform.clock, platform.events)),
       m_connection(*m_link, platform.serialPort, platform.prompter),
       m_connectionAdapter(m_state, this, [this](bool online) { showMode(online); }),
-      m_context{m_state,          *m_link,         m_connection,          platform.prompter,
-                platform.dialogs, platform.events, platform.programFolder},
+      m_programs(*m_link, m_connection, platform.prompter, platform.events),
+      m_context{m_state,          *m_link,         m_connection,           platform.prompter,
+                platform.dialogs, platform.events, platform.programFolder, m_programs},
       m_files(m_state, platform.prompter, platform.dialogs, platform.events,
               platform.programFolder),
       m_transfers(m_context, this),

@@ -68,6 +68,7 @@ public:
     ProgramState& state() { return m_state; }
     link::RSComm& link() { return *m_link; }
     core::Connection& connection() { return m_connection; }
+    core::ProgramTransfer& programs() { return m_programs; }
     SetupFileCommands& files() { return m_files; }
     TransferCommands& transfers() { return m_transfers; }
     ReportCommands& reports() { return m_reports; }
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<link::RSComm> m_link;
     core::Connection m_connection;
     ConnectionAdapter m_connectionAdapter;
+    core::ProgramTransfer m_programs;
     ShellContext m_context;
     SetupFileCommands m_files;
     TransferCommands m_transfers;

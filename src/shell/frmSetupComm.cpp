@@ -23,7 +23,7 @@
 namespace varnox::shell {
 namespace {
 
-using link::fileFault::typeMismatch;
+using core::fileFault::typeMismatch;
 
 constexpr int slowSpeed = 9600;
 constexpr int fastSpeed = 19200;
@@ -32,8 +32,8 @@ constexpr int fastSpeed = 19200;
 const char* const developmentFolders[] = {"TAV51", "TAV96", "PLS51"};
 
 // The development system counts its ports from 0.
-std::optional<link::FileFault> writeDevelopmentPort(const std::filesystem::path& file, int port) {
-    return link::writeSettingsText(file, std::to_string(port - 1) + "\r\n");
+std::optional<core::FileFault> writeDevelopmentPort(const std::filesystem::path& file, int port) {
+    return core::writeSettingsText(file, std::to_string(port - 1) + "\r\n");
 }
 
 }  // namespace
@@ -122,8 +122,8 @@ QGroupBox* frmSetupComm::buildSpeedFrame() {
 // the designed values (port 1, 9600), not half of what it held.
 void frmSetupComm::loadCurrentSettings() {
     link::CommSettings settings;
-    std::optional<link::FileFault> fault =
-        link::readCommSettings(m_context.link.CommSettingsFile(), settings);
+    std::optional<core::FileFault> fault =
+        core::readCommSettings(m_context.link.CommSettingsFile(), settings);
     if (!fault && !link::wholeNumber(settings.speed)) fault = typeMismatch;
     showSettings(fault ? link::CommSettings{} : settings);
     if (fault) errorBox(*fault, "SetupComm CurrentSettings");
@@ -131,7 +131,7 @@ void frmSetupComm::loadCurrentSettings() {
 
 // The port brought into 1-99 and the speed into 9600 or 19200, as the link itself does.
 void frmSetupComm::showSettings(const link::CommSettings& settings) {
-    const link::CommSettings shown = link::clampedCommSettings(settings);
+    const link::CommSettings shown = core::clampedCommSettings(settings);
     txtCommPort->setText(QString::number(shown.port));
     updCommPort->setValue(shown.port);
     optPortSpeed[shown.speed == std::to_string(fastSpeed) ? 1 : 0]->setChecked(true);
@@ -209,10 +209,10 @@ void frmSetupComm::save() {
 }
 
 // Each file is written whole and closed before the link reads it.
-std::optional<link::FileFault> frmSetupComm::writeSettingsFiles(
+std::optional<core::FileFault> frmSetupComm::writeSettingsFiles(
     const link::CommSettings& settings) {
-    if (auto fault = link::saveCommSettings(m_context.link.CommSettingsFile(), settings,
-                                            link::CommSettingsForm::CommPortWindow)) {
+    if (auto fault = core::saveCommSettings(m_context.link.CommSettingsFile(), settings,
+                                            core::CommSettingsForm::CommPortWindow)) {
         return fault;
     }
     for (const char* name : developmentFolders) {
@@ -242,7 +242,7 @@ void frmSetupComm::showLinkOffline() {
     m_context.goOffline();
 }
 
-void frmSetupComm::errorBox(const link::FileFault& fault, const std::string& title) {
+void frmSetupComm::errorBox(const core::FileFault& fault, const std::string& title) {
     m_context.prompter.ask({link::errorNumberText(fault.number, fault.description), title,
                             link::Icon::Information, link::Buttons::Ok});
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ShellContext.h"
-#include "link/CommSettingsFile.h"
+#include "core/CommSettingsFile.h"
 
 class QGroupBox;
 class QLabel;
@@ -44,10 +44,10 @@ private:
     std::optional<int> portBoxNumber() const;
     bool portBoxValid();
     void save();
-    std::optional<link::FileFault> writeSettingsFiles(const link::CommSettings& settings);
+    std::optional<core::FileFault> writeSettingsFiles(const link::CommSettings& settings);
     void reopenLink();
     void showLinkOffline();
-    void errorBox(const link::FileFault& fault, const std::string& title);
+    void errorBox(const core::FileFault& fault, const std::string& title);
 
     ShellContext& m_context;
     bool m_wasOnline = false;

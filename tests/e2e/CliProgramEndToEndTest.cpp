@@ -2,7 +2,7 @@
 #include <csignal>
 
 #include "CliFixture.h"
-#include "link/HexRecords.h"
+#include "core/HexRecords.h"
 
 namespace varnox::testing {
 namespace {
@@ -16,7 +16,7 @@ std::string boardFourImage() {
         for (std::uint32_t i = 0; i < 16; ++i) {
             data[i] = static_cast<std::uint8_t>((address + i) * 13 + (address >> 9));
         }
-        text += link::hexDataRecord(static_cast<std::uint16_t>(address), data) + "\r\n";
+        text += core::hexDataRecord(static_cast<std::uint16_t>(address), data) + "\r\n";
     }
     return text + ":00000001FF\r\n";
 }
@@ -80,8 +80,8 @@ TEST_F(CliProgram, DumpFailingPartwayLeavesTheBoardNamingNoProgram) {
     ASSERT_EQ(board.command("fault wrong-sum 2"), "ok");
     const auto set = programFile("SET");
     folder.write("SET.REV", "NEW 0102\r\n");
-    folder.write("SET.HEX", link::hexDataRecord(0x2000, std::vector<std::uint8_t>{1, 2}) + "\r\n" +
-                                link::hexDataRecord(0x2010, std::vector<std::uint8_t>{3, 4}) +
+    folder.write("SET.HEX", core::hexDataRecord(0x2000, std::vector<std::uint8_t>{1, 2}) + "\r\n" +
+                                core::hexDataRecord(0x2010, std::vector<std::uint8_t>{3, 4}) +
                                 "\r\n:00000001FF\r\n");
 
     const RunResult dump = program(3, {"dump", set.string(), "--yes"});
@@ -153,9 +153,9 @@ TEST_F(CliProgram, CtrlCDuringADumpIsRefusedUntilItIsDone) {
     startBoard({"--reply-delay", "2"});
     const auto set = programFile("SET");
     folder.write("SET.REV", "NEW 0102\r\n");
-    folder.write("SET.HEX", link::hexDataRecord(0x2000, std::vector<std::uint8_t>{1, 2, 3, 4}) +
+    folder.write("SET.HEX", core::hexDataRecord(0x2000, std::vector<std::uint8_t>{1, 2, 3, 4}) +
                                 "\r\n" +
-                                link::hexDataRecord(0x2010, std::vector<std::uint8_t>{5, 6, 7, 8}) +
+                                core::hexDataRecord(0x2010, std::vector<std::uint8_t>{5, 6, 7, 8}) +
                                 "\r\n:00000001FF\r\n");
     ChildProcess dump({VARNOX_CLI, "--folder", folder.path().string(), "--port", "3", "--baud",
                        "19200", "--trace", "program", "dump", set.string(), "--yes"});

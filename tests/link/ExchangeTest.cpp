@@ -7,7 +7,7 @@ namespace {
 using link::Answer;
 
 TEST_F(LinkFixture, OpeningProbesTheBoardWithTheAttentionByte) {
-    rs.OpenRSComm(port);
+    rs.OpenRSComm(port, link::CommSettings{});
 
     EXPECT_TRUE(rs.OnlineMode);
     EXPECT_FALSE(rs.CommError);
@@ -119,7 +119,7 @@ TEST_F(LinkFixture, PortHeldByAnotherProgramShowsTheOpenBox) {
     port.failNextOpen({8005, "COM1 (/dev/ttyS0)", "Port already open"});
     prompter.answer(Answer::Ok);
 
-    rs.OpenRSComm(port);
+    rs.OpenRSComm(port, link::CommSettings{});
 
     EXPECT_EQ(prompter.messages(),
               (std::vector<link::Message>{
@@ -136,7 +136,7 @@ TEST_F(LinkFixture, FailedProbeLeavesThePortOpenAndTheLinkOffline) {
     board.faults().silent = true;
     prompter.answer(Answer::Cancel);
 
-    rs.OpenRSComm(port);
+    rs.OpenRSComm(port, link::CommSettings{});
 
     EXPECT_EQ(prompter.messages(), std::vector<link::Message>{noReplyBox()});
     EXPECT_TRUE(port.isOpen());
@@ -173,7 +173,7 @@ TEST_F(LinkFixture, OperationStartedDuringABoxIsRefusedUntouched) {
         EXPECT_EQ(rs.RawRead("B1"), "");
         EXPECT_EQ(rs.RSWrite("B1", "5"), link::RSComm::WriteResult::Failed);
         rs.CloseRSComm();
-        rs.OpenRSComm(port);
+        rs.OpenRSComm(port, link::CommSettings{});
         EXPECT_EQ(port.wire().size(), wireBefore);
         EXPECT_EQ(rs.CommError, commError);
         EXPECT_EQ(rs.plcMode(), mode);

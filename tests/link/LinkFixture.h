@@ -37,7 +37,7 @@ protected:
     }
 
     void goOnline() {
-        rs.OpenRSComm(port);
+        rs.OpenRSComm(port, link::CommSettings{});
         ASSERT_TRUE(rs.OnlineMode) << "the link did not come online";
         port.clearWire();
     }

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "../link/ProgramTestFiles.h"
+#include "../core/ProgramTestFiles.h"
 #include "../support/MainWindowFixture.h"
 #include "qtcore/QtClock.h"
 #include "shell/frmDownloadProg.h"
@@ -33,7 +33,7 @@ const link::Message checksumError =
     box("Checksum Error, Program Download Halted!", "Program Download", link::Icon::Warning);
 
 // In the program memory of the R6800, 4000H-BFFFH.
-const std::vector<link::HexRecord> records{
+const std::vector<core::HexRecord> records{
     {0x4000, testing::patternBytes(16)}, {0x5000, {1, 2, 3}}, {0x5010, {4, 5}}};
 
 // The label's text each time the board takes the first byte of the identity area.
@@ -232,7 +232,7 @@ void tst_ProgramTransfer::declinedDownloadSendsNothing() {
     QCOMPARE(f.prompter.messages(), std::vector<link::Message>{downloadQuestion});
     QVERIFY(f.port.sentBytes().empty());
     QVERIFY(f.progressWindow() == nullptr);
-    QVERIFY(f.window->link().ValidProgram());  // the choice stands for another try
+    QVERIFY(f.window->programs().ValidProgram());  // the choice stands for another try
 }
 
 void tst_ProgramTransfer::checksumFaultEndsOfflineWithThePollBackOn() {
@@ -287,9 +287,9 @@ void tst_ProgramTransfer::windowIgnoresEscapeAndCloseWhileRunning() {
 void tst_ProgramTransfer::uploadModeReadsAndGoesBackToDumping() {
     ProgramFixture f;
     f.action("mnuViewOnline")->trigger();
-    link::RSComm& link = f.window->link();
-    link.UploadFile(f.folder.write("UP.tvr", "4\r\n"));
-    link.setInUploadMode(true);
+    core::ProgramTransfer& programs = f.window->programs();
+    programs.UploadFile(f.folder.write("UP.tvr", "4\r\n"));
+    programs.setInUploadMode(true);
     f.prompter.answer(link::Answer::Ok);
     shell::frmDownloadProg window(f.window->context(), f.window.get());
     window.SetTransferMode(shell::frmDownloadProg::UploadMode);
