@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "FileDialogs.h"
 #include "ProgramState.h"
 #include "core/Connection.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
+#include "widgets/FileDialogs.h"
 
 namespace varnox::shell {
 
@@ -19,7 +19,7 @@ struct ShellContext {
     link::RSComm& link;
     core::Connection& connection;
     link::Prompter& prompter;
-    shell::FileDialogs& dialogs;
+    widgets::FileDialogs& dialogs;
     link::EventPump& events;
     std::filesystem::path programFolder;
 
