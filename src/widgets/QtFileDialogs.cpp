@@ -26,9 +26,8 @@ QStringList qtNameFilters(const std::string& filter) {
     return filters;
 }
 
-std::optional<widgets::FileDialogResult> QtFileDialogs::show(
-    const widgets::FileDialogRequest& request) {
-    const bool opening = request.kind == widgets::FileDialogRequest::Kind::Open;
+std::optional<FileDialogResult> QtFileDialogs::show(const FileDialogRequest& request) {
+    const bool opening = request.kind == FileDialogRequest::Kind::Open;
     QFileDialog dialog(m_parent, QString::fromStdString(request.title));
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(opening && request.fileMustExist ? QFileDialog::ExistingFile
@@ -54,8 +53,8 @@ std::optional<widgets::FileDialogResult> QtFileDialogs::show(
         return std::nullopt;
     }
     const QFileInfo chosen(dialog.selectedFiles().front());
-    return widgets::FileDialogResult{chosen.absoluteFilePath().toStdString(),
-                                     chosen.fileName().toStdString()};
+    return FileDialogResult{chosen.absoluteFilePath().toStdString(),
+                            chosen.fileName().toStdString()};
 }
 
 }  // namespace varnox::widgets

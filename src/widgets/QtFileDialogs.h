@@ -9,12 +9,11 @@
 namespace varnox::widgets {
 
 // Open and Save dialogs as QFileDialog. A name typed without an extension gets none added.
-class QtFileDialogs final : public widgets::FileDialogs {
+class QtFileDialogs final : public FileDialogs {
 public:
     explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
-    std::optional<widgets::FileDialogResult> show(
-        const widgets::FileDialogRequest& request) override;
+    std::optional<FileDialogResult> show(const FileDialogRequest& request) override;
 
 private:
     QPointer<QWidget> m_parent;
