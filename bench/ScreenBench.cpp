@@ -38,9 +38,9 @@ constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600
 constexpr int exchangesPerPass = 2 * (2 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 1);
 constexpr int readsPerPass = 9;
 
-class NoDialogs final : public shell::FileDialogs {
+class NoDialogs final : public widgets::FileDialogs {
 public:
-    std::optional<shell::FileDialogResult> show(const shell::FileDialogRequest&) override {
+    std::optional<widgets::FileDialogResult> show(const widgets::FileDialogRequest&) override {
         return std::nullopt;
     }
 };
@@ -127,15 +127,15 @@ double cpuShareOver(int ms) {
 // counted by the reads of a marker cell whose first byte no other cell of the pass reads:
 // the I/O window's F80 and F81 are both bits of one byte, so neither can mark a pass.
 struct PassScreen {
-    shell::ChildNumber child;
+    shell::ChildWindow child;
     const char* name;
     const char* markerCell;
 };
 
 const PassScreen passScreens[] = {
-    {shell::ShiftDataChild, "Shift Data, Rejects Per Pocket tab", "W1050"},
-    {shell::IOStatesChild, "I/O Status", "W100"},
-    {shell::DF1Child, "K6816DF1", "B4023"},
+    {shell::ChildWindow::ShiftData, "Shift Data, Rejects Per Pocket tab", "W1050"},
+    {shell::ChildWindow::IOStates, "I/O Status", "W100"},
+    {shell::ChildWindow::DF1, "K6816DF1", "B4023"},
 };
 
 struct PassFigures {
@@ -198,7 +198,7 @@ struct Program {
 
     explicit Program(const std::filesystem::path& folder)
         : serial(folder),
-          window({folder, prompter, dialogs, clock, events, serial}, &screens::createChildWindow) {
+          window({folder, prompter, dialogs, clock, events, serial}, screens::windowFactory()) {
         window.resize(1024, 740);
         window.show();
     }
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
         onlineShare = cpuShareOver(measureMs);
         exchangesPerSecond = (counter.received - before) / (measureMs / 1000.0);
 
-        program.window.ShowChild(shell::TimingChild);
+        program.window.ShowChild(shell::ChildWindow::Timing);
         cpuShareOver(2000);  // the window reads the configuration and the channels first
         before = counter.speedReads;
         timingShare = cpuShareOver(measureMs);

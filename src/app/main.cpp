@@ -6,9 +6,9 @@
 #include "qtcore/QtEventPump.h"
 #include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
-#include "shell/QtFileDialogs.h"
-#include "shell/QtPrompter.h"
 #include "shell/frmMDIMain.h"
+#include "widgets/QtFileDialogs.h"
+#include "widgets/QtPrompter.h"
 
 int main(int argc, char** argv) {
     using namespace varnox;
@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
     // beside it.
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
-    shell::QtPrompter prompter;
-    shell::QtFileDialogs dialogs;
+    widgets::QtPrompter prompter;
+    widgets::QtFileDialogs dialogs;
     qtcore::QtClock clock;
     qtcore::QtEventPump events;
     qtcore::QtSerialPort serialPort(programFolder);
 
     shell::frmMDIMain window({programFolder, prompter, dialogs, clock, events, serialPort},
-                             &screens::createChildWindow);
+                             screens::windowFactory());
     prompter.setParent(&window);
     dialogs.setParent(&window);
     QObject::connect(&window, &shell::frmMDIMain::programEnded, &app, &QApplication::quit,

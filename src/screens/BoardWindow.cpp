@@ -6,7 +6,7 @@
 
 namespace varnox::screens {
 
-using Pace = shell::ServiceLoop::Pace;
+using Pace = widgets::ServiceLoop::Pace;
 
 BoardWindow::BoardWindow(shell::ShellContext& context, const QString& objectName,
                          const QString& caption, core::CablePort port, QWidget* parent)

@@ -38,7 +38,7 @@ protected:
 
     // Activation: the port check online, the offline state otherwise.
     void activate() override;
-    shell::ServiceLoop::Pace serviceStep() final;
+    widgets::ServiceLoop::Pace serviceStep() final;
 
     // Checks the port; when the cable is right, enables the window for online work.
     void onlineEnabling();
@@ -74,8 +74,8 @@ protected:
     void setParameter(int number, long long value);
 
 private:
-    shell::ServiceLoop::Pace cycleStart();
-    shell::ServiceLoop::Pace passStep();
+    widgets::ServiceLoop::Pace cycleStart();
+    widgets::ServiceLoop::Pace passStep();
 
     core::CablePort m_port;
     bool m_portOk = false;

@@ -3,30 +3,37 @@
 #include "frm6816DF1.h"
 #include "frmDisplayIO.h"
 #include "frmMain.h"
-#include "frmSetup.h"
 #include "frmShiftData.h"
-#include "frmTargetBoard.h"
-#include "frmTiming.h"
+#include "pmt/frmSetup.h"
+#include "targetboard/frmTargetBoard.h"
+#include "timing/frmTiming.h"
 
 namespace varnox::screens {
 
-QWidget* createChildWindow(int number, shell::ShellContext& context) {
-    switch (number) {
-        case shell::TimingChild:
-            return new frmTiming(context);
-        case shell::DF1Child:
-            return new frm6816DF1(context);
-        case shell::ShiftDataChild:
-            return new frmShiftData(context);
-        case shell::IOStatesChild:
-            return new frmDisplayIO(context);
-        case shell::PMTChild:
-            return new frmSetup(context);
-        case shell::TargetBoardWindowNumber:
-            return new frmTargetBoard(context);
-        default:
+QWidget* createChildWindow(shell::ChildWindow which, shell::ShellContext& context) {
+    switch (which) {
+        case shell::ChildWindow::MainDisplay:
             return new frmMain(context);
+        case shell::ChildWindow::Timing:
+            return new frmTiming(context);
+        case shell::ChildWindow::DF1:
+            return new frm6816DF1(context);
+        case shell::ChildWindow::ShiftData:
+            return new frmShiftData(context);
+        case shell::ChildWindow::IOStates:
+            return new frmDisplayIO(context);
+        case shell::ChildWindow::PMT:
+            return new frmSetup(context);
     }
+    return new frmMain(context);
+}
+
+std::unique_ptr<frmTargetBoard> createTargetBoardWindow(shell::ShellContext& context) {
+    return std::make_unique<frmTargetBoard>(context);
+}
+
+shell::WindowFactory windowFactory() {
+    return {&createChildWindow, &createTargetBoardWindow};
 }
 
 }  // namespace varnox::screens

@@ -1,14 +1,22 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "shell/ShellContext.h"
+#include "shell/WindowFactory.h"
 
 namespace varnox::screens {
 
-// Builds child window `number` of the main window: 0 the main display, 1 machine timing,
-// 2 the DF1 link, 3 shift data, 4 I/O states, 5 the PMT set-up; and the
-// modal target board window (TargetBoardWindowNumber).
-QWidget* createChildWindow(int number, shell::ShellContext& context);
+class frmTargetBoard;
+
+// Builds a child window of the main window.
+QWidget* createChildWindow(shell::ChildWindow which, shell::ShellContext& context);
+
+// Builds the modal target board window.
+std::unique_ptr<frmTargetBoard> createTargetBoardWindow(shell::ShellContext& context);
+
+// The program's windows, as the main window opens them.
+shell::WindowFactory windowFactory();
 
 }  // namespace varnox::screens

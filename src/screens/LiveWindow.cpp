@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "shell/EntryBox.h"
+#include "widgets/EntryBox.h"
 
 namespace varnox::screens {
 
@@ -11,21 +11,21 @@ LiveWindow::LiveWindow(shell::ShellContext& context, const QString& objectName,
     : QWidget(parent), m_context(context) {
     setObjectName(objectName);
     setWindowTitle(caption);
-    cmdDefault = shell::createFocusSink(this);
-    m_loop = new shell::ServiceLoop(
+    cmdDefault = widgets::createFocusSink(this);
+    m_loop = new widgets::ServiceLoop(
         context.link, [this] { return firstOrNextStep(); }, this);
     // Offline the window shows the record: a change is shown now, not after the rest.
     connect(&context.state, &shell::ProgramState::workingSetupChanged, m_loop,
-            &shell::ServiceLoop::wake);
+            &widgets::ServiceLoop::wake);
 }
 
 // The activation is the loop's first step, so that it runs once the window switch that
 // showed the window is complete, and a box it raises is like any other step's.
-shell::ServiceLoop::Pace LiveWindow::firstOrNextStep() {
+widgets::ServiceLoop::Pace LiveWindow::firstOrNextStep() {
     if (m_activated) return serviceStep();
     m_activated = true;
     activate();
-    return shell::ServiceLoop::Pace::Continue;
+    return widgets::ServiceLoop::Pace::Continue;
 }
 
 void LiveWindow::showEvent(QShowEvent* event) {
@@ -44,7 +44,7 @@ void LiveWindow::closeEvent(QCloseEvent* event) {
     // step has returned.
     event->ignore();
     connect(
-        m_loop, &shell::ServiceLoop::stepFinished, this,
+        m_loop, &widgets::ServiceLoop::stepFinished, this,
         [this] {
             if (QWidget* frame = parentWidget()) {
                 frame->close();

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "shell/ServiceLoop.h"
 #include "shell/ShellContext.h"
+#include "widgets/ServiceLoop.h"
 
 namespace varnox::screens {
 
@@ -20,13 +20,13 @@ public:
     LiveWindow(shell::ShellContext& context, const QString& objectName, const QString& caption,
                QWidget* parent = nullptr);
 
-    shell::ServiceLoop& loop() { return *m_loop; }
+    widgets::ServiceLoop& loop() { return *m_loop; }
 
 protected:
     // Activation: put the controls into their online or offline state.
     virtual void activate() = 0;
     // One step of the refresh loop.
-    virtual shell::ServiceLoop::Pace serviceStep() = 0;
+    virtual widgets::ServiceLoop::Pace serviceStep() = 0;
     // Unload handler: forget edits in progress and the like.
     virtual void unload() {}
 
@@ -44,9 +44,9 @@ protected:
     QPushButton* cmdDefault = nullptr;
 
 private:
-    shell::ServiceLoop::Pace firstOrNextStep();
+    widgets::ServiceLoop::Pace firstOrNextStep();
 
-    shell::ServiceLoop* m_loop = nullptr;
+    widgets::ServiceLoop* m_loop = nullptr;
     bool m_activated = false;
     std::uint64_t m_alertsSeen = 0;
 };

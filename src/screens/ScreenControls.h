@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QString>
 
-#include "shell/ControlNames.h"
+#include "widgets/ControlNames.h"
 
 namespace varnox::screens {
 
-using shell::indexed;
+using widgets::indexed;
 
 // A read-only value box: bordered, centred, blue text, grey while disabled. `style` adds
 // to the text's style ("font-size: 13pt").

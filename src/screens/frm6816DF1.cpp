@@ -14,8 +14,8 @@
 #include "core/BoardCells.h"
 #include "core/Df1Status.h"
 #include "core/SetupRecord.h"
-#include "shell/EntryBox.h"
-#include "shell/UpDownArrows.h"
+#include "widgets/EntryBox.h"
+#include "widgets/UpDownArrows.h"
 
 namespace varnox::screens {
 namespace {
@@ -159,13 +159,13 @@ QGroupBox* frm6816DF1::setupFrame() {
 // The grid already belongs to its frame: the entry shows its arrows, which without a parent
 // would be a window of their own.
 void frm6816DF1::addEntryRow(QGridLayout* grid, int row, int entry, const QString& label) {
-    shell::EntryBox::Settings settings;
+    widgets::EntryBox::Settings settings;
     settings.minimum = 0;
     settings.maximum = 255;
     settings.rangeTitle = "K6816DF1 Set-up";
     // 255.4 is out of 0-255, although it would be stored as 255.
     settings.rangeAsTyped = true;
-    auto* box = new shell::EntryBox(settings, m_context.prompter);
+    auto* box = new widgets::EntryBox(settings, m_context.prompter);
     box->setObjectName(indexed("txtSetup", entry));
     box->setFixedWidth(70);
     box->setFocusSink(cmdDefault);
@@ -176,7 +176,7 @@ void frm6816DF1::addEntryRow(QGridLayout* grid, int row, int entry, const QStrin
     grid->addWidget(name, row, 0, Qt::AlignRight);
     grid->addWidget(box, row, 1, Qt::AlignLeft);
 
-    updSetup[entry] = new shell::UpDownArrows;
+    updSetup[entry] = new widgets::UpDownArrows;
     updSetup[entry]->setObjectName(indexed("updSetup", entry));
     updSetup[entry]->setFixedSize(18, 24);
     grid->addWidget(updSetup[entry], row, 2, Qt::AlignLeft);
@@ -206,7 +206,7 @@ void frm6816DF1::forgetEditing() {
     m_comboReady = false;
     cmdDefault->setFocus();
     m_listEditing = false;
-    for (shell::EntryBox* box : txtSetup) box->endEditing();
+    for (widgets::EntryBox* box : txtSetup) box->endEditing();
 }
 
 // ---- activation and the refresh loop ---------------------------------------------------------
@@ -311,7 +311,7 @@ void frm6816DF1::showPlcType(long long index) {
 
 void frm6816DF1::unload() {
     m_listEditing = false;
-    for (shell::EntryBox* box : txtSetup) box->endEditing();
+    for (widgets::EntryBox* box : txtSetup) box->endEditing();
 }
 
 // ---- settings --------------------------------------------------------------------------------
@@ -341,7 +341,7 @@ bool frm6816DF1::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             // Its own drop-down taking the focus is no end of the edit.
-            if (shell::leavesForAnotherControl(static_cast<QFocusEvent*>(event)->reason())) {
+            if (widgets::leavesForAnotherControl(static_cast<QFocusEvent*>(event)->reason())) {
                 m_listEditing = false;
             }
             break;

@@ -9,10 +9,10 @@ class QComboBox;
 class QGridLayout;
 class QGroupBox;
 
-namespace varnox::shell {
+namespace varnox::widgets {
 class EntryBox;
 class UpDownArrows;
-}  // namespace varnox::shell
+}  // namespace varnox::widgets
 
 namespace varnox::screens {
 
@@ -69,8 +69,8 @@ private:
     std::array<QLabel*, LabelCount> lblDescription{};
     std::array<QLabel*, StatusBoxCount> lblDisplay{};
     QComboBox* cboSetup = nullptr;
-    std::array<shell::EntryBox*, EntryCount> txtSetup{};
-    std::array<shell::UpDownArrows*, EntryCount> updSetup{};
+    std::array<widgets::EntryBox*, EntryCount> txtSetup{};
+    std::array<widgets::UpDownArrows*, EntryCount> updSetup{};
 
     // The list has shown its first value since the last enabling: a choice from then on is
     // the user's.

@@ -10,15 +10,15 @@
 #include "core/BoardCells.h"
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
-#include "shell/NumberText.h"
-#include "shell/UpDownArrows.h"
+#include "widgets/NumberText.h"
+#include "widgets/UpDownArrows.h"
 
 namespace varnox::screens {
 namespace {
 
 namespace cells = core::cells;
 
-using Pace = shell::ServiceLoop::Pace;
+using Pace = widgets::ServiceLoop::Pace;
 
 enum Box { CpmBox, GoodBox, RejectBox, GainBox, OffsetBox, AverageBox, ThresholdBox };
 
@@ -116,11 +116,11 @@ QGroupBox* frmMain::pmtFrame() {
     }
     // The arrows send one step pulse a press: the board moves the value itself.
     for (const int box : {GainBox, ThresholdBox}) {
-        auto* arrows = new shell::UpDownArrows;
+        auto* arrows = new widgets::UpDownArrows;
         arrows->setObjectName(indexed("updSetup", box));
         arrows->setRange(-1, 1);
         arrows->setFixedSize(22, 34);
-        connect(arrows, &shell::UpDownArrows::pressed, this,
+        connect(arrows, &widgets::UpDownArrows::pressed, this,
                 [this, box](int delta) { stepPressed(box, delta); });
         m_steps[box == GainBox ? 0 : 1] = arrows;
         grid->addWidget(arrows, box - GainBox, 2);
@@ -169,12 +169,12 @@ bool frmMain::readPassItem(int box) {
     switch (box) {
         case GoodBox:
         case RejectBox:
-            lblDisplay[box]->setText(shell::groupedNumber(read.value()));
+            lblDisplay[box]->setText(widgets::groupedNumber(read.value()));
             return true;
         case OffsetBox: {
             const link::BoardRead sign = link.readCell(core::parameterAddress(offsetSignParameter));
             if (sign.linkFailed) return false;
-            if (sign.value) lblDisplay[box]->setText(shell::signedText(*sign.value, text));
+            if (sign.value) lblDisplay[box]->setText(widgets::signedText(*sign.value, text));
             return true;
         }
         case CpmBox: {
@@ -197,10 +197,10 @@ QString frmMain::offlineText(int box) const {
     switch (box) {
         case GoodBox:
         case RejectBox:
-            return shell::groupedNumber(parameter(source));
+            return widgets::groupedNumber(parameter(source));
         case OffsetBox:
-            return shell::signedText(parameter(offsetSignParameter),
-                                     QString::number(parameter(source)));
+            return widgets::signedText(parameter(offsetSignParameter),
+                                       QString::number(parameter(source)));
         default:
             return QString::number(parameter(source));
     }

@@ -8,9 +8,9 @@
 class QGroupBox;
 class QTextEdit;
 
-namespace varnox::shell {
+namespace varnox::widgets {
 class UpDownArrows;
-}
+}  // namespace varnox::widgets
 
 namespace varnox::screens {
 
@@ -50,7 +50,7 @@ private:
     std::array<QGroupBox*, 4> fraDisplay{};
     std::array<QLabel*, 4> lblDescription{};
     std::array<QLabel*, BoxCount> lblDisplay{};
-    std::array<shell::UpDownArrows*, 2> m_steps{};  // updSetup(3), updSetup(6)
+    std::array<widgets::UpDownArrows*, 2> m_steps{};  // updSetup(3), updSetup(6)
     QPushButton* cmdCalibratePMT = nullptr;
     QPushButton* cmdAlarmReset = nullptr;
 };

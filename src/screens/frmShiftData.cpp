@@ -13,7 +13,7 @@
 #include "core/BoardCells.h"
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
-#include "shell/NumberText.h"
+#include "widgets/NumberText.h"
 
 namespace varnox::screens {
 namespace {
@@ -205,7 +205,7 @@ bool frmShiftData::readPassItem(int box) {
 }
 
 void frmShiftData::showBox(int box, long long value) {
-    const QString text = shell::groupedNumber(value);
+    const QString text = widgets::groupedNumber(value);
     if (lblData[box]->text() != text) lblData[box]->setText(text);
 }
 
@@ -213,7 +213,7 @@ void frmShiftData::unload() {
     releaseAll();
     // A step below an open box holds the link: the 0 goes once that step has returned.
     if (m_raised[ResetRejects] || m_raised[EndOfShift]) {
-        connect(&loop(), &shell::ServiceLoop::stepFinished, this, &frmShiftData::releaseAll,
+        connect(&loop(), &widgets::ServiceLoop::stepFinished, this, &frmShiftData::releaseAll,
                 Qt::SingleShotConnection);
     }
 }

@@ -21,14 +21,14 @@ void ConnectionAdapter::modeApplied(bool online) {
 // A paused loop waits, its timer stopped; resumed, it runs its next step at once.
 void ConnectionAdapter::windowsHeld(bool held) {
     if (held) {
-        for (ServiceLoop* loop : m_mainWindow->findChildren<ServiceLoop*>()) {
+        for (widgets::ServiceLoop* loop : m_mainWindow->findChildren<widgets::ServiceLoop*>()) {
             loop->pause();
             m_pausedLoops.append(loop);
         }
         return;
     }
-    const QList<QPointer<ServiceLoop>> paused = std::exchange(m_pausedLoops, {});
-    for (const QPointer<ServiceLoop>& loop : paused) {
+    const QList<QPointer<widgets::ServiceLoop>> paused = std::exchange(m_pausedLoops, {});
+    for (const QPointer<widgets::ServiceLoop>& loop : paused) {
         if (loop) loop->resume();
     }
 }

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "ProgramState.h"
-#include "ServiceLoop.h"
 #include "core/Connection.h"
+#include "widgets/ServiceLoop.h"
 
 class QTimer;
 class QWidget;
@@ -36,7 +36,7 @@ private:
     QWidget* m_mainWindow;
     std::function<void(bool)> m_showMode;
     QTimer* m_poll = nullptr;
-    QList<QPointer<ServiceLoop>> m_pausedLoops;
+    QList<QPointer<widgets::ServiceLoop>> m_pausedLoops;
 };
 
 }  // namespace varnox::shell

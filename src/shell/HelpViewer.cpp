@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "WindowPlacement.h"
 #include "link/ProgramFolder.h"
+#include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
 namespace {
@@ -53,7 +53,7 @@ HelpViewer::HelpViewer(std::filesystem::path helpFile, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
-    FitToScreen(this, {760, 560});
+    widgets::FitToScreen(this, {760, 560});
 
     connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);

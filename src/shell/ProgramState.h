@@ -3,21 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include "ChildWindow.h"
 #include "core/SetupDocument.h"
 
 namespace varnox::shell {
-
-// Child window numbers.
-enum ChildNumber : int {
-    MainDisplayChild = 0,
-    TimingChild = 1,
-    DF1Child = 2,
-    ShiftDataChild = 3,
-    IOStatesChild = 4,
-    PMTChild = 5,
-    // Not a child: the modal target board window, built by the same factory.
-    TargetBoardWindowNumber = 6,
-};
 
 // What the whole program shares: the set-up document (the record's four copies and its
 // file), the mode flags, the system message and the main window's public paths. Owned by the
@@ -39,7 +28,7 @@ public:
     QString gFileNameTitle() const;
 
     bool OfflineEditing = false;
-    int ActiveChild = MainDisplayChild;
+    int ActiveChild = childNumber(ChildWindow::MainDisplay);
     QString SystemMessage;
     // New or Open replaced the working record; the timing window redisplays it and clears
     // the flag.

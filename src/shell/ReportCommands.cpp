@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QPrinter>
 
-#include "NumberText.h"
 #include "frmWaitDisplay.h"
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
+#include "widgets/NumberText.h"
 
 namespace varnox::shell {
 namespace {
@@ -43,7 +43,7 @@ std::optional<std::string> ReportCommands::printOn(QPrinter& printer) const {
     const ProgramState& state = m_context.state;
     const core::ReportContent content =
         report::regionalReportContent(state.CurrentSetup(), state.gFileNameCaption);
-    const QString date = generalDate(QDateTime::currentDateTime());
+    const QString date = widgets::generalDate(QDateTime::currentDateTime());
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();
         const auto reason = report::writeReportPdf(path, printer.pageLayout(), content, date);

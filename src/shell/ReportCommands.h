@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "PrintDialogs.h"
-#include "QtPrintDialogs.h"
 #include "ShellContext.h"
+#include "widgets/PrintDialogs.h"
+#include "widgets/QtPrintDialogs.h"
 
 class QPrinter;
 class QWidget;
@@ -20,7 +20,7 @@ public:
     ReportCommands(ShellContext& context, QWidget* mainWindow);
 
     // Tests answer the print dialog through this.
-    void setPrintDialogs(PrintDialogs& dialogs) { m_dialogs = &dialogs; }
+    void setPrintDialogs(widgets::PrintDialogs& dialogs) { m_dialogs = &dialogs; }
 
     void FilePrint();
 
@@ -30,8 +30,8 @@ private:
 
     ShellContext& m_context;
     QWidget* m_mainWindow;
-    QtPrintDialogs m_qtDialogs;
-    PrintDialogs* m_dialogs;
+    widgets::QtPrintDialogs m_qtDialogs;
+    widgets::PrintDialogs* m_dialogs;
 };
 
 }  // namespace varnox::shell

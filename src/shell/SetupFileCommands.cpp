@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QLocale>
 
-#include "NumberText.h"
+#include "widgets/NumberText.h"
 
 namespace varnox::shell {
 namespace {
@@ -16,9 +16,9 @@ std::string shownPath(const QString& path) {
     return QDir::toNativeSeparators(path).toStdString();
 }
 
-shell::FileDialogRequest openRequest(const QString& initialName) {
-    shell::FileDialogRequest request;
-    request.kind = shell::FileDialogRequest::Kind::Open;
+widgets::FileDialogRequest openRequest(const QString& initialName) {
+    widgets::FileDialogRequest request;
+    request.kind = widgets::FileDialogRequest::Kind::Open;
     request.filter = setupFilter;
     request.filterIndex = 1;
     request.initialName = initialName.toStdString();
@@ -27,9 +27,9 @@ shell::FileDialogRequest openRequest(const QString& initialName) {
     return request;
 }
 
-shell::FileDialogRequest saveAsRequest() {
-    shell::FileDialogRequest request;
-    request.kind = shell::FileDialogRequest::Kind::Save;
+widgets::FileDialogRequest saveAsRequest() {
+    widgets::FileDialogRequest request;
+    request.kind = widgets::FileDialogRequest::Kind::Save;
     request.filter = setupFilter;
     request.filterIndex = 1;
     request.overwritePrompt = true;
@@ -40,7 +40,7 @@ shell::FileDialogRequest saveAsRequest() {
 }  // namespace
 
 SetupFileCommands::SetupFileCommands(ProgramState& state, link::Prompter& prompter,
-                                     shell::FileDialogs& dialogs, link::EventPump& events,
+                                     widgets::FileDialogs& dialogs, link::EventPump& events,
                                      std::filesystem::path programFolder)
     : m_state(state),
       m_prompter(prompter),
@@ -81,7 +81,7 @@ void SetupFileCommands::FileOpen() {
         if (!chosen) return;
         const auto verdict = readOpenedSetup(*chosen);
         if (verdict == Verdict::Unreadable) return;
-        m_state.gUploadNOW = generalDate(QDateTime::currentDateTime());
+        m_state.gUploadNOW = widgets::generalDate(QDateTime::currentDateTime());
         const VersionAnswer answer = askAboutVersion(verdict);
         if (answer == VersionAnswer::OpenAgain) continue;
         if (answer == VersionAnswer::Accept) {
@@ -94,7 +94,7 @@ void SetupFileCommands::FileOpen() {
 }
 
 SetupFileCommands::Verdict SetupFileCommands::readOpenedSetup(
-    const shell::FileDialogResult& chosen) {
+    const widgets::FileDialogResult& chosen) {
     const auto read = m_state.document().open(chosen.path);
     if (read.verdict != Verdict::Unreadable) return read.verdict;
     // Refusing the file without a word would look as if the command did nothing.
@@ -124,7 +124,7 @@ SetupFileCommands::VersionAnswer SetupFileCommands::askAboutVersion(Verdict verd
     }
 }
 
-void SetupFileCommands::acceptOpenedSetup(const shell::FileDialogResult& chosen) {
+void SetupFileCommands::acceptOpenedSetup(const widgets::FileDialogResult& chosen) {
     m_state.document().acceptOpened(chosen.path, chosen.title);
     showFileNameCaption();
 }

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "FileDialogs.h"
 #include "ProgramState.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
+#include "widgets/FileDialogs.h"
 
 namespace varnox::shell {
 
@@ -15,7 +15,7 @@ namespace varnox::shell {
 // main window's caption (through ProgramState::setFileNameCaption).
 class SetupFileCommands {
 public:
-    SetupFileCommands(ProgramState& state, link::Prompter& prompter, shell::FileDialogs& dialogs,
+    SetupFileCommands(ProgramState& state, link::Prompter& prompter, widgets::FileDialogs& dialogs,
                       link::EventPump& events, std::filesystem::path programFolder);
 
     // Start-up: the Open dialog first lists the program folder's *.sdt files.
@@ -40,16 +40,16 @@ private:
     using Verdict = core::SetupDocument::OpenResult::Verdict;
 
     // Reads the chosen file into OpenedSetup; Unreadable (the user told why) when it cannot.
-    Verdict readOpenedSetup(const shell::FileDialogResult& chosen);
+    Verdict readOpenedSetup(const widgets::FileDialogResult& chosen);
     VersionAnswer askAboutVersion(Verdict verdict);
-    void acceptOpenedSetup(const shell::FileDialogResult& chosen);
+    void acceptOpenedSetup(const widgets::FileDialogResult& chosen);
     void showFileNameCaption();
     // Tells the user the file at `path` was not written; always false.
     bool reportFailedSave(const QString& path, const std::string& error);
 
     ProgramState& m_state;
     link::Prompter& m_prompter;
-    shell::FileDialogs& m_dialogs;
+    widgets::FileDialogs& m_dialogs;
     link::EventPump& m_events;
     std::filesystem::path m_programFolder;
     // The last Save or Save As could not write the file (the user has been told); the

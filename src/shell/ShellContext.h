@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "FileDialogs.h"
 #include "ProgramState.h"
 #include "core/Connection.h"
 #include "core/ProgramTransfer.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
+#include "widgets/FileDialogs.h"
 
 namespace varnox::shell {
 
@@ -20,7 +20,7 @@ struct ShellContext {
     link::RSComm& link;
     core::Connection& connection;
     link::Prompter& prompter;
-    shell::FileDialogs& dialogs;
+    widgets::FileDialogs& dialogs;
     link::EventPump& events;
     std::filesystem::path programFolder;
     // The program dump and upload, and the program file set chosen for them.

@@ -3,8 +3,8 @@
 namespace varnox::shell {
 
 std::optional<std::string> askProgramFile(ShellContext& context) {
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Open;
+    widgets::FileDialogRequest request;
+    request.kind = widgets::FileDialogRequest::Kind::Open;
     request.filter = "Tavrin Files(*.tvr)|*.tvr|";
     request.filterIndex = 1;
     request.initialName = context.state.gProgramFilePath.toStdString();

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QWidget>
 
-#include "NumberText.h"
 #include "core/ShiftExport.h"
 #include "frmProcessing.h"
+#include "widgets/NumberText.h"
 
 namespace varnox::shell {
 namespace {
@@ -40,7 +40,7 @@ void TransferCommands::UploadData(int port) {
                  "Data Upload")) {
         return;
     }
-    m_context.state.gUploadNOW = generalDate(QDateTime::currentDateTime());
+    m_context.state.gUploadNOW = widgets::generalDate(QDateTime::currentDateTime());
     StartTransfer(requestFor(port, true));
 }
 
@@ -71,8 +71,8 @@ void TransferCommands::StartTransfer(core::TransferRequest request) {
 }
 
 void TransferCommands::ExportShiftData() {
-    shell::FileDialogRequest request;
-    request.kind = shell::FileDialogRequest::Kind::Save;
+    widgets::FileDialogRequest request;
+    request.kind = widgets::FileDialogRequest::Kind::Save;
     request.filter = "Text Files(*.txt)|*.txt|";
     request.filterIndex = 1;
     request.overwritePrompt = true;

@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "WindowPlacement.h"
 #include "core/Version.h"
+#include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
 namespace {
@@ -40,7 +40,7 @@ frmAbout::frmAbout(const QStringList& toolCandidates, QWidget* parent)
     offerTool();
     adjustSize();
     setFixedSize(size());
-    CenterForm(this);
+    widgets::CenterForm(this);
 }
 
 QStringList frmAbout::systemInfoTools() {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
 namespace {
@@ -50,7 +50,7 @@ frmDownloadProg::frmDownloadProg(ShellContext& context, QWidget* parent)
     lblWaitDisplay->setText(startLabel());
     adjustSize();
     setFixedSize(sizeHint());
-    CenterForm(this);
+    widgets::CenterForm(this);
 }
 
 frmDownloadProg::~frmDownloadProg() {

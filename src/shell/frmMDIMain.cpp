@@ -12,16 +12,15 @@
 #include <QStatusBar>
 #include <QTime>
 
-#include "ControlNames.h"
-#include "EntryBox.h"
 #include "HelpViewer.h"
-#include "NumberText.h"
 #include "ProgramDownloadCommand.h"
 #include "TargetBoardCommand.h"
-#include "TargetBoardWindow.h"
-#include "WindowPlacement.h"
 #include "frmAbout.h"
 #include "frmSetupComm.h"
+#include "widgets/ControlNames.h"
+#include "widgets/EntryBox.h"
+#include "widgets/NumberText.h"
+#include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
 namespace {
@@ -33,16 +32,22 @@ constexpr int clockIntervalMs = 1000;
 // The size the window is laid out for; smaller screens get it maximised.
 constexpr QSize designedSize(1024, 740);
 
-const char* const childMenuCaptions[5] = {"&1 Main Display", "&2 Machine Timing",
-                                          "&3 Serial Communications", "&4 Shift Data",
-                                          "&5 I/O States"};
+struct ChildMenuItem {
+    ChildWindow window;
+    const char* caption;
+};
+const ChildMenuItem childMenuItems[] = {{ChildWindow::MainDisplay, "&1 Main Display"},
+                                        {ChildWindow::Timing, "&2 Machine Timing"},
+                                        {ChildWindow::DF1, "&3 Serial Communications"},
+                                        {ChildWindow::ShiftData, "&4 Shift Data"},
+                                        {ChildWindow::IOStates, "&5 I/O States"}};
 
 }  // namespace
 
-frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, QWidget* parent)
+frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidget* parent)
     : QMainWindow(parent),
       m_platform(platform),
-      m_childFactory(std::move(childFactory)),
+      m_windows(std::move(windows)),
       m_link(std::make_unique<link::RSComm>(platform.programFolder, platform.prompter,
                                             platform.clock, platform.events)),
       m_connection(*m_link, platform.serialPort, platform.prompter),
@@ -60,10 +65,10 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, Q
     setCentralWidget(m_mdiArea);
     buildMenus();
     buildStatusBar();
-    FitToScreen(this, designedSize, TooLarge::Maximise);
+    widgets::FitToScreen(this, designedSize, widgets::TooLarge::Maximise);
     connect(&m_state, &ProgramState::fileNameCaptionChanged, this, &frmMDIMain::updateCaption);
 
-    ShowChild(MainDisplayChild);
+    ShowChild(ChildWindow::MainDisplay);
     m_files.initialise();
     m_files.FileNew();
     m_mainLoaded = true;
@@ -103,7 +108,7 @@ QAction* frmMDIMain::addItem(QMenu* menu, const QString& name, const QString& ca
 // first, as leaving its entry would; a value the entry refuses stops the command.
 std::function<void()> frmMDIMain::afterEdit(std::function<void()> command) {
     return [this, command = std::move(command)] {
-        if (commitEditInProgress(this)) command();
+        if (widgets::commitEditInProgress(this)) command();
     };
 }
 
@@ -114,7 +119,7 @@ void frmMDIMain::buildMenus() {
     menuBar()->addMenu(buildWindowMenu());
     QAction* pmt = menuBar()->addAction("&PMT");
     pmt->setObjectName("mnuPMT");
-    connect(pmt, &QAction::triggered, this, [this] { ShowChild(PMTChild); });
+    connect(pmt, &QAction::triggered, this, [this] { ShowChild(ChildWindow::PMT); });
     buildHelpMenu();
 }
 
@@ -136,7 +141,7 @@ QMenu* frmMDIMain::buildFileMenu() {
     QMenu* upload = menu->addMenu("&Upload (save) Data");
     upload->menuAction()->setObjectName("mnuFileUpload");
     for (int i = 0; i < 2; ++i) {
-        addItem(upload, indexed("mnuFileUploadData", i), ports[i], {},
+        addItem(upload, widgets::indexed("mnuFileUploadData", i), ports[i], {},
                 afterEdit([this, i] { m_transfers.UploadData(i); }));
     }
     addItem(menu, "mnuFileDownloadProgram", "Download &Program", {},
@@ -144,7 +149,7 @@ QMenu* frmMDIMain::buildFileMenu() {
     QMenu* download = menu->addMenu("&Download Data");
     download->menuAction()->setObjectName("mnuFileDownload");
     for (int i = 0; i < 2; ++i) {
-        addItem(download, indexed("mnuFileDownloadData", i), ports[i], {},
+        addItem(download, widgets::indexed("mnuFileDownloadData", i), ports[i], {},
                 afterEdit([this, i] { m_transfers.DownloadData(i); }));
     }
     menu->addSeparator();
@@ -189,10 +194,12 @@ QMenu* frmMDIMain::buildViewMenu() {
 QMenu* frmMDIMain::buildWindowMenu() {
     auto* menu = new QMenu("&Window", this);
     menu->setObjectName("mnuWindow");
-    for (int i = 0; i < 5; ++i) {
-        m_childMenus[i] = addItem(menu, indexed("mnuWindowForm", i), childMenuCaptions[i], {},
-                                  [this, i] { ShowChild(i); });
-        m_childMenus[i]->setCheckable(true);
+    for (const ChildMenuItem& item : childMenuItems) {
+        const int number = childNumber(item.window);
+        QAction* action = addItem(menu, widgets::indexed("mnuWindowForm", number), item.caption, {},
+                                  [this, window = item.window] { ShowChild(window); });
+        action->setCheckable(true);
+        m_childMenus[number] = action;
     }
     return menu;
 }
@@ -233,7 +240,7 @@ void frmMDIMain::buildStatusBar() {
 }
 
 void frmMDIMain::updateClockPanels() {
-    m_panels[DatePanel]->setText(shortDate(QDate::currentDate()));
+    m_panels[DatePanel]->setText(widgets::shortDate(QDate::currentDate()));
     m_panels[TimePanel]->setText(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
 }
 
@@ -268,12 +275,10 @@ void frmMDIMain::toggleOfflineEditing() {
 void frmMDIMain::showTargetBoard() {
     const auto program = chooseTargetBoardProgram(m_context);
     if (!program) return;
-    std::unique_ptr<QWidget> window(m_childFactory(TargetBoardWindowNumber, m_context));
-    auto* targetBoard = dynamic_cast<TargetBoardWindow*>(window.get());
-    if (targetBoard == nullptr) return;
+    const std::unique_ptr<TargetBoardWindow> window = m_windows.targetBoard(m_context);
     const core::Connection::Hold hold = m_connection.hold(core::HoldOff::Windows);
     window->setParent(this, window->windowFlags());
-    targetBoard->InitializeForm(program->toStdString());
+    window->InitializeForm(program->toStdString());
 }
 
 // ---- child windows ---------------------------------------------------------------------------
@@ -282,13 +287,14 @@ QWidget* frmMDIMain::childWindow() const {
     return m_child ? m_child->widget() : nullptr;
 }
 
-void frmMDIMain::ShowChild(int number) {
+void frmMDIMain::ShowChild(ChildWindow which) {
+    const int number = childNumber(which);
     const int current = m_state.ActiveChild;
     if (m_mainLoaded && number == current) return;
-    if (current < PMTChild) m_childMenus[current]->setChecked(false);
-    if (number < PMTChild) m_childMenus[number]->setChecked(true);
+    checkChildMenu(current, false);
+    checkChildMenu(number, true);
     unloadChild();
-    QWidget* window = m_childFactory(number, m_context);
+    QWidget* window = m_windows.child(which, m_context);
     m_state.ActiveChild = number;
     // Shown maximised without a frame or control box of its own.
     m_child = m_mdiArea->addSubWindow(window, Qt::FramelessWindowHint);
@@ -298,6 +304,11 @@ void frmMDIMain::ShowChild(int number) {
     // command that checks it runs.
     m_child->setFocusPolicy(Qt::NoFocus);
     m_child->showMaximized();
+}
+
+// The PMT window has no Window menu item.
+void frmMDIMain::checkChildMenu(int number, bool checked) {
+    if (number < static_cast<int>(m_childMenus.size())) m_childMenus[number]->setChecked(checked);
 }
 
 // Closing runs the child's unload handler, which ends its refresh; the window itself goes
@@ -339,7 +350,8 @@ void frmMDIMain::showAbout() {
 void frmMDIMain::pollTick() {
     // A tick that falls while a board operation waits in one of its boxes skips its turn.
     if (m_link->Busy()) return;
-    const core::PollOutcome outcome = m_poll.tick(*m_link, m_state.ActiveChild == PMTChild);
+    const core::PollOutcome outcome =
+        m_poll.tick(*m_link, m_state.ActiveChild == childNumber(ChildWindow::PMT));
     if (outcome.ended) return;
     m_state.setSystemMessage(QString::fromStdString(outcome.systemMessage));
     if (outcome.alarmResetVisible) m_state.setAlarmResetVisible(*outcome.alarmResetVisible);
@@ -351,7 +363,7 @@ void frmMDIMain::pollTick() {
 bool frmMDIMain::shutdown() {
     // A refused entry, Cancel, or a save that was asked for and failed, keeps the program
     // open.
-    if (!commitEditInProgress(this) || !m_files.settleUnsavedChanges()) return false;
+    if (!widgets::commitEditInProgress(this) || !m_files.settleUnsavedChanges()) return false;
     // Neither the poll nor a window's loop may take the board again; it is then released as
     // going OFFLINE does, a raised flag of the shown window lowered first.
     m_shutdownHold.emplace(m_connection.hold(core::HoldOff::All));

@@ -16,6 +16,7 @@
 #include "SetupFileCommands.h"
 #include "ShellContext.h"
 #include "TransferCommands.h"
+#include "WindowFactory.h"
 #include "core/AlarmPoll.h"
 #include "link/Clock.h"
 
@@ -36,15 +37,11 @@ class frmAbout;
 struct MainWindowPlatform {
     std::filesystem::path programFolder;
     link::Prompter& prompter;
-    shell::FileDialogs& dialogs;
+    widgets::FileDialogs& dialogs;
     link::Clock& clock;
     link::EventPump& events;
     link::SerialPort& serialPort;
 };
-
-// Builds child window `number` (0-5) for the main window; the window's caption is its
-// windowTitle.
-using ChildFactory = std::function<QWidget*(int number, ShellContext& context)>;
 
 // The main window: a frame whose client area shows one machine screen at a time. It owns
 // the link, the program-wide state, the background poll and the child windows, runs
@@ -55,12 +52,12 @@ class frmMDIMain : public QMainWindow {
 public:
     static inline const QString BaseCaption = QStringLiteral("VARNOX - ");
 
-    frmMDIMain(MainWindowPlatform platform, ChildFactory childFactory, QWidget* parent = nullptr);
+    frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidget* parent = nullptr);
     ~frmMDIMain() override;
 
     // Opens or closes the link as its OnlineMode says, and shows the mode.
     void ApplyOnlineMode() { m_connection.applyMode(); }
-    void ShowChild(int number);
+    void ShowChild(ChildWindow which);
 
     int CurrentChild() const { return m_state.ActiveChild; }
     bool MainLoaded() const { return m_mainLoaded; }
@@ -106,9 +103,10 @@ private:
     // Shutdown: false when the user chose Cancel at the save question.
     bool shutdown();
     void unloadChild();
+    void checkChildMenu(int number, bool checked);
 
     MainWindowPlatform m_platform;
-    ChildFactory m_childFactory;
+    WindowFactory m_windows;
     ProgramState m_state;
     std::unique_ptr<link::RSComm> m_link;
     core::Connection m_connection;

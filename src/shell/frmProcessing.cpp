@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
 
@@ -42,7 +42,7 @@ frmProcessing::frmProcessing(ShellContext& context, core::TransferRequest reques
     setMaximum(core::transferMaximum(request));
     adjustSize();
     setFixedSize(sizeHint());
-    CenterForm(this);
+    widgets::CenterForm(this);
 }
 
 void frmProcessing::setLabel(const std::string& label) {

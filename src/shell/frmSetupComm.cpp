@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "EntryBox.h"
-#include "NumberText.h"
-#include "UpDownArrows.h"
-#include "WindowPlacement.h"
 #include "link/ErrorText.h"
 #include "link/Numbers.h"
 #include "link/ProgramFolder.h"
+#include "widgets/EntryBox.h"
+#include "widgets/NumberText.h"
+#include "widgets/UpDownArrows.h"
+#include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
 namespace {
@@ -46,7 +46,7 @@ frmSetupComm::frmSetupComm(ShellContext& context, QWidget* parent)
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
     adjustSize();
-    CenterForm(this);
+    widgets::CenterForm(this);
     m_wasOnline = m_context.connection.online();
     loadCurrentSettings();
 }
@@ -84,7 +84,7 @@ QGroupBox* frmSetupComm::buildPortFrame() {
     txtCommPort->setObjectName("txtCommPort");
     txtCommPort->setAlignment(Qt::AlignCenter);
     txtCommPort->installEventFilter(this);
-    updCommPort = new UpDownArrows(fraCommPort);
+    updCommPort = new widgets::UpDownArrows(fraCommPort);
     updCommPort->setObjectName("updCommPort");
     updCommPort->setRange(MinimumPort, MaximumPort);
     updCommPort->setBuddy(txtCommPort);
@@ -154,21 +154,21 @@ void frmSetupComm::showPortDevice() {
 
 // The box's whole number (halves to the even neighbour) when its text passes the check.
 std::optional<int> frmSetupComm::portBoxNumber() const {
-    const std::optional<double> value = numericValue(txtCommPort->text());
+    const std::optional<double> value = widgets::numericValue(txtCommPort->text());
     if (!value || *value < updCommPort->minimum() || *value > updCommPort->maximum()) {
         return std::nullopt;
     }
-    return static_cast<int>(roundHalfEven(*value));
+    return static_cast<int>(widgets::roundHalfEven(*value));
 }
 
 bool frmSetupComm::portBoxValid() {
     if (portBoxNumber()) return true;
     m_checking = true;
     m_context.prompter.ask(
-        rangeMessage(updCommPort->minimum(), updCommPort->maximum(), "Comm Port"));
+        widgets::rangeMessage(updCommPort->minimum(), updCommPort->maximum(), "Comm Port"));
     m_checking = false;
     txtCommPort->setFocus(Qt::OtherFocusReason);
-    SelectAllText(txtCommPort);
+    widgets::SelectAllText(txtCommPort);
     return false;
 }
 
@@ -176,7 +176,7 @@ bool frmSetupComm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtCommPort && event->type() == QEvent::FocusOut) {
         // Another window coming to the front (the range box among them) is no leave.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (leavesForAnotherControl(reason) && !m_checking && !m_closing && isVisible()) {
+        if (widgets::leavesForAnotherControl(reason) && !m_checking && !m_closing && isVisible()) {
             portBoxValid();
         }
     }

@@ -13,9 +13,11 @@ class QLineEdit;
 class QRadioButton;
 class QPushButton;
 
-namespace varnox::shell {
-
+namespace varnox::widgets {
 class UpDownArrows;
+}  // namespace varnox::widgets
+
+namespace varnox::shell {
 
 // "Comm Port Settings": the serial port number (1-99) and speed for the link. Save writes
 // the link's settings file and the development system's TAVRIN.SFG files and reopens the
@@ -56,7 +58,7 @@ private:
     QGroupBox* fraCommPort = nullptr;
     QGroupBox* fraPortSpeed = nullptr;
     QLineEdit* txtCommPort = nullptr;
-    UpDownArrows* updCommPort = nullptr;
+    widgets::UpDownArrows* updCommPort = nullptr;
     QLabel* lblPortDevice = nullptr;
     QRadioButton* optPortSpeed[2] = {nullptr, nullptr};
     QPushButton* cmdSave = nullptr;

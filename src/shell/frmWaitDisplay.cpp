@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
 
@@ -29,7 +29,7 @@ frmWaitDisplay::frmWaitDisplay(QWidget* parent) : QDialog(parent) {
     lblWaitDisplay->setText("Generating Report, Please Standby ...");
     adjustSize();
     setFixedSize(sizeHint());
-    CenterForm(this);
+    widgets::CenterForm(this);
 }
 
 void frmWaitDisplay::showWhile(QWidget* parent, link::EventPump& events,

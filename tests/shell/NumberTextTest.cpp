@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/NumberText.h"
+#include "widgets/NumberText.h"
 
-namespace varnox::shell {
+namespace varnox::widgets {
 namespace {
 
 TEST(NumberText, RoundsHalvesToTheEvenNeighbour) {
@@ -69,4 +69,4 @@ TEST(NumberText, WidensOnlyATwoDigitYearOutsideQuotes) {
 }
 
 }  // namespace
-}  // namespace varnox::shell
+}  // namespace varnox::widgets

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
-namespace varnox::shell {
+namespace varnox::widgets {
 namespace {
 
 struct PlacementCase {
@@ -78,4 +78,4 @@ TEST(WindowPlacement, OpensWithinTheFreeAreaCentredAndShrunkOnlyWhereNeeded) {
 }
 
 }  // namespace
-}  // namespace varnox::shell
+}  // namespace varnox::widgets

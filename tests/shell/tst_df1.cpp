@@ -11,12 +11,12 @@
 
 #include "../support/MainWindowFixture.h"
 #include "../support/WireDecoding.h"
-#include "shell/ControlNames.h"
-#include "shell/EntryBox.h"
-#include "shell/UpDownArrows.h"
+#include "widgets/ControlNames.h"
+#include "widgets/EntryBox.h"
+#include "widgets/UpDownArrows.h"
 
 using namespace varnox;
-using shell::indexed;
+using widgets::indexed;
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Df1 : testing::MainWindowFixture {
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY2(QTest::qWaitForWindowActive(window.get()), "main window not shown");
-        window->ShowChild(shell::DF1Child);
+        window->ShowChild(shell::ChildWindow::DF1);
     }
     QLabel* box(int i) const { return control<QLabel>(indexed("lblDisplay", i)); }
     // What the nine status boxes show.
@@ -45,7 +45,9 @@ struct Df1 : testing::MainWindowFixture {
         for (int i = 0; i < 9; ++i) all << box(i)->text();
         return all;
     }
-    shell::EntryBox* entry(int n) const { return control<shell::EntryBox>(indexed("txtSetup", n)); }
+    widgets::EntryBox* entry(int n) const {
+        return control<widgets::EntryBox>(indexed("txtSetup", n));
+    }
     QToolButton* arrow(int n, const char* which) const {
         return control(indexed("updSetup", n))->findChild<QToolButton*>(which);
     }
@@ -85,7 +87,7 @@ struct Df1 : testing::MainWindowFixture {
     }
 
     // Select-all on the click, the text typed over it, and Enter.
-    void type(shell::EntryBox* box, const QString& text, bool enter = true) {
+    void type(widgets::EntryBox* box, const QString& text, bool enter = true) {
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClicks(box, text);
         if (enter) QTest::keyClick(box, Qt::Key_Return);
@@ -484,7 +486,7 @@ void tst_Df1::escapeRestoresThenGivesTheEditUp() {
     Df1 f;
     f.setBoard("B4011=20");
     QVERIFY(f.goOnlineAndRead());
-    shell::EntryBox* file = f.entry(1);
+    widgets::EntryBox* file = f.entry(1);
     f.type(file, "99", false);
     f.setBoard("B4011=21");
     f.mark();
@@ -552,7 +554,7 @@ void tst_Df1::switchingWindowsDuringPassesIsSafe() {
     f.goOnline();
     for (int round = 0; round < 30; ++round) {
         const bool df1 = round % 2 == 0;
-        f.window->ShowChild(df1 ? shell::DF1Child : shell::MainDisplayChild);
+        f.window->ShowChild(df1 ? shell::ChildWindow::DF1 : shell::ChildWindow::MainDisplay);
         if (df1) {
             STEP_VERIFY_IN(f.window.get(), f.entry(0)->isEnabled());
             // Out of range: a check on the way out would raise the range box.
@@ -570,10 +572,11 @@ void tst_Df1::switchingWindowsDuringPassesIsSafe() {
         f.board.setCable(warning ? sim::Cable::Prog : sim::Cable::Cal);
         f.prompter.respond([&](const link::Message&) {
             ++boxes;
-            f.window->ShowChild(warning ? shell::MainDisplayChild : shell::PMTChild);
+            f.window->ShowChild(warning ? shell::ChildWindow::MainDisplay
+                                        : shell::ChildWindow::PMT);
             return warning ? link::Answer::Ok : link::Answer::Retry;
         });
-        f.window->ShowChild(shell::DF1Child);
+        f.window->ShowChild(shell::ChildWindow::DF1);
         STEP_COMPARE_IN(f.window.get(), boxes, i);
         STEP_COMPARE_IN(f.window.get(), f.window->findChildren<QMdiSubWindow*>().size(), 1);
         QCOMPARE(f.window->childWindow()->windowTitle(), QString(warning ? "Main Display" : "PMT"));
@@ -581,7 +584,7 @@ void tst_Df1::switchingWindowsDuringPassesIsSafe() {
     // Back on the window with the cable right, it reads again.
     f.board.setCable(sim::Cable::Prog);
     f.setBoard("F152=1 B4050=42");
-    f.window->ShowChild(shell::DF1Child);
+    f.window->ShowChild(shell::ChildWindow::DF1);
     STEP_COMPARE_IN(f.window.get(), f.entry(0)->text(), QString("42"));
     QCOMPARE(f.param(76), 1);  // the edits left open were dropped
     QCOMPARE(f.mode(), QString("ONLINE"));

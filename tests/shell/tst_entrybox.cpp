@@ -5,12 +5,12 @@
 #include <QtTest>
 
 #include "../support/ScriptedPrompter.h"
-#include "shell/EntryBox.h"
-#include "shell/UpDownArrows.h"
+#include "widgets/EntryBox.h"
+#include "widgets/UpDownArrows.h"
 
 using namespace varnox;
-using shell::EntryBox;
-using shell::EntryForm;
+using widgets::EntryBox;
+using widgets::EntryForm;
 
 namespace {
 
@@ -20,7 +20,7 @@ struct EntryHost {
     testing::ScriptedPrompter prompter;
     QWidget window;
     std::vector<EntryBox*> entries;
-    std::vector<shell::UpDownArrows*> arrows;
+    std::vector<widgets::UpDownArrows*> arrows;
     QPushButton* other = nullptr;
     QPushButton* sink = nullptr;
     std::vector<std::pair<int, long long>> commits;
@@ -30,7 +30,7 @@ struct EntryHost {
         for (std::size_t i = 0; i < settings.size(); ++i) {
             auto* entry = new EntryBox(settings[i], prompter);
             entry->setObjectName(QString("txtSetup(%1)").arg(i));
-            auto* updown = new shell::UpDownArrows;
+            auto* updown = new widgets::UpDownArrows;
             entry->setArrows(updown);
             entry->setCommit([this, i](long long value) { commits.emplace_back(int(i), value); });
             layout->addWidget(entry);
@@ -40,7 +40,7 @@ struct EntryHost {
         }
         other = new QPushButton("other");
         sink = new QPushButton("-");
-        sink->setProperty(shell::focusSinkProperty, true);
+        sink->setProperty(widgets::focusSinkProperty, true);
         layout->addWidget(other);
         layout->addWidget(sink);
         for (EntryBox* entry : entries) entry->setFocusSink(sink);
@@ -307,18 +307,18 @@ void tst_EntryBox::lockedEntryIsGreyedWithItsDisabledWindow() {
 void tst_EntryBox::editInProgressIsCommittedOnRequestAsLeavingWould() {
     EntryHost host({plain(0, 255), plain(0, 255)});
     host.entry(0)->showValue(75);
-    QVERIFY(shell::commitEditInProgress(&host.window));  // no edit: nothing to do
+    QVERIFY(widgets::commitEditInProgress(&host.window));  // no edit: nothing to do
     QVERIFY(host.commits.empty());
 
     host.typeInto(0, "92");
-    QVERIFY(shell::commitEditInProgress(&host.window));
+    QVERIFY(widgets::commitEditInProgress(&host.window));
     QCOMPARE(host.commits, (std::vector<std::pair<int, long long>>{{0, 92}}));
     QVERIFY(!host.entry(0)->isEditing());
 
     // Refused: the range box, the value from before the edit, the focus kept.
     host.prompter.answer(link::Answer::Ok);
     host.typeInto(1, "300");
-    QVERIFY(!shell::commitEditInProgress(&host.window));
+    QVERIFY(!widgets::commitEditInProgress(&host.window));
     QCOMPARE(host.prompter.messages(), std::vector<link::Message>{rangeBox("0", "255")});
     QCOMPARE(host.entry(1)->text(), QString("0"));
     QVERIFY(host.entry(1)->hasFocus());
@@ -330,7 +330,7 @@ void tst_EntryBox::editInProgressIsCommittedOnRequestAsLeavingWould() {
 void tst_EntryBox::typingAfterACommandCommittedTheEditIsANewEdit() {
     EntryHost host({plain(0, 255), plain(0, 255)});
     host.typeInto(0, "92");
-    QVERIFY(shell::commitEditInProgress(&host.window));
+    QVERIFY(widgets::commitEditInProgress(&host.window));
     QVERIFY(host.entry(0)->hasFocus());
     host.entry(0)->showValue(93);  // the command's refresh
 
@@ -349,7 +349,7 @@ void tst_EntryBox::typingAfterACommandCommittedTheEditIsANewEdit() {
 
     // Escape in such an entry brings back what it showed, then gives the focus up.
     host.typeInto(1, "7");
-    QVERIFY(shell::commitEditInProgress(&host.window));
+    QVERIFY(widgets::commitEditInProgress(&host.window));
     QTest::keyClick(host.entry(1), Qt::Key_Escape);
     QCOMPARE(host.entry(1)->text(), QString("7"));
     QTest::keyClick(host.entry(1), Qt::Key_Escape);

@@ -22,7 +22,7 @@ struct IOStatus : testing::MainWindowFixture {
     IOStatus() {
         window->show();
         QVERIFY2(QTest::qWaitForWindowExposed(window.get()), "main window not shown");
-        window->ShowChild(shell::IOStatesChild);
+        window->ShowChild(shell::ChildWindow::IOStates);
     }
     QLabel* label(const QString& name, int i) {
         return find<QLabel>(QString("%1(%2)").arg(name).arg(i));
@@ -235,7 +235,7 @@ void tst_IOStatus::wrongCableAsksUntilTheCableIsRightOrCancelGoesOffline() {
 // passed: not while it is shown, not under the check's box.
 void tst_IOStatus::nothingLooksLiveBeforeTheCableCheck() {
     IOStatus f;
-    f.window->ShowChild(shell::MainDisplayChild);
+    f.window->ShowChild(shell::ChildWindow::MainDisplay);
     f.goOnline();
     f.board.setCable(sim::Cable::Cal);
     bool greyedUnderTheBox = false;
@@ -244,7 +244,7 @@ void tst_IOStatus::nothingLooksLiveBeforeTheCableCheck() {
         return link::Answer::Cancel;
     });
 
-    f.window->ShowChild(shell::IOStatesChild);
+    f.window->ShowChild(shell::ChildWindow::IOStates);
     QVERIFY(f.allValuesShow("-", false));
     STEP_COMPARE_IN(f.window.get(), f.mode(), QString("OFFLINE"));
     QCOMPARE(f.prompter.messages(), std::vector<link::Message>{progPortBox()});
@@ -294,12 +294,12 @@ void tst_IOStatus::switchingWindowsDuringPassesIsSafe() {
     IOStatus f;
     f.setBoard({{"F152", 1}});  // the DF1 window has no driver warning to show
     f.goOnline();
-    testing::switchWindowsDuringPasses(f, shell::IOStatesChild);
+    testing::switchWindowsDuringPasses(f, shell::ChildWindow::IOStates);
     if (QTest::currentTestFailed()) return;
     // Back on the window with the cable right, it reads again.
     f.board.setCable(sim::Cable::Prog);
     f.setBoard({{"W100", 2}});
-    f.window->ShowChild(shell::IOStatesChild);
+    f.window->ShowChild(shell::ChildWindow::IOStates);
     STEP_COMPARE_IN(f.window.get(), f.points("lblSlot00State"), expectedPoints(2));
     QVERIFY(f.prompter.unexpected().empty());
 }

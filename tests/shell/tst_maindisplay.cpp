@@ -11,8 +11,8 @@
 #include "../support/WireDecoding.h"
 #include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
-#include "shell/NumberText.h"
-#include "shell/UpDownArrows.h"
+#include "widgets/NumberText.h"
+#include "widgets/UpDownArrows.h"
 
 using namespace varnox;
 
@@ -162,13 +162,13 @@ void tst_MainDisplay::alarmResetWritesF18BeforeW628() {
 
 void tst_MainDisplay::arrowsSendOnePulseOnlineAndNothingOffline() {
     MainDisplay f;
-    auto* gain = f.find<shell::UpDownArrows>("updSetup(3)");
-    auto* threshold = f.find<shell::UpDownArrows>("updSetup(6)");
+    auto* gain = f.find<widgets::UpDownArrows>("updSetup(3)");
+    auto* threshold = f.find<widgets::UpDownArrows>("updSetup(6)");
     gain->stepUp();  // offline: disabled and silent
     QVERIFY(f.port.wire().empty());
     f.goOnline();
     STEP_VERIFY_IN(f.window.get(), gain->isEnabled());
-    const std::pair<shell::UpDownArrows*, int> presses[] = {
+    const std::pair<widgets::UpDownArrows*, int> presses[] = {
         {gain, +1}, {gain, -1}, {threshold, +1}, {threshold, -1}};
     const char* flags[] = {"F75", "F76", "F77", "F78"};
     for (int i = 0; i < 4; ++i) {
@@ -242,7 +242,7 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
     MainDisplay f;
     f.setBoard({{"F152", 1}});  // the DF1 window has no driver warning to show
     f.goOnline();
-    testing::switchWindowsDuringPasses(f, shell::MainDisplayChild);
+    testing::switchWindowsDuringPasses(f, shell::ChildWindow::MainDisplay);
     if (QTest::currentTestFailed()) return;
     QVERIFY(f.prompter.unexpected().empty());
 }
@@ -250,9 +250,10 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
 // Offline the display rests between passes; a new or changed record must not wait for that.
 void tst_MainDisplay::offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest() {
     testing::MainWindowFixture f;
-    shell::ServiceLoop& loop = qobject_cast<screens::LiveWindow*>(f.window->childWindow())->loop();
+    widgets::ServiceLoop& loop =
+        qobject_cast<screens::LiveWindow*>(f.window->childWindow())->loop();
     loop.setRestInterval(60 * 60 * 1000);
-    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    QSignalSpy stepped(&loop, &widgets::ServiceLoop::stepFinished);
     QSignalSpy changed(&f.window->state(), &shell::ProgramState::workingSetupChanged);
     f.window->show();
     while (stepped.size() < 2) QVERIFY(stepped.wait());  // activation, first offline pass
@@ -279,7 +280,7 @@ void tst_MainDisplay::offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest(
     f.find<QAction>("mnuFileNew")->trigger();
     QCOMPARE(changed.size(), 3);
     QVERIFY(stepped.wait());
-    QCOMPARE(rejects(), shell::groupedNumber(core::defaultSetupRecord().ParamValue[13]));
+    QCOMPARE(rejects(), widgets::groupedNumber(core::defaultSetupRecord().ParamValue[13]));
     QVERIFY(f.prompter.unexpected().empty());
 }
 

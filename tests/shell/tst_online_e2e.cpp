@@ -19,8 +19,8 @@
 #include "qtcore/QtEventPump.h"
 #include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
-#include "shell/EntryBox.h"
 #include "shell/frmMDIMain.h"
+#include "widgets/EntryBox.h"
 
 using namespace varnox;
 using namespace std::chrono_literals;
@@ -92,7 +92,7 @@ struct ProgramServices {
     std::unique_ptr<shell::frmMDIMain> mainWindow() {
         return std::make_unique<shell::frmMDIMain>(
             shell::MainWindowPlatform{folder, prompter, dialogs, clock, events, serialPort},
-            &screens::createChildWindow);
+            screens::windowFactory());
     }
 };
 
@@ -158,7 +158,7 @@ void tst_OnlineEndToEnd::watchesTheMachineAndEditsThePmtGain() {
 
         QCOMPARE(board.command("cable cal"), std::optional<std::string>("ok"));
         window.findChild<QAction*>("mnuPMT")->trigger();
-        auto* gain = window.childWindow()->findChild<shell::EntryBox*>("txtSetup(7)");
+        auto* gain = window.childWindow()->findChild<widgets::EntryBox*>("txtSetup(7)");
         STEP_VERIFY_WITHIN(&window, gain->isEnabled() && gain->text() == "1106", 10000);
         QTest::mouseClick(gain, Qt::LeftButton);
         QTest::keyClicks(gain, "1100");
@@ -224,9 +224,9 @@ void tst_OnlineEndToEnd::programsTheTimingAndSeesItOffline() {
         QWidget* timing = window.childWindow();
         QCOMPARE(timing->windowTitle(), QString("Machine Timing"));
         const auto box = [timing](const QString& name) {
-            return timing->findChild<shell::EntryBox*>(name);
+            return timing->findChild<widgets::EntryBox*>(name);
         };
-        const auto type = [](shell::EntryBox* entry, const char* text) {
+        const auto type = [](widgets::EntryBox* entry, const char* text) {
             QTest::mouseClick(entry, Qt::LeftButton);
             QTest::keyClicks(entry, text);
             QTest::keyClick(entry, Qt::Key_Return);

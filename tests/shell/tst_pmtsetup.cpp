@@ -15,15 +15,15 @@
 #include "../support/MainWindowFixture.h"
 #include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
-#include "screens/PmtItems.h"
 #include "screens/ScreenControls.h"
-#include "shell/EntryBox.h"
-#include "shell/UpDownArrows.h"
+#include "screens/pmt/PmtItems.h"
+#include "widgets/EntryBox.h"
+#include "widgets/UpDownArrows.h"
 
 using namespace varnox;
 using screens::indexed;
-using shell::EntryBox;
 using testing::MainWindowFixture;
+using widgets::EntryBox;
 
 namespace {
 
@@ -90,7 +90,7 @@ struct PmtFixture : MainWindowFixture {
         action("mnuPMT")->trigger();
         auto* pmt = qobject_cast<screens::LiveWindow*>(window->childWindow());
         if (pmt == nullptr || pmt->objectName() != "frmSetup") return false;
-        QSignalSpy stepped(&pmt->loop(), &shell::ServiceLoop::stepFinished);
+        QSignalSpy stepped(&pmt->loop(), &widgets::ServiceLoop::stepFinished);
         return stepped.wait();
     }
 
@@ -107,8 +107,8 @@ struct PmtFixture : MainWindowFixture {
         return found;
     }
     EntryBox* entry(int n) const { return control<EntryBox>(indexed("txtSetup", n)); }
-    shell::UpDownArrows* arrows(int n) const {
-        return control<shell::UpDownArrows>(indexed("updSetup", n));
+    widgets::UpDownArrows* arrows(int n) const {
+        return control<widgets::UpDownArrows>(indexed("updSetup", n));
     }
     QCheckBox* autoOffset() const { return control<QCheckBox>("chkEnableAutoOffset"); }
     QCheckBox* autoGain() const { return control<QCheckBox>("chkEnableAutoGain"); }
@@ -554,8 +554,9 @@ void tst_PmtSetup::failedReadsLeaveTheLastValueShown() {
     });
     f->setCell("B58", 80);
     // More steps than a whole pass of the tab takes.
-    shell::ServiceLoop& loop = qobject_cast<screens::LiveWindow*>(f->window->childWindow())->loop();
-    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    widgets::ServiceLoop& loop =
+        qobject_cast<screens::LiveWindow*>(f->window->childWindow())->loop();
+    QSignalSpy stepped(&loop, &widgets::ServiceLoop::stepFinished);
     while (stepped.count() < 2 * screens::PmtItemCount) QVERIFY(stepped.wait());
     QCOMPARE(f->entry(6)->text(), QString("75"));
     f->board.setLog({});
@@ -702,7 +703,7 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
     for (int round = 0; round < 30; ++round) {
         const bool pmt = round % 2 == 1;
         f->board.setCable(pmt ? sim::Cable::Cal : sim::Cable::Prog);
-        f->window->ShowChild(pmt ? shell::PMTChild : shell::MainDisplayChild);
+        f->window->ShowChild(pmt ? shell::ChildWindow::PMT : shell::ChildWindow::MainDisplay);
         // Out of range: a check on the way out would raise the range box.
         if (pmt) f->type(f->entry(6), "999", false);
         const auto before = f->port.sentBytes().size();
@@ -710,17 +711,17 @@ void tst_PmtSetup::switchingWindowsDuringPassesIsSafe() {
     }
     // The CAL PORT box is open in a step of the PMT window when the user switches.
     f->board.setCable(sim::Cable::Prog);
-    f->window->ShowChild(shell::MainDisplayChild);
+    f->window->ShowChild(shell::ChildWindow::MainDisplay);
     int boxes = 0;
     for (int i = 1; i <= 5; ++i) {
         f->prompter.respond([&](const link::Message& box) {
             ++boxes;
             if (box.text == "Connect Cable to CAL PORT of R6830") {
-                f->window->ShowChild(shell::MainDisplayChild);
+                f->window->ShowChild(shell::ChildWindow::MainDisplay);
             }
             return link::Answer::Retry;
         });
-        f->window->ShowChild(shell::PMTChild);
+        f->window->ShowChild(shell::ChildWindow::PMT);
         STEP_COMPARE_IN(f->window.get(), boxes, i);
         STEP_COMPARE_IN(f->window.get(), f->window->findChildren<QMdiSubWindow*>().size(), 1);
         QCOMPARE(f->window->childWindow()->windowTitle(), QString("Main Display"));
@@ -832,8 +833,9 @@ void tst_PmtSetup::editIsAnnouncedAndTheOtherTabShowsItAtOnce() {
     f->setParam(45, 1);  // automatic offset off: the offset entries are editable
     QVERIFY(f->editOffline(75));
     STEP_VERIFY_IN(f->window.get(), !f->entry(0)->isLocked());
-    shell::ServiceLoop& loop = qobject_cast<screens::LiveWindow*>(f->window->childWindow())->loop();
-    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    widgets::ServiceLoop& loop =
+        qobject_cast<screens::LiveWindow*>(f->window->childWindow())->loop();
+    QSignalSpy stepped(&loop, &widgets::ServiceLoop::stepFinished);
     // From the next pass on the window rests an hour between offline passes.
     loop.stop();
     loop.setRestInterval(60 * 60 * 1000);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "screens/ProgramOnDisk.h"
+#include "screens/targetboard/ProgramOnDisk.h"
 #include "tests/support/TempFolder.h"
 
 using varnox::testing::TempFolder;

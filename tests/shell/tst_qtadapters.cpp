@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "shell/QtFileDialogs.h"
-#include "shell/QtPrompter.h"
+#include "widgets/QtFileDialogs.h"
+#include "widgets/QtPrompter.h"
 
 using namespace varnox;
 
@@ -61,7 +61,7 @@ void tst_QtAdapters::prompterShowsExactlyTheBoxAskedFor() {
     QFETCH(int, expectedButtons);
     QFETCH(int, press);
     QFETCH(int, answer);
-    shell::QtPrompter prompter;
+    widgets::QtPrompter prompter;
     SeenBox seen;
     QTimer::singleShot(0, [&seen, press] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -81,13 +81,14 @@ void tst_QtAdapters::prompterShowsExactlyTheBoxAskedFor() {
 }
 
 void tst_QtAdapters::filterTextBecomesQtNameFilters() {
-    QCOMPARE(shell::qtNameFilters("Setup Files(*.sdt)|*.sdt|"), QStringList{"Setup Files(*.sdt)"});
-    QCOMPARE(shell::qtNameFilters("Program Files (*.tvr)|*.tvr|All Files|*.*|"),
+    QCOMPARE(widgets::qtNameFilters("Setup Files(*.sdt)|*.sdt|"),
+             QStringList{"Setup Files(*.sdt)"});
+    QCOMPARE(widgets::qtNameFilters("Program Files (*.tvr)|*.tvr|All Files|*.*|"),
              (QStringList{"Program Files (*.tvr)", "All Files (*.*)"}));
-    QCOMPARE(shell::qtNameFilters("Text|*.txt;*.csv|"), QStringList{"Text (*.txt *.csv)"});
-    QCOMPARE(shell::qtNameFilters("Text (*.txt;*.csv)|*.txt;*.csv|"),
+    QCOMPARE(widgets::qtNameFilters("Text|*.txt;*.csv|"), QStringList{"Text (*.txt *.csv)"});
+    QCOMPARE(widgets::qtNameFilters("Text (*.txt;*.csv)|*.txt;*.csv|"),
              QStringList{"Text (*.txt *.csv)"});
-    QCOMPARE(shell::qtNameFilters(""), QStringList{});
+    QCOMPARE(widgets::qtNameFilters(""), QStringList{});
 }
 
 QTEST_MAIN(tst_QtAdapters)

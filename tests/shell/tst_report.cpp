@@ -12,12 +12,12 @@
 
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
-#include "shell/ServiceLoop.h"
 #include "shell/frmWaitDisplay.h"
 #include "tests/support/FullSetupRecord.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/StepWait.h"
+#include "widgets/ServiceLoop.h"
 
 using namespace varnox;
 using testing::PdfLine;
@@ -404,10 +404,10 @@ void tst_Report::shownWindowLeavesTheBoardAloneWhileTheReportPrints() {
     f.window->show();
     f.find<QAction>("mnuViewOnline")->trigger();
     QVERIFY(f.window->link().OnlineMode);
-    auto* loop = f.window->childWindow()->findChild<shell::ServiceLoop*>();
+    auto* loop = f.window->childWindow()->findChild<widgets::ServiceLoop*>();
     QVERIFY(loop != nullptr);
     int steps = 0;
-    connect(loop, &shell::ServiceLoop::stepFinished, [&] { ++steps; });
+    connect(loop, &widgets::ServiceLoop::stepFinished, [&] { ++steps; });
     STEP_VERIFY_WITHIN(f.window.get(), steps >= 3, 5000);
 
     f.printDialogs.choosePdf(nextPdf(), a4(QPageLayout::Portrait));

@@ -6,10 +6,10 @@
 
 #include "../support/MainWindowFixture.h"
 #include "screens/LiveWindow.h"
-#include "shell/ServiceLoop.h"
+#include "widgets/ServiceLoop.h"
 
 using namespace varnox;
-using Pace = shell::ServiceLoop::Pace;
+using Pace = widgets::ServiceLoop::Pace;
 
 namespace {
 
@@ -62,7 +62,7 @@ void tst_ServiceLoop::stepsFollowEachOtherOnlineAndRestOffline() {
     testing::MainWindowFixture f;
     int steps = 0;
     Pace pace = Pace::Continue;
-    shell::ServiceLoop loop(f.window->link(), [&] {
+    widgets::ServiceLoop loop(f.window->link(), [&] {
         ++steps;
         return pace;
     });
@@ -82,7 +82,7 @@ void tst_ServiceLoop::aStepNeverReentersItselfThroughANestedEventLoop() {
     int depth = 0;
     int deepest = 0;
     int steps = 0;
-    shell::ServiceLoop loop(f.window->link(), [&] {
+    widgets::ServiceLoop loop(f.window->link(), [&] {
         ++depth;
         deepest = std::max(deepest, depth);
         if (++steps == 1) {
@@ -108,8 +108,8 @@ void tst_ServiceLoop::aStepNeverReentersItselfThroughANestedEventLoop() {
 void tst_ServiceLoop::stopEndsTheStepsEvenFromInsideAStep() {
     testing::MainWindowFixture f;
     int steps = 0;
-    shell::ServiceLoop* loopPtr = nullptr;
-    shell::ServiceLoop loop(f.window->link(), [&] {
+    widgets::ServiceLoop* loopPtr = nullptr;
+    widgets::ServiceLoop loop(f.window->link(), [&] {
         if (++steps == 3) loopPtr->stop();
         return Pace::Continue;
     });
@@ -125,7 +125,7 @@ void tst_ServiceLoop::stepsWaitWhileAnotherBoardOperationShowsItsBox() {
     testing::MainWindowFixture f;
     f.window->findChild<QAction*>("mnuViewOnline")->trigger();
     int steps = 0;
-    shell::ServiceLoop loop(f.window->link(), [&] {
+    widgets::ServiceLoop loop(f.window->link(), [&] {
         ++steps;
         return Pace::Continue;
     });
@@ -154,15 +154,17 @@ void tst_ServiceLoop::stepsWaitWhileAnotherBoardOperationShowsItsBox() {
 }
 
 void tst_ServiceLoop::windowClosedDuringItsStepsBoxGoesOnlyAfterTheStep() {
-    testing::MainWindowFixture f([](int number, shell::ShellContext& context) -> QWidget* {
+    shell::WindowFactory windows = screens::windowFactory();
+    windows.child = [](shell::ChildWindow which, shell::ShellContext& context) -> QWidget* {
         static int steps = 0;
-        if (number == shell::MainDisplayChild) return new BoxingWindow(context, steps);
-        return screens::createChildWindow(number, context);
-    });
+        if (which == shell::ChildWindow::MainDisplay) return new BoxingWindow(context, steps);
+        return screens::createChildWindow(which, context);
+    };
+    testing::MainWindowFixture f(windows);
     QPointer<QWidget> boxing = f.window->childWindow();
     bool switched = false;
     f.prompter.respond([&](const link::Message&) {
-        f.window->ShowChild(shell::DF1Child);  // unloads the window whose step is open
+        f.window->ShowChild(shell::ChildWindow::DF1);  // unloads the window whose step is open
         switched = true;
         drainEvents();
         return link::Answer::Ok;
@@ -177,15 +179,15 @@ void tst_ServiceLoop::windowClosedDuringItsStepsBoxGoesOnlyAfterTheStep() {
 void tst_ServiceLoop::wakeEndsTheRestEvenWhenItComesDuringAStep() {
     testing::MainWindowFixture f;
     int steps = 0;
-    shell::ServiceLoop* loopPtr = nullptr;
-    shell::ServiceLoop loop(f.window->link(), [&] {
+    widgets::ServiceLoop* loopPtr = nullptr;
+    widgets::ServiceLoop loop(f.window->link(), [&] {
         // The second step changes what the window shows, as a commit in one of its boxes could.
         if (++steps == 2) loopPtr->wake();
         return Pace::Rest;
     });
     loopPtr = &loop;
     loop.setRestInterval(60 * 60 * 1000);
-    QSignalSpy stepped(&loop, &shell::ServiceLoop::stepFinished);
+    QSignalSpy stepped(&loop, &widgets::ServiceLoop::stepFinished);
     loop.start();
     QVERIFY(stepped.wait());
 

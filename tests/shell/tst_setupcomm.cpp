@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "../support/MainWindowFixture.h"
-#include "shell/UpDownArrows.h"
 #include "shell/frmSetupComm.h"
+#include "widgets/UpDownArrows.h"
 
 using namespace varnox;
 using testing::MainWindowFixture;
@@ -67,7 +67,7 @@ struct CommWindow {
     QRadioButton* speed(int i) { return find<QRadioButton>(QString("optPortSpeed(%1)").arg(i)); }
     void click(const char* name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
     void clickArrow(const char* arrow) {
-        QTest::mouseClick(find<shell::UpDownArrows>("updCommPort")->findChild<QWidget*>(arrow),
+        QTest::mouseClick(find<widgets::UpDownArrows>("updCommPort")->findChild<QWidget*>(arrow),
                           Qt::LeftButton);
     }
 
@@ -141,7 +141,7 @@ void tst_SetupComm::controlsAsDesigned() {
     QCOMPARE(w.speed(0)->text(), QString("9600"));
     QCOMPARE(w.speed(1)->text(), QString("19200"));
     QVERIFY(w.box()->alignment().testFlag(Qt::AlignHCenter));
-    auto* arrows = w.find<shell::UpDownArrows>("updCommPort");
+    auto* arrows = w.find<widgets::UpDownArrows>("updCommPort");
     QCOMPARE(arrows->minimum(), 1);
     QCOMPARE(arrows->maximum(), 99);
     QCOMPARE(arrows->buddy(), w.box());
@@ -462,7 +462,8 @@ void tst_SetupComm::arrowsStepByOneWithinTheRange() {
     CommWindow w(*f);
     QVERIFY(w.show());
     w.typePort(typed);
-    QSignalSpy changed(w.find<shell::UpDownArrows>("updCommPort"), &shell::UpDownArrows::changed);
+    QSignalSpy changed(w.find<widgets::UpDownArrows>("updCommPort"),
+                       &widgets::UpDownArrows::changed);
 
     w.clickArrow(arrow.toLatin1().constData());
 

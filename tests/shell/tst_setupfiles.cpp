@@ -170,8 +170,8 @@ void tst_SetupFiles::newThenSaveRunsSaveAs() {
     trigger("mnuFileSave");
 
     QCOMPARE(f->dialogs.requests().size(), 1u);
-    const shell::FileDialogRequest& request = f->dialogs.requests()[0];
-    QVERIFY(request.kind == shell::FileDialogRequest::Kind::Save);
+    const widgets::FileDialogRequest& request = f->dialogs.requests()[0];
+    QVERIFY(request.kind == widgets::FileDialogRequest::Kind::Save);
     QCOMPARE(qs(request.filter), QString("Setup Files(*.sdt)|*.sdt|"));
     QCOMPARE(request.filterIndex, 1);
     QVERIFY(request.overwritePrompt);
@@ -211,8 +211,8 @@ void tst_SetupFiles::openSameVersionReplacesTheRecord() {
 
     const QDate after = QDate::currentDate();
     QVERIFY2(f->prompter.shown().empty(), qPrintable(describe(f->prompter.messages())));
-    const shell::FileDialogRequest& request = f->dialogs.requests().at(0);
-    QVERIFY(request.kind == shell::FileDialogRequest::Kind::Open);
+    const widgets::FileDialogRequest& request = f->dialogs.requests().at(0);
+    QVERIFY(request.kind == widgets::FileDialogRequest::Kind::Open);
     QCOMPARE(qs(request.filter), QString("Setup Files(*.sdt)|*.sdt|"));
     QCOMPARE(request.filterIndex, 1);
     QVERIFY(request.fileMustExist);
@@ -495,7 +495,7 @@ void tst_SetupFiles::failedSaveAtNewKeepsTheChanges() {
     // Untitled still: Save runs Save As.
     f->dialogs.cancel();
     trigger("mnuFileSave");
-    QVERIFY(f->dialogs.requests().back().kind == shell::FileDialogRequest::Kind::Save);
+    QVERIFY(f->dialogs.requests().back().kind == widgets::FileDialogRequest::Kind::Save);
     QCOMPARE(f->dialogs.requests().size(), 2u);
 }
 

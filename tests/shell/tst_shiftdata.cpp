@@ -11,7 +11,7 @@
 #include "../support/MainWindowFixture.h"
 #include "../support/WireDecoding.h"
 #include "screens/LiveWindow.h"
-#include "shell/ControlNames.h"
+#include "widgets/ControlNames.h"
 
 using namespace varnox;
 
@@ -25,9 +25,9 @@ struct ShiftData : testing::MainWindowFixture {
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY2(QTest::qWaitForWindowActive(window.get()), "main window not shown");
-        window->ShowChild(shell::ShiftDataChild);
+        window->ShowChild(shell::ChildWindow::ShiftData);
     }
-    QLabel* box(int i) const { return control<QLabel>(shell::indexed("lblData", i)); }
+    QLabel* box(int i) const { return control<QLabel>(widgets::indexed("lblData", i)); }
     QString text(int i) const { return box(i)->text(); }
     void goOnline() { find<QAction>("mnuViewOnline")->trigger(); }
     void selectTab(int tab) {
@@ -112,7 +112,7 @@ void tst_ShiftData::controlsCarryTheirTexts() {
         } else {
             expected = QString("#%1").arg(n < 12 ? n + 1 : (n - 14) % 14 + 1);
         }
-        QCOMPARE(f.control<QLabel>(shell::indexed("lblDescription", n))->text(), expected);
+        QCOMPARE(f.control<QLabel>(widgets::indexed("lblDescription", n))->text(), expected);
     }
 }
 
@@ -155,7 +155,7 @@ void tst_ShiftData::onlinePassReadsOnlyTheSelectedTabsCells() {
     };
     for (const Tab& tab : tabs) {
         f.selectTab(tab.tab);
-        QVERIFY(f.control(shell::indexed("fraData", tab.tab))->isVisible());
+        QVERIFY(f.control(widgets::indexed("fraData", tab.tab))->isVisible());
         QStringList others;
         for (int n = 0; n < 40; ++n) others << f.text(n);
         f.setBoard(shiftCells(1));
@@ -259,7 +259,7 @@ void tst_ShiftData::raisedFlagGoesBackToZeroWithoutARelease() {
     QTest::mousePress(button, Qt::LeftButton);
     QCOMPARE(f.cell("F133"), 1);
     if (ending == "unload") {
-        f.window->ShowChild(shell::MainDisplayChild);
+        f.window->ShowChild(shell::ChildWindow::MainDisplay);
     } else if (ending == "offline") {
         f.find<QAction>("mnuViewOffline")->trigger();
         QVERIFY(!f.port.isOpen());
@@ -300,7 +300,7 @@ void tst_ShiftData::holdEndedUnderALinkBoxLowersTheFlagOnceTheBoxCloses() {
     bool raisedUnderTheBox = false;
     f.prompter.respond([&](const link::Message&) {
         if (unload) {
-            f.window->ShowChild(shell::MainDisplayChild);
+            f.window->ShowChild(shell::ChildWindow::MainDisplay);
         } else {
             QTest::mouseRelease(button, Qt::LeftButton);
         }
@@ -365,7 +365,7 @@ void tst_ShiftData::switchingWindowsAndTabsDuringPassesIsSafe() {
     f.goOnline();
     for (int round = 0; round < 30; ++round) {
         const bool shift = round % 2 == 0;
-        f.window->ShowChild(shift ? shell::ShiftDataChild : shell::DF1Child);
+        f.window->ShowChild(shift ? shell::ChildWindow::ShiftData : shell::ChildWindow::DF1);
         if (!shift) continue;
         STEP_VERIFY_IN(f.window.get(), f.control("cmdEndofShift")->isEnabled());
         f.selectTab(round % 3);

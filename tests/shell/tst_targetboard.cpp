@@ -14,12 +14,12 @@
 #include "../support/WireDecoding.h"
 #include "qtcore/DateText.h"
 #include "screens/LiveWindow.h"
-#include "screens/frmTargetBoard.h"
-#include "shell/ControlNames.h"
-#include "shell/EntryBox.h"
+#include "screens/targetboard/frmTargetBoard.h"
+#include "widgets/ControlNames.h"
+#include "widgets/EntryBox.h"
 
 using namespace varnox;
-using shell::indexed;
+using widgets::indexed;
 
 namespace {
 
@@ -77,8 +77,8 @@ struct TargetBoard : testing::MainWindowFixture {
         if (i == 3) return control<QPlainTextEdit>("txtTargetBoard(3)")->toPlainText();
         return control<QLineEdit>(indexed("txtTargetBoard", i))->text();
     }
-    shell::EntryBox* entry(int row) const {
-        return control<shell::EntryBox>(indexed("txtSetup", row));
+    widgets::EntryBox* entry(int row) const {
+        return control<widgets::EntryBox>(indexed("txtSetup", row));
     }
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
 
@@ -91,7 +91,7 @@ struct TargetBoard : testing::MainWindowFixture {
     void mark() { m_accesses.mark(port.sentBytes()); }
     std::vector<int> reads() const { return m_accesses.reads(port.sentBytes()); }
     std::vector<std::pair<int, int>> writes() const { return m_accesses.writes(port.sentBytes()); }
-    void type(shell::EntryBox* box, const QString& typed) {
+    void type(widgets::EntryBox* box, const QString& typed) {
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
@@ -498,7 +498,7 @@ void tst_TargetBoard::childWindowWaitsWhileTheWindowIsOpen() {
     f.find<QAction>("mnuViewOnline")->trigger();
     auto* display = qobject_cast<screens::LiveWindow*>(f.window->childWindow());
     QVERIFY(display != nullptr);
-    QSignalSpy displaySteps(&display->loop(), &shell::ServiceLoop::stepFinished);
+    QSignalSpy displaySteps(&display->loop(), &widgets::ServiceLoop::stepFinished);
     QVERIFY(displaySteps.wait());
     f.window->state().gProgramFilePath = QString::fromStdString(f.program("A").string());
     f.dialogs.cancel();

@@ -17,13 +17,13 @@
 #include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
 #include "screens/ScreenControls.h"
-#include "shell/EntryBox.h"
-#include "shell/UpDownArrows.h"
 #include "sim/LimitSwitch.h"
+#include "widgets/EntryBox.h"
+#include "widgets/UpDownArrows.h"
 
 using namespace varnox;
 using screens::indexed;
-using shell::EntryBox;
+using widgets::EntryBox;
 
 namespace {
 
@@ -58,10 +58,10 @@ struct TimingFixture : testing::MainWindowFixture {
         window->show();
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get())) return false;
-        window->ShowChild(shell::TimingChild);
+        window->ShowChild(shell::ChildWindow::Timing);
         auto* timing = qobject_cast<screens::LiveWindow*>(window->childWindow());
         if (timing == nullptr || timing->objectName() != "frmTiming") return false;
-        QSignalSpy stepped(&timing->loop(), &shell::ServiceLoop::stepFinished);
+        QSignalSpy stepped(&timing->loop(), &widgets::ServiceLoop::stepFinished);
         return stepped.wait();
     }
 
@@ -381,7 +381,7 @@ void tst_Timing::syncOnDivisionGoesOutWithTheOffCommit() {
 
 void tst_Timing::arrowProgramsTheChannelAtOnce() {
     QVERIFY(f->goOnline());
-    f->control<shell::UpDownArrows>("updChannel(3)")->stepUp();
+    f->control<widgets::UpDownArrows>("updChannel(3)")->stepUp();
     QCOMPARE(f->takeEvents(), (Events{"clear ch3", "single ch3 on=101 off=200"}));
     QCOMPARE(f->entry(3)->text(), QString("101"));
     QCOMPARE(f->setpoint(3), std::int16_t(101));
@@ -390,7 +390,7 @@ void tst_Timing::arrowProgramsTheChannelAtOnce() {
     f->pls.setScaleFactor(201);
     f->prompter.answer(link::Answer::Ok);
     f->prompter.answer(link::Answer::Ok);
-    f->control<shell::UpDownArrows>("updChannel(19)")->stepUp();
+    f->control<widgets::UpDownArrows>("updChannel(19)")->stepUp();
     QCOMPARE(f->prompter.messages().back(),
              box("Unable to Successfully Program Setpoint for Channel CH3.", "Channel Setpoint",
                  link::Icon::Critical));
@@ -497,7 +497,7 @@ void tst_Timing::typedEntryTheBoardRefusesStaysInTheRecord() {
         f->prompter.answer(link::Answer::Ok);
         shown = f->prompter.messages().size();
         if (arrow) {
-            f->control<shell::UpDownArrows>("updChannel(19)")->stepUp();
+            f->control<widgets::UpDownArrows>("updChannel(19)")->stepUp();
         } else {
             f->type(f->entry(19), "250");
         }
@@ -949,7 +949,8 @@ void tst_Timing::linkAlertAnsweredRetryRebuildsTheOnlineDisplay() {
 void tst_Timing::switchingWindowsDuringPassesIsSafe() {
     QVERIFY(f->goOnline());
     for (int round = 0; round < 30; ++round) {
-        f->window->ShowChild(round % 2 == 0 ? shell::TimingChild : shell::MainDisplayChild);
+        f->window->ShowChild(round % 2 == 0 ? shell::ChildWindow::Timing
+                                            : shell::ChildWindow::MainDisplay);
         const auto before = f->port.sentBytes().size();
         STEP_VERIFY_IN(f->window.get(), f->port.sentBytes().size() > before + 4);
     }
@@ -959,10 +960,10 @@ void tst_Timing::switchingWindowsDuringPassesIsSafe() {
         f->prompter.respond([&](const link::Message&) {
             ++boxes;
             // The PMT window works on the CAL PORT the cable is on.
-            f->window->ShowChild(shell::PMTChild);
+            f->window->ShowChild(shell::ChildWindow::PMT);
             return link::Answer::Retry;
         });
-        f->window->ShowChild(shell::TimingChild);
+        f->window->ShowChild(shell::ChildWindow::Timing);
         STEP_COMPARE_IN(f->window.get(), boxes, i);
         STEP_COMPARE_IN(f->window.get(), f->window->findChildren<QMdiSubWindow*>().size(), 1);
         QCOMPARE(f->window->childWindow()->windowTitle(), QString("PMT"));

@@ -7,9 +7,9 @@
 
 #include "../support/MainWindowFixture.h"
 #include "core/SetupRecord.h"
-#include "shell/ServiceLoop.h"
 #include "shell/frmProcessing.h"
 #include "sim/LimitSwitch.h"
+#include "widgets/ServiceLoop.h"
 
 using namespace varnox;
 
@@ -180,9 +180,9 @@ void tst_Transfers::cancelStopsTheTransferAndTheWindowsLoopWaits() {
     QFETCH(bool, escape);
     TransferFixture f;
     f.action("mnuViewOnline")->trigger();
-    auto* loop = f.window->childWindow()->findChild<shell::ServiceLoop*>();
+    auto* loop = f.window->childWindow()->findChild<widgets::ServiceLoop*>();
     QVERIFY(loop != nullptr);
-    QSignalSpy steps(loop, &shell::ServiceLoop::stepFinished);
+    QSignalSpy steps(loop, &widgets::ServiceLoop::stepFinished);
     int rows = 0;
     f.events.hook = [&] {
         QCoreApplication::processEvents();

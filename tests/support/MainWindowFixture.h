@@ -38,7 +38,7 @@ struct MainWindowFixture {
     HookedEventPump events;
     std::unique_ptr<shell::frmMDIMain> window;
 
-    explicit MainWindowFixture(shell::ChildFactory factory = &screens::createChildWindow) {
+    explicit MainWindowFixture(shell::WindowFactory factory = screens::windowFactory()) {
         window = std::make_unique<shell::frmMDIMain>(
             shell::MainWindowPlatform{folder.path(), prompter, dialogs, clock, events, port},
             std::move(factory));

@@ -6,13 +6,13 @@
 #include <functional>
 
 #include "report/ReportPdf.h"
-#include "shell/PrintDialogs.h"
+#include "widgets/PrintDialogs.h"
 
 namespace varnox::testing {
 
 // Answers the print dialog from a script: print to a PDF file, cancel, or a responder of
 // the test's own. A dialog nobody scripted is cancelled and counted in unexpected().
-class ScriptedPrintDialogs final : public shell::PrintDialogs {
+class ScriptedPrintDialogs final : public widgets::PrintDialogs {
 public:
     using Responder = std::function<bool(QPrinter&)>;
 

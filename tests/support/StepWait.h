@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "shell/ServiceLoop.h"
+#include "widgets/ServiceLoop.h"
 
 namespace varnox::testing {
 
@@ -24,8 +24,8 @@ inline bool waitForSteps(QObject* mainWindow, const std::function<bool()>& condi
         QEventLoop wake;
         QTimer::singleShot(static_cast<int>(left), &wake, &QEventLoop::quit);
         // Windows come and go while a test waits: look for the loops anew each time.
-        for (auto* loop : mainWindow->findChildren<shell::ServiceLoop*>()) {
-            QObject::connect(loop, &shell::ServiceLoop::stepFinished, &wake, &QEventLoop::quit);
+        for (auto* loop : mainWindow->findChildren<widgets::ServiceLoop*>()) {
+            QObject::connect(loop, &widgets::ServiceLoop::stepFinished, &wake, &QEventLoop::quit);
         }
         for (auto* child : mainWindow->findChildren<QMdiSubWindow*>()) {
             QObject::connect(child, &QObject::destroyed, &wake, &QEventLoop::quit);

@@ -13,9 +13,9 @@ namespace varnox::testing {
 // which works on the CAL PORT the cable is then on). Run under the sanitizers, it shows that
 // no step touches a window that is gone. The DF1 driver must read enabled, so that the DF1
 // window has no warning to show.
-inline void switchWindowsDuringPasses(MainWindowFixture& f, shell::ChildNumber screen) {
+inline void switchWindowsDuringPasses(MainWindowFixture& f, shell::ChildWindow screen) {
     for (int round = 0; round < 30; ++round) {
-        f.window->ShowChild(round % 2 == 0 ? screen : shell::DF1Child);
+        f.window->ShowChild(round % 2 == 0 ? screen : shell::ChildWindow::DF1);
         const auto before = f.port.sentBytes().size();
         STEP_VERIFY_IN(f.window.get(), round % 2 == 1 || f.port.sentBytes().size() > before + 4);
     }
@@ -24,7 +24,7 @@ inline void switchWindowsDuringPasses(MainWindowFixture& f, shell::ChildNumber s
     for (int i = 1; i <= 5; ++i) {
         f.prompter.respond([&](const link::Message&) {
             ++boxes;
-            f.window->ShowChild(shell::PMTChild);
+            f.window->ShowChild(shell::ChildWindow::PMT);
             return link::Answer::Retry;
         });
         f.window->ShowChild(screen);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+
+#include "shell/ShellContext.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+
+namespace varnox::widgets {
+class EntryBox;
+class UpDownArrows;
+}  // namespace varnox::widgets
+
+namespace varnox::screens {
+
+// The timing window's live limit-switch status: the status bar's resolver speed, machine
+// position, offset and scale factor, and the "Resolver Offset" frame, whose Set Offset is
+// open only while the machine stands still.
+class TimingStatus : public QObject {
+    Q_OBJECT
+
+public:
+    // The reads of one status pass, in order.
+    enum Item { Speed, SpeedForPosition, Position, Offset, ScaleFactor, PassEnd };
+
+    TimingStatus(shell::ShellContext& context, QPushButton* focusSink, QObject* parent = nullptr);
+
+    QStatusBar* statusBar() const { return m_statusBar; }
+    QGroupBox* offsetFrame() const { return m_offsetFrame; }
+
+    // Online: the bar enabled, the offset controls closed until a pass reads speed 0.
+    void showOnline();
+    // Offline: the bar greyed and showing the record's offset and scale factor.
+    void showOffline();
+    void endEditing();
+
+    // Reads `item` from the board and shows it; the next item of the pass, or PassEnd.
+    Item readItem(Item item);
+
+private:
+    void setPanel(int panel, const QString& text);
+    void setOffsetControlsEnabled(bool enabled);
+    void setOffsetCommand();
+
+    shell::ShellContext& m_context;
+    QStatusBar* m_statusBar = nullptr;
+    std::array<QLabel*, 4> m_panels{};
+    QGroupBox* m_offsetFrame = nullptr;     // fraTmg(1)
+    widgets::EntryBox* m_offset = nullptr;  // txtTmg(0)
+    widgets::UpDownArrows* m_offsetArrows = nullptr;
+    QPushButton* m_setOffset = nullptr;
+    // The machine stood still at the last speed read; cleared when a display is built, so
+    // the first pass after it opens the offset controls if the machine stands.
+    bool m_stoppedBefore = false;
+};
+
+}  // namespace varnox::screens

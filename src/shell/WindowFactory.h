@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "ChildWindow.h"
+#include "ShellContext.h"
+#include "TargetBoardWindow.h"
+
+namespace varnox::shell {
+
+// Builds the windows the main window opens. The screens supply it, so the shell needs none
+// of their types.
+struct WindowFactory {
+    // A child window; its caption is its windowTitle.
+    std::function<QWidget*(ChildWindow window, ShellContext& context)> child;
+    // The modal target board window, without a parent yet.
+    std::function<std::unique_ptr<TargetBoardWindow>(ShellContext& context)> targetBoard;
+};
+
+}  // namespace varnox::shell

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+#include "link/RSComm.h"
+
+namespace varnox::widgets {
+
+// The refresh loop of a live window as a step machine on the event loop: each step does
+// what lies between two "let pending events run" (normally one board access) and returns;
+// other events are served before the next step. Online the next step follows at once (the
+// blocking board access sets the pace); offline it rests between steps so an idle window
+// costs nothing.
+//
+// A step never re-enters itself (message boxes run nested event loops, and the next step
+// is only scheduled when this one has returned), never runs after stop(), and is skipped
+// while another board operation of the link waits in one of its boxes.
+class ServiceLoop : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Pace { Continue, Rest };
+    using Step = std::function<Pace()>;
+
+    static constexpr int defaultRestMs = 250;
+
+    ServiceLoop(link::RSComm& link, Step step, QObject* parent = nullptr);
+
+    void start();
+    void stop();
+    // Something the steps show has changed: the next step runs at once instead of after
+    // the rest (or right after the step under way).
+    void wake();
+    // A long operation holds the board (see core::Connection::hold): no step runs until
+    // resume(), and then one runs at once.
+    void pause();
+    void resume();
+    bool running() const { return m_running; }
+    bool inStep() const { return m_inStep; }
+    void setRestInterval(int ms) { m_restMs = ms; }
+
+signals:
+    // A step has returned; a window whose unload waited for it can now go.
+    void stepFinished();
+
+private:
+    void runStep();
+    void schedule(Pace pace);
+
+    link::RSComm& m_link;
+    Step m_step;
+    QTimer m_timer;
+    int m_restMs = defaultRestMs;
+    bool m_running = false;
+    bool m_inStep = false;
+    bool m_woken = false;
+    bool m_paused = false;
+};
+
+}  // namespace varnox::widgets
