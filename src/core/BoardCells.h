@@ -35,6 +35,11 @@ inline constexpr const char* clockYear = "B43017";
 inline std::string identityByte(int index) {
     return "B" + std::to_string(link::IdentityArea::firstByte + index);
 }
+// The program's configuration, written by a dump and read back by an upload: the byte numbers
+// the configuration file's positions 36, 39 and 40 go to.
+inline constexpr int configurationByte36 = 8190;
+inline constexpr int configurationByte39 = 8189;
+inline constexpr int configurationByte40 = 8188;
 
 // ---- which R6830 port the cable is on ------------------------------------------------------
 

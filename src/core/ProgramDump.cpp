@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 
+#include "BoardCells.h"
 #include "link/BoardType.h"
 #include "link/Numbers.h"
 
@@ -156,8 +157,9 @@ void ProgramDump::clearIdentity() {
 }
 
 void ProgramDump::writeConfiguration(const ConfigurationCodes& codes) {
-    const std::pair<int, int> writes[] = {
-        {8188, codes.byte8188()}, {8189, codes.byte8189()}, {8190, codes.byte8190()}};
+    const std::pair<int, int> writes[] = {{cells::configurationByte40, codes.byte8188()},
+                                          {cells::configurationByte39, codes.byte8189()},
+                                          {cells::configurationByte36, codes.byte8190()}};
     for (const auto& [byteNumber, value] : writes) {
         if (!m_link.CommError) m_memory.write(cell(byteNumber), std::to_string(value));
     }

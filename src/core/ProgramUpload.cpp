@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "BoardCells.h"
 #include "HexRecords.h"
 #include "core/FileFault.h"
 
@@ -96,7 +97,8 @@ bool ProgramUpload::readIdentity(Files& files) {
 bool ProgramUpload::readConfiguration(int boardType, Files& files) {
     if (!link::hasConfigurationFile(boardType)) return true;
     std::array<int, 3> bytes{};
-    const std::uint32_t addresses[] = {8190, 8189, 8188};
+    const std::uint32_t addresses[] = {cells::configurationByte36, cells::configurationByte39,
+                                       cells::configurationByte40};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto value = readByte(addresses[i]);
         if (!value) return false;
