@@ -18,6 +18,7 @@
 
 #include "../tests/support/TempFolder.h"
 #include "BenchBoard.h"
+#include "BenchLink.h"
 #include "core/HexRecords.h"
 #include "core/ProgramTransfer.h"
 #include "link/ProgramLoadRequest.h"
@@ -27,6 +28,9 @@
 namespace {
 
 using namespace varnox;
+using bench::openRaw;
+using bench::PauseCountingClock;
+using bench::YesPrompter;
 using Steady = std::chrono::steady_clock;
 
 constexpr std::size_t recordBytes = 16;
@@ -55,31 +59,6 @@ std::string imageHex(std::size_t records) {
     }
     return text + std::string(core::hexEndRecord) + "\r\n";
 }
-
-class YesPrompter final : public link::Prompter {
-public:
-    link::Answer ask(const link::Message& message) override {
-        if (message.buttons == link::Buttons::YesNoCancel) return link::Answer::Yes;
-        if (message.buttons == link::Buttons::Ok) return link::Answer::Ok;
-        std::fprintf(stderr, "%s: %s\n", message.title.c_str(), message.text.c_str());
-        return link::Answer::Cancel;
-    }
-};
-
-// The steady clock, keeping the fixed pauses apart so they can be left out of the figures.
-class PauseCountingClock final : public link::Clock {
-public:
-    link::Duration now() const override { return m_clock.now(); }
-    void wait(link::Duration interval) override {
-        const auto start = Steady::now();
-        m_clock.wait(interval);
-        paused += Steady::now() - start;
-    }
-    Steady::duration paused{};
-
-private:
-    link::SteadyClock m_clock;
-};
 
 // The time from the first record to the identity writes (after the exit), the fixed pauses
 // between them left out.
@@ -129,19 +108,6 @@ double linkPerRecord(const std::filesystem::path& folder, int port, std::size_t 
     programs.setProgramObserver(nullptr);
     rs.CloseRSComm();
     return seconds(times.elapsed) * 1e6 / static_cast<double>(records);
-}
-
-int openRaw(const std::string& device) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) std::exit(1);
-    termios tio{};
-    ::tcgetattr(fd, &tio);
-    ::cfmakeraw(&tio);
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &tio);
-    ::tcflush(fd, TCIFLUSH);
-    return fd;
 }
 
 // Sends the bytes in one write and waits up to 1 s for one byte back.

@@ -18,6 +18,7 @@
 
 #include "../tests/support/TempFolder.h"
 #include "BenchBoard.h"
+#include "BenchLink.h"
 #include "core/ConsolePrompter.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
@@ -25,6 +26,9 @@
 namespace {
 
 using namespace varnox;
+using bench::openRaw;
+using bench::PauseCountingClock;
+using bench::YesPrompter;
 using Clock = std::chrono::steady_clock;
 
 constexpr int rounds = 15;
@@ -65,19 +69,6 @@ bool rawExchange(int fd, std::uint8_t byte, RawWait wait) {
     }
     std::uint8_t reply = 0;
     return ::read(fd, &reply, 1) == 1;
-}
-
-int openRaw(const std::string& device) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) std::exit(1);
-    termios tio{};
-    ::tcgetattr(fd, &tio);
-    ::cfmakeraw(&tio);
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &tio);
-    ::tcflush(fd, TCIFLUSH);
-    return fd;
 }
 
 // The same bytes as rsCommRate with nothing but write(), read() and perhaps poll().

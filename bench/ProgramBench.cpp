@@ -10,6 +10,7 @@
 
 #include "../tests/support/TempFolder.h"
 #include "BenchBoard.h"
+#include "BenchLink.h"
 #include "core/HexRecords.h"
 #include "core/ProgramTransfer.h"
 #include "link/RSComm.h"
@@ -18,43 +19,14 @@
 namespace {
 
 using namespace varnox;
+using bench::openRaw;
+using bench::PauseCountingClock;
+using bench::YesPrompter;
 using Steady = std::chrono::steady_clock;
 
 constexpr double byteSeconds = 10.0 / 9600.0;  // start, eight data bits, stop
 constexpr double target = 1.1;
 constexpr std::size_t recordBytes = 16;
-
-// Says Yes to the dump's question and OK to the rest; only a link failure's box is shown
-// (and cancelled).
-class YesPrompter final : public link::Prompter {
-public:
-    link::Answer ask(const link::Message& message) override {
-        switch (message.buttons) {
-            case link::Buttons::YesNoCancel:
-                return link::Answer::Yes;
-            case link::Buttons::Ok:
-                return link::Answer::Ok;
-            default:
-                std::fprintf(stderr, "%s: %s\n", message.title.c_str(), message.text.c_str());
-                return link::Answer::Cancel;
-        }
-    }
-};
-
-// The steady clock, keeping the fixed pauses apart so they can be left out of the figures.
-class PauseCountingClock final : public link::Clock {
-public:
-    link::Duration now() const override { return m_clock.now(); }
-    void wait(link::Duration interval) override {
-        const auto start = Steady::now();
-        m_clock.wait(interval);
-        paused += Steady::now() - start;
-    }
-    Steady::duration paused{};
-
-private:
-    link::SteadyClock m_clock;
-};
 
 // When the first record began and when the memory part ended.
 class RecordTimes final : public core::ProgramTransferObserver {

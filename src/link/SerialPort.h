@@ -53,4 +53,29 @@ public:
     virtual ReadResult readByte(Duration timeout) = 0;
 };
 
+// Passes every call to another port; a wrapper overrides only what it changes or watches.
+class ForwardingSerialPort : public SerialPort {
+public:
+    explicit ForwardingSerialPort(SerialPort& inner) : m_inner(inner) {}
+
+    std::optional<PortError> setPortNumber(int port) override {
+        return m_inner.setPortNumber(port);
+    }
+    std::optional<PortError> setSettings(const std::string& settings) override {
+        return m_inner.setSettings(settings);
+    }
+    int portNumber() const override { return m_inner.portNumber(); }
+    std::string settings() const override { return m_inner.settings(); }
+    std::optional<PortError> open() override { return m_inner.open(); }
+    void close() override { m_inner.close(); }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    void clearReceive() override { m_inner.clearReceive(); }
+    std::size_t bytesWaiting() override { return m_inner.bytesWaiting(); }
+    bool write(std::span<const std::uint8_t> bytes) override { return m_inner.write(bytes); }
+    ReadResult readByte(Duration timeout) override { return m_inner.readByte(timeout); }
+
+protected:
+    SerialPort& m_inner;
+};
+
 }  // namespace varnox::link

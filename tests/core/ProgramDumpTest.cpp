@@ -90,32 +90,15 @@ struct Snapshot {
 };
 
 // The port as the link sees it, noting the size of each write.
-class WriteSizes final : public link::SerialPort {
+class WriteSizes final : public link::ForwardingSerialPort {
 public:
-    explicit WriteSizes(link::SerialPort& inner) : m_inner(inner) {}
+    using ForwardingSerialPort::ForwardingSerialPort;
     std::vector<std::size_t> sizes;
 
-    std::optional<link::PortError> setPortNumber(int p) override {
-        return m_inner.setPortNumber(p);
-    }
-    std::optional<link::PortError> setSettings(const std::string& s) override {
-        return m_inner.setSettings(s);
-    }
-    int portNumber() const override { return m_inner.portNumber(); }
-    std::string settings() const override { return m_inner.settings(); }
-    std::optional<link::PortError> open() override { return m_inner.open(); }
-    void close() override { m_inner.close(); }
-    bool isOpen() const override { return m_inner.isOpen(); }
-    void clearReceive() override { m_inner.clearReceive(); }
-    std::size_t bytesWaiting() override { return m_inner.bytesWaiting(); }
     bool write(std::span<const std::uint8_t> bytes) override {
         sizes.push_back(bytes.size());
         return m_inner.write(bytes);
     }
-    link::ReadResult readByte(link::Duration timeout) override { return m_inner.readByte(timeout); }
-
-private:
-    link::SerialPort& m_inner;
 };
 
 class Recorder final : public core::ProgramTransferObserver {
