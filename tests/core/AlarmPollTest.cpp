@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/link/LinkFixture.h"
+#include "../support/LinkFixture.h"
 
 namespace varnox::testing {
 namespace {

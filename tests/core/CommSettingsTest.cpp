@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "../link/LinkFixture.h"
+#include "../support/LinkFixture.h"
 #include "core/CommSettingsFile.h"
 
 namespace varnox::testing {

@@ -2,7 +2,7 @@
 // that keep the windows' loops and the background poll off the board.
 #include "core/Connection.h"
 
-#include "tests/link/LinkFixture.h"
+#include "../support/LinkFixture.h"
 
 namespace varnox::testing {
 namespace {

@@ -1,5 +1,5 @@
 // The texts of the board's fault codes, from the fault file of the program folder.
-#include "../link/LinkFixture.h"
+#include "../support/LinkFixture.h"
 #include "core/CodeTextFile.h"
 
 namespace varnox::testing {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "ProgramTestFiles.h"
+#include "../support/ProgramTestFiles.h"
 
 namespace varnox::testing {
 namespace {

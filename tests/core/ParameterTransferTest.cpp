@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
+#include "../support/LinkFixture.h"
 #include "sim/LimitSwitch.h"
-#include "tests/link/LinkFixture.h"
 
 namespace varnox::testing {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "../support/ProgramTestFiles.h"
 #include "ProgramFixture.h"
-#include "ProgramTestFiles.h"
 #include "link/ProgramLoadRequest.h"
 
 namespace varnox::testing {

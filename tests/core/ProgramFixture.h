@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../link/LinkFixture.h"
+#include "../support/LinkFixture.h"
 #include "core/CommSettingsFile.h"
 #include "core/ProgramTransfer.h"
 

@@ -2,7 +2,7 @@
 // identity, the settings poll, a link that fails mid-pass, Reset Faults and the clock writes.
 #include "core/TargetBoardStatus.h"
 
-#include "tests/link/LinkFixture.h"
+#include "../support/LinkFixture.h"
 #include "tests/support/WireDecoding.h"
 
 namespace varnox::testing {

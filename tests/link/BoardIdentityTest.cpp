@@ -1,5 +1,5 @@
 // The board's firmware revision and fault code.
-#include "LinkFixture.h"
+#include "../support/LinkFixture.h"
 
 namespace varnox::testing {
 namespace {

@@ -1,5 +1,5 @@
 // The byte exchange, mode select, opening and closing of the link.
-#include "LinkFixture.h"
+#include "../support/LinkFixture.h"
 
 namespace varnox::testing {
 namespace {

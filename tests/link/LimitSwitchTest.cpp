@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "LinkFixture.h"
+#include "../support/LinkFixture.h"
 #include "sim/LimitSwitch.h"
 #include "sim/ModeHandler.h"
 

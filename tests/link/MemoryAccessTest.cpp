@@ -1,5 +1,5 @@
 // Reading and writing board cells by address.
-#include "LinkFixture.h"
+#include "../support/LinkFixture.h"
 
 namespace varnox::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "../core/ProgramTestFiles.h"
 #include "../support/MainWindowFixture.h"
+#include "../support/ProgramTestFiles.h"
 #include "qtcore/QtClock.h"
 #include "shell/frmDownloadProg.h"
 

@@ -121,8 +121,7 @@ void tst_SetupComm::init() {
 }
 
 void tst_SetupComm::cleanup() {
-    QVERIFY2(f->prompter.unexpected().empty(), f->prompter.unexpectedText().c_str());
-    QVERIFY2(f->prompter.scriptDone(), "a scripted answer was never asked for");
+    QVERIFY2(f->leftovers().empty(), f->leftovers().c_str());
     f.reset();
 }
 

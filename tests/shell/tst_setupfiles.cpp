@@ -121,10 +121,7 @@ void tst_SetupFiles::init() {
 }
 
 void tst_SetupFiles::cleanup() {
-    QVERIFY2(f->prompter.unexpected().empty(), f->prompter.unexpectedText().c_str());
-    QVERIFY2(f->prompter.scriptDone(), "a scripted answer was never asked for");
-    QCOMPARE(f->dialogs.unexpected(), 0);
-    QVERIFY2(f->dialogs.scriptDone(), "a scripted file dialog never appeared");
+    QVERIFY2(f->leftovers().empty(), f->leftovers().c_str());
     f.reset();
 }
 

@@ -123,7 +123,7 @@ void tst_Transfers::offlineAnswerNoStopsAndYesGoesOnline() {
     QCOMPARE(f.find<QLabel>("MODE")->text(), QString("ONLINE"));
     QCOMPARE(f.window->state().TransferRequest, 10);
     QVERIFY(!f.pls.events().empty());
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 void tst_Transfers::uploadFillsTheRecordAndCountsAsUnsaved() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ScriptedFileDialogs.h"
 #include "ScriptedPrintDialogs.h"
@@ -43,6 +44,27 @@ struct MainWindowFixture {
             shell::MainWindowPlatform{folder.path(), prompter, dialogs, clock, events, port},
             std::move(factory));
         window->reports().setPrintDialogs(printDialogs);
+    }
+
+    // What the test left behind, a line each: boxes and dialogs nobody scripted, scripted
+    // answers nothing asked for. Empty when the test met exactly what it scripted; a test
+    // ends with QVERIFY2(f.leftovers().empty(), f.leftovers().c_str()).
+    std::string leftovers() const {
+        std::string text;
+        for (const auto& box : prompter.unexpected()) {
+            text += "box nobody scripted: " + box.title + ": " + box.text + "\n";
+        }
+        if (!prompter.scriptDone()) text += "a scripted answer was never asked for\n";
+        if (dialogs.unexpected() > 0) {
+            text += std::to_string(dialogs.unexpected()) + " file dialog(s) nobody scripted\n";
+        }
+        if (!dialogs.scriptDone()) text += "a scripted file dialog never appeared\n";
+        if (printDialogs.unexpected() > 0) {
+            text +=
+                std::to_string(printDialogs.unexpected()) + " print dialog(s) nobody scripted\n";
+        }
+        if (!printDialogs.scriptDone()) text += "a scripted print dialog never appeared\n";
+        return text;
     }
 
     template <typename T = QObject>

@@ -43,6 +43,7 @@ public:
 
     int asked() const { return m_asked; }
     int unexpected() const { return m_unexpected; }
+    bool scriptDone() const { return m_script.empty(); }
 
 private:
     std::deque<Responder> m_script;

@@ -124,7 +124,7 @@ void tst_IOStatus::pointsShowTheBitsOfTheirCell() {
     // The points follow the board.
     f.setBoard({{address.toStdString(), 0}});
     STEP_COMPARE_IN(f.window.get(), f.points(frame), expectedPoints(0));
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 void tst_IOStatus::r6800ShowsLampInputsAndValuesAsRead() {
@@ -301,7 +301,7 @@ void tst_IOStatus::switchingWindowsDuringPassesIsSafe() {
     f.setBoard({{"W100", 2}});
     f.window->ShowChild(shell::ChildWindow::IOStates);
     STEP_COMPARE_IN(f.window.get(), f.points("lblSlot00State"), expectedPoints(2));
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 QTEST_MAIN(tst_IOStatus)

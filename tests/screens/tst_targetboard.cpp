@@ -187,7 +187,7 @@ void tst_TargetBoard::faultCodesAndCorrectiveAction() {
     QCOMPARE(f.caption(1), "Last Fault: Code = " + last);
     QVERIFY2(f.text(3).startsWith(advice), qPrintable(f.text(3)));
     QCOMPARE(f.button("cmdResetFaults")->isEnabled(), resetEnabled);
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 // Texts come from the last entry of a code, its case ignored; the comm codes from their own
@@ -230,7 +230,7 @@ void tst_TargetBoard::damagedCodeFileIsReportedOnce() {
         std::count_if(boxes.begin(), boxes.end(),
                       [](const link::Message& m) { return m.title == "TargetBoard FirstPass"; }),
         1);
-    QVERIFY2(f.prompter.unexpected().empty(), f.prompter.unexpectedText().c_str());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 void tst_TargetBoard::identityOnDiskAndInTheBoard() {

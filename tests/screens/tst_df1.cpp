@@ -280,7 +280,7 @@ void tst_Df1::onlinePassDecodesEveryBox() {
     QCOMPARE(std::count(read.begin(), read.end(), 4019) > 0, linkError);
     QVERIFY(f.enabledControls().contains("lblDisplay(8)"));
     QVERIFY(f.writes().empty());
-    QVERIFY2(f.prompter.unexpected().empty(), f.prompter.unexpectedText().c_str());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 // Only 0 and 1 have a text: the box keeps the text it last showed.
@@ -372,7 +372,7 @@ void tst_Df1::driverWarningOncePerEnabling() {
     QVERIFY(f.goOnlineAndRead());
     QVERIFY(f.waitForPasses(2));
     QCOMPARE(f.prompter.messages(), (std::vector<link::Message>{driverWarning, driverWarning}));
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 void tst_Df1::listRefreshWritesNothingAndAUserChoiceWrites() {
@@ -588,7 +588,7 @@ void tst_Df1::switchingWindowsDuringPassesIsSafe() {
     STEP_COMPARE_IN(f.window.get(), f.entry(0)->text(), QString("42"));
     QCOMPARE(f.param(76), 1);  // the edits left open were dropped
     QCOMPARE(f.mode(), QString("ONLINE"));
-    QVERIFY2(f.prompter.unexpected().empty(), f.prompter.unexpectedText().c_str());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 QTEST_MAIN(tst_Df1)

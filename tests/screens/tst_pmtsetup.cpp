@@ -239,9 +239,7 @@ void tst_PmtSetup::init() {
 }
 
 void tst_PmtSetup::cleanup() {
-    QVERIFY2(f->prompter.unexpected().empty(), f->prompter.unexpectedText().c_str());
-    QVERIFY2(f->prompter.scriptDone(), "a scripted answer was never asked for");
-    QVERIFY2(f->dialogs.scriptDone(), "a scripted file dialog never appeared");
+    QVERIFY2(f->leftovers().empty(), f->leftovers().c_str());
     f.reset();
 }
 

@@ -165,7 +165,7 @@ void tst_ShiftData::onlinePassReadsOnlyTheSelectedTabsCells() {
             if (n < tab.first || n > tab.last) QCOMPARE(f.text(n), others[n]);
         }
     }
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 void tst_ShiftData::offlineShowsTheRecordGreyedEvenWithOfflineEditing() {
@@ -376,7 +376,7 @@ void tst_ShiftData::switchingWindowsAndTabsDuringPassesIsSafe() {
     STEP_COMPARE_IN(f.window.get(), f.window->findChildren<QMdiSubWindow*>().size(), 1);
     QCOMPARE(f.cell("B999.0"), 0);
     QCOMPARE(f.cell("F133"), 0);
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 QTEST_MAIN(tst_ShiftData)

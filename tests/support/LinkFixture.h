@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/ScriptedPrompter.h"
-#include "../support/TempFolder.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
 #include "link/RSComm.h"
 #include "sim/Board.h"
 #include "sim/InProcessBoardPort.h"

@@ -222,8 +222,7 @@ void tst_Timing::init() {
 }
 
 void tst_Timing::cleanup() {
-    QVERIFY2(f->prompter.unexpected().empty(), f->prompter.unexpectedText().c_str());
-    QVERIFY2(f->prompter.scriptDone(), "a scripted answer was never asked for");
+    QVERIFY2(f->leftovers().empty(), f->leftovers().c_str());
     f.reset();
 }
 

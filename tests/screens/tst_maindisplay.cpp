@@ -117,7 +117,7 @@ void tst_MainDisplay::onlineShowsTheBoardLive() {
     f.window->state().setSystemMessage("***** SYSTEM ALARM *****\r\n Timing Signal Fail \r\n\r\n");
     STEP_VERIFY_IN(f.window.get(),
                    f.find<QTextEdit>("txtMessageDisplay")->toPlainText().contains("Timing Signal"));
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 void tst_MainDisplay::calibrationFollowsF42AndWritesF79() {
@@ -244,7 +244,7 @@ void tst_MainDisplay::switchingWindowsDuringPassesIsSafe() {
     f.goOnline();
     testing::switchWindowsDuringPasses(f, shell::ChildWindow::MainDisplay);
     if (QTest::currentTestFailed()) return;
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 // Offline the display rests between passes; a new or changed record must not wait for that.
@@ -281,7 +281,7 @@ void tst_MainDisplay::offlineDisplayShowsAChangedRecordWithoutWaitingForItsRest(
     QCOMPARE(changed.size(), 3);
     QVERIFY(stepped.wait());
     QCOMPARE(rejects(), widgets::groupedNumber(core::defaultSetupRecord().ParamValue[13]));
-    QVERIFY(f.prompter.unexpected().empty());
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 QTEST_MAIN(tst_MainDisplay)
