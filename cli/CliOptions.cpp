@@ -16,7 +16,8 @@ const char* const usageText =
     "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
-    "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n";
+    "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n"
+    "       varnox-cli --help | --version\n";
 
 namespace {
 
@@ -99,6 +100,10 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         options.landscape = true;
     } else if (arg == "--yes") {
         options.yes = true;
+    } else if (arg == "--help") {
+        options.help = true;
+    } else if (arg == "--version") {
+        options.version = true;
     } else if (arg == "--count") {
         const auto n = reader.numberOf(arg, 1, 1'000'000'000);
         if (!n) return false;
@@ -266,6 +271,8 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
             operands.push_back(arg);
         }
     }
+    // Asked for the usage or the version, the program does nothing else.
+    if (options.help || options.version) return options;
     if (!command) return UsageError{"no command given"};
     if (options.port && options.device) return UsageError{"give --port or --device, not both"};
     if (const auto problem = takeOperands(*command, operands, options)) return UsageError{*problem};

@@ -47,6 +47,8 @@ struct CliOptions {
     bool landscape = false;        // report: pages turned sideways
     std::vector<int> numbers;      // pls offset, single, pulse, clear: their numbers in order
     bool yes = false;              // program dump: confirmed on the command line
+    bool help = false;             // --help: the usage, and nothing else done
+    bool version = false;          // --version: the version, and nothing else done
 };
 
 struct UsageError {

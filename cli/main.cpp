@@ -14,6 +14,7 @@
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
 #include "TransferCommands.h"
+#include "core/Version.h"
 #include "link/BoardAddress.h"
 
 namespace {
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
         return cli::exitRefused;
     }
     const auto& options = std::get<cli::CliOptions>(parsed);
+    if (options.help || options.version) {
+        const std::string text = options.help ? cli::usageText : core::versionText("varnox-cli");
+        return cli::printLine(text.substr(0, text.size() - 1)) ? 0 : cli::outputFailed();
+    }
     if (options.command == cli::Command::Report) return cli::execReportProgram(argv);
     const QCoreApplication app(argc, argv);
     for (const auto& address : options.addresses) {

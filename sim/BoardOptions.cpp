@@ -109,6 +109,7 @@ const std::map<std::string, Option>& optionTable() {
               return true;
           }}},
         {"--help", flag([](Opts& o) { o.help = true; })},
+        {"--version", flag([](Opts& o) { o.version = true; })},
     };
     return table;
 }

@@ -18,7 +18,7 @@ struct BoardOptions {
         "usage: varnox-board [--com N --folder DIR] [--set ADDR=VALUE]... [--preset FILE] "
         "[--cable prog|cal] [--log FILE|-] [--baud 9600|19200] [--silent] [--silent-after N] "
         "[--wrong-echo N] [--attention-reply BYTE] [--reply-delay MS] [--control] [--machine] "
-        "[--machine-speed CPM] [--pls COMMAND]...";
+        "[--machine-speed CPM] [--pls COMMAND]...\n       varnox-board --help | --version";
 
     std::optional<int> comPort;
     std::filesystem::path folder;
@@ -35,6 +35,7 @@ struct BoardOptions {
     // Limit-switch control commands (the words after "pls") to run at start, in order.
     std::vector<std::string> plsCommands;
     bool help = false;
+    bool version = false;
 
     // The arguments after the program name; on failure `error` says which one is wrong.
     static std::optional<BoardOptions> parse(const std::vector<std::string>& args,

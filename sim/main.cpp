@@ -19,6 +19,7 @@
 #include "MachineCommands.h"
 #include "PtyBoardServer.h"
 #include "StopSignals.h"
+#include "core/Version.h"
 
 using namespace varnox::sim;
 
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::cout << BoardOptions::usage << '\n';
+        return 0;
+    }
+    if (options->version) {
+        std::cout << varnox::core::versionText("varnox-board");
         return 0;
     }
     return run(*options);

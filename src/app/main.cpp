@@ -1,5 +1,8 @@
 // VARNOX: the set-up and service program of the inspection machine.
 #include <QApplication>
+#include <cstring>
+#include <iostream>
+#include <optional>
 
 #include "core/Version.h"
 #include "qtcore/QtClock.h"
@@ -10,8 +13,34 @@
 #include "widgets/QtFileDialogs.h"
 #include "widgets/QtPrompter.h"
 
+namespace {
+
+constexpr const char* usageText =
+    "usage: varnox [Qt options, e.g. -platform offscreen]\n"
+    "       varnox --help | --version\n"
+    "The set-up and service program of the inspection machine. Its settings, help and port\n"
+    "links live in the Support and Help folders beside the executable.\n";
+
+// --help and --version answer on standard output and end the program before any window.
+std::optional<int> answerInformationOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::cout << usageText;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << varnox::core::versionText("varnox");
+        } else {
+            continue;
+        }
+        return std::cout.flush() ? 0 : 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace varnox;
+    if (const auto status = answerInformationOption(argc, argv)) return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName("VARNOX");
     QApplication::setApplicationVersion(QString::fromStdString(core::versionNumber()));

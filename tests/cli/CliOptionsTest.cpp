@@ -62,6 +62,14 @@ TEST(CliOptions, EachCommandTakesItsOperands) {
     EXPECT_EQ(dump.file, std::filesystem::path("prog.tvr"));
 }
 
+// Asked for the usage or the version, the command line needs nothing else and does nothing.
+TEST(CliOptions, HelpAndVersionStandAlone) {
+    EXPECT_TRUE(accepted({"--help"}).help);
+    EXPECT_TRUE(accepted({"--version"}).version);
+    EXPECT_TRUE(accepted({"read", "--help"}).help);
+    EXPECT_EQ(refusal({"erase", "--help"}), "unknown command erase");
+}
+
 TEST(CliOptions, MalformedCommandLinesAreRefusedWithTheirReason) {
     const struct {
         std::vector<std::string> args;
