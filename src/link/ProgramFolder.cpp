@@ -22,14 +22,19 @@ std::filesystem::path supportFolder(const std::filesystem::path& programFolder) 
     return childNoCase(programFolder, "Support");
 }
 
-std::filesystem::path serialDeviceForPort(const std::filesystem::path& programFolder, int port) {
+std::optional<std::filesystem::path> mappedDeviceForPort(const std::filesystem::path& programFolder,
+                                                         int port) {
     const std::filesystem::path portsFolder = childNoCase(supportFolder(programFolder), "ports");
     const std::filesystem::path link = childNoCase(portsFolder, "COM" + std::to_string(port));
     std::error_code error;
-    if (std::filesystem::is_symlink(link, error)) {
-        const std::filesystem::path target = std::filesystem::read_symlink(link, error);
-        if (!error) return target.is_absolute() ? target : portsFolder / target;
-    }
+    if (!std::filesystem::is_symlink(link, error)) return std::nullopt;
+    const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+    if (error) return std::nullopt;
+    return target.is_absolute() ? target : portsFolder / target;
+}
+
+std::filesystem::path serialDeviceForPort(const std::filesystem::path& programFolder, int port) {
+    if (auto mapped = mappedDeviceForPort(programFolder, port)) return *mapped;
 #ifdef _WIN32
     return "COM" + std::to_string(port);
 #else

@@ -1,6 +1,9 @@
 #include "QtSerialPort.h"
 
+#include <unistd.h>
+
 #include <QStringList>
+#include <cerrno>
 #include <cmath>
 
 #include "link/ProgramFolder.h"
@@ -87,7 +90,11 @@ std::optional<link::PortError> QtSerialPort::open() {
 link::PortError QtSerialPort::openError() const {
     const std::string source =
         "COM" + std::to_string(m_portNumber) + " (" + device().string() + ")";
-    const std::string detail = m_port.errorString().toStdString();
+    std::string detail = m_port.errorString().toStdString();
+    // The box keeps its text; what the technician can do about it is an added line.
+    if (const std::string reason = openFailureReason(); !reason.empty()) {
+        detail += "\r\n" + reason;
+    }
     switch (m_port.error()) {
         case QSerialPort::DeviceNotFoundError:
             return {8002, source, "Invalid port number: " + detail};
@@ -95,6 +102,29 @@ link::PortError QtSerialPort::openError() const {
             return {8005, source, "Port already open or not accessible: " + detail};
         default:
             return {8015, source, "Could not open the port: " + detail};
+    }
+}
+
+// Why the port did not open, in words a technician can act on; empty when there is nothing
+// to add to the system's own text.
+std::string QtSerialPort::openFailureReason() const {
+    const std::string path = device().string();
+    switch (m_port.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            if (m_deviceOverride.empty() &&
+                link::mappedDeviceForPort(m_programFolder, m_portNumber)) {
+                return "COM" + std::to_string(m_portNumber) + " is mapped to " + path +
+                       ", which is not present: is the adapter plugged in?";
+            }
+            return "There is no device " + path + ".";
+        case QSerialPort::PermissionError:
+            if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+                return "You may not open " + path +
+                       ": join the dialout group (sudo adduser $USER dialout) and log in again.";
+            }
+            return path + " is held by another program: close it there first.";
+        default:
+            return {};
     }
 }
 

@@ -35,6 +35,7 @@ public:
 
 private:
     link::PortError openError() const;
+    std::string openFailureReason() const;
     bool deviceLost() const;
 
     std::filesystem::path m_programFolder;

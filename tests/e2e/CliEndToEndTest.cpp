@@ -1,6 +1,7 @@
 // varnox-cli against varnox-board over a real pseudo-terminal, through the real serial port.
 #include <linux/magic.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include "CliFixture.h"
 
@@ -110,6 +111,42 @@ TEST_F(CliEndToEnd, MissingPortIsALinkFailureWithTheOpenBox) {
     EXPECT_EQ(read.status, 1);
     EXPECT_NE(read.err.find("Comm Port Error: Error Number = 8002\n"), std::string::npos)
         << read.err;
+}
+
+// The open box keeps its text and gains a line saying what to do: a mapped adapter that is
+// gone, a port another program holds, a device the user may not open.
+TEST_F(CliEndToEnd, PortsThatDoNotOpenSayWhy) {
+    const auto ports = folder.path() / "Support" / "ports";
+    std::filesystem::create_directories(ports);
+    std::filesystem::create_symlink("/dev/ttyUSB-unplugged", ports / "COM5");
+    const RunResult gone = cli({"--port", "5", "--baud", "9600", "read", "B1"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.err.find("Error Number = 8002\n"), std::string::npos) << gone.err;
+    EXPECT_NE(gone.err.find("COM5 is mapped to /dev/ttyUSB-unplugged, which is not present"),
+              std::string::npos)
+        << gone.err;
+
+    startBoard();
+    ChildProcess holder({VARNOX_CLI, "--folder", folder.path().string(), "--port", "3", "--baud",
+                         "9600", "watch", "B1", "--interval", "100"});
+    ASSERT_TRUE(holder.readLine(10s)) << holder.err();
+    const RunResult busy = cli({"--port", "3", "--baud", "9600", "read", "B1"});
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find(device + " is held by another program"), std::string::npos) << busy.err;
+    holder.terminate();
+    holder.finish(10s);
+
+    // Root opens any device: the refusal is seen as an unprivileged user.
+    if (::geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) return;
+    const RunResult refused =
+        runProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    VARNOX_CLI, "--device", device, "--baud", "9600", "read", "B1"});
+    // A build folder the unprivileged user cannot reach leaves nothing to see.
+    if (refused.err.starts_with("setpriv:")) GTEST_SKIP() << refused.err;
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("You may not open " + device + ": join the dialout group"),
+              std::string::npos)
+        << refused.err;
 }
 
 TEST_F(CliEndToEnd, BadArgumentsAndAddressesAreRefused) {
