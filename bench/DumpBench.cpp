@@ -96,7 +96,7 @@ double linkPerRecord(const std::filesystem::path& folder, int port, std::size_t 
     YesPrompter prompter;
     PauseCountingClock clock;
     link::NoEventPump events;
-    link::RSComm rs(folder, prompter, clock, events);
+    link::RSComm rs(folder, prompter, clock);
     rs.OpenRSComm(serial, {port, "9600"});
     if (!rs.OnlineMode) std::exit(1);
     core::Connection connection(rs, serial, prompter);

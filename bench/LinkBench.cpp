@@ -45,8 +45,7 @@ double rsCommRate(const std::filesystem::path& folder, int port, int reads) {
     qtcore::QtSerialPort serial(folder);
     core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::SteadyClock clock;
-    link::NoEventPump events;
-    link::RSComm rs(folder, prompter, clock, events);
+    link::RSComm rs(folder, prompter, clock);
     rs.OpenRSComm(serial, {port, "9600"});
     if (!rs.OnlineMode) std::exit(1);
     rs.RSRead("W628");  // selects read mode once

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     YesPrompter prompter;
     PauseCountingClock clock;
     link::NoEventPump events;
-    link::RSComm rs(folder.path(), prompter, clock, events);
+    link::RSComm rs(folder.path(), prompter, clock);
     rs.OpenRSComm(serial, {board.port(), "9600"});
     if (!rs.OnlineMode) return 1;
     core::Connection connection(rs, serial, prompter);

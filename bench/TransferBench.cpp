@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
     qtcore::QtSerialPort serial(folder.path());
     core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::SteadyClock clock;
-    link::NoEventPump events;
-    link::RSComm rs(folder.path(), prompter, clock, events);
+    link::RSComm rs(folder.path(), prompter, clock);
     ExchangeCounter counter;
     rs.setTraceSink(&counter);
     rs.OpenRSComm(serial, {board.port(), "9600"});

@@ -1,7 +1,5 @@
 #include "LinkSession.h"
 
-#include "core/CommSettingsFile.h"
-
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,6 +7,7 @@
 #include <optional>
 
 #include "Console.h"
+#include "core/CommSettingsFile.h"
 
 namespace varnox::cli {
 namespace {
@@ -33,7 +32,7 @@ LinkSession::LinkSession(const CliOptions& options)
       m_overridden(m_serial, options.port, options.baud),
       m_console(std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1),
       m_prompter(m_console),
-      m_link(m_folder, m_prompter, m_clock, m_events),
+      m_link(m_folder, m_prompter, m_clock),
       m_trace(std::cerr, m_clock.now()) {
     if (options.device) m_serial.setDeviceOverride(*options.device);
     if (options.trace) m_link.setTraceSink(&m_trace);

@@ -7,6 +7,7 @@
 #include "OverriddenPort.h"
 #include "StreamTrace.h"
 #include "core/ConsolePrompter.h"
+#include "link/EventPump.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
 

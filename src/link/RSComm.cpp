@@ -7,9 +7,8 @@
 
 namespace varnox::link {
 
-RSComm::RSComm(std::filesystem::path programFolder, Prompter& prompter, Clock& clock,
-               EventPump& events)
-    : ByteExchange(prompter, clock), m_programFolder(std::move(programFolder)), m_events(events) {}
+RSComm::RSComm(std::filesystem::path programFolder, Prompter& prompter, Clock& clock)
+    : ByteExchange(prompter, clock), m_programFolder(std::move(programFolder)) {}
 
 std::filesystem::path RSComm::CommSettingsFile() const {
     return supportFolder(m_programFolder) / "RSPort.cfg";

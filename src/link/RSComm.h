@@ -9,7 +9,6 @@
 #include "BoardIdentity.h"
 #include "ByteExchange.h"
 #include "CommSettings.h"
-#include "EventPump.h"
 #include "IdentityArea.h"
 #include "IoEquating.h"
 #include "LimitSwitch.h"
@@ -37,8 +36,7 @@ class RSComm : public ByteExchange {
 public:
     using WriteResult = link::WriteResult;
 
-    RSComm(std::filesystem::path programFolder, Prompter& prompter, Clock& clock,
-           EventPump& events);
+    RSComm(std::filesystem::path programFolder, Prompter& prompter, Clock& clock);
 
     int TargetboardType = 0;
 
@@ -113,7 +111,6 @@ private:
     void openAndProbe(SerialPort& CommObj);
 
     std::filesystem::path m_programFolder;
-    EventPump& m_events;
     std::string limitSwitchValue(LimitSwitch::Value value);
 
     MemoryAccess m_memory{*this};

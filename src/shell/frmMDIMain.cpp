@@ -1,7 +1,5 @@
 #include "frmMDIMain.h"
 
-#include "core/CommSettingsFile.h"
-
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
@@ -49,7 +47,7 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
       m_platform(platform),
       m_windows(std::move(windows)),
       m_link(std::make_unique<link::RSComm>(platform.programFolder, platform.prompter,
-                                            platform.clock, platform.events)),
+                                            platform.clock)),
       m_connection(*m_link, platform.serialPort, platform.prompter),
       m_connectionAdapter(m_state, this, [this](bool online) { showMode(online); }),
       m_programs(*m_link, m_connection, platform.prompter, platform.events),

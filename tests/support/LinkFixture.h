@@ -4,6 +4,7 @@
 
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
+#include "link/EventPump.h"
 #include "link/RSComm.h"
 #include "sim/Board.h"
 #include "sim/InProcessBoardPort.h"
@@ -28,7 +29,7 @@ protected:
     sim::InProcessBoardPort port{board, clock};
     ScriptedPrompter prompter{&clock};
     CountingEventPump events;
-    link::RSComm rs{folder.path(), prompter, clock, events};
+    link::RSComm rs{folder.path(), prompter, clock};
 
     void TearDown() override {
         EXPECT_TRUE(prompter.unexpected().empty()) << "boxes nobody expected:\n"

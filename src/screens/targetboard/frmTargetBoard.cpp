@@ -238,7 +238,7 @@ void frmTargetBoard::showStep(const Step& done) {
             showIdentityByte(done.index);
             break;
         case Step::FirstPassDone:
-            if (!m_context.link.CommError) cmdGoOnline->hide();
+            if (!m_context.connection.linkFailed()) cmdGoOnline->hide();
             break;
         case Step::RowRead:
             if (done.value && rowInUse(done.index) && !txtSetup[done.index]->isEditing()) {
