@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "core/JournalTime.h"
 #include "core/ProgramFiles.h"
 
 namespace varnox::cli {
@@ -17,7 +18,7 @@ const char* const usageText =
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
     "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n"
-    "                  | ports [--map N DEVICE]\n"
+    "                  | ports [--map N DEVICE] | journal [--since TIME]\n"
     "       varnox-cli --help | --version\n";
 
 namespace {
@@ -104,6 +105,16 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         if (!device) return false;
         options.mapPort = static_cast<int>(*n);
         options.mapDevice = *device;
+    } else if (arg == "--since") {
+        const auto text = reader.valueOf(arg);
+        if (!text) return false;
+        if (!core::parseJournalTime(*text)) {
+            reader.fail("--since takes a time such as 2026-12-13T18:00 or "
+                        "2026-12-13T18:00:00+01:00, not \"" +
+                        *text + "\"");
+            return false;
+        }
+        options.since = *text;
     } else if (arg == "--landscape") {
         options.landscape = true;
     } else if (arg == "--yes") {
@@ -128,7 +139,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 }
 
 const std::string commandWords[] = {"read", "write", "watch",  "upload",  "download", "export",
-                                    "pls",  "ident", "report", "program", "ports"};
+                                    "pls",  "ident", "report", "program", "ports", "journal"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -253,6 +264,11 @@ std::optional<std::string> takeOperands(const std::string& word,
         if (!operands.empty()) return std::string("ports takes nothing more than --map N DEVICE");
         return std::nullopt;
     }
+    if (word == "journal") {
+        options.command = Command::Journal;
+        if (!operands.empty()) return std::string("journal takes nothing more than --since TIME");
+        return std::nullopt;
+    }
     if (word == "write") {
         options.command = Command::Write;
         if (operands.size() != 2) return "write takes an address and a value";
@@ -297,6 +313,9 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     }
     if (options.mapPort && options.command != Command::Ports) {
         return UsageError{"--map belongs to ports"};
+    }
+    if (options.since && options.command != Command::Journal) {
+        return UsageError{"--since belongs to journal"};
     }
     if (options.yes && options.command != Command::ProgramDump) {
         return UsageError{"--yes belongs to program dump"};

@@ -24,7 +24,8 @@ enum class Command {
     Ident,
     ProgramDump,
     ProgramUpload,
-    Ports
+    Ports,
+    Journal
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on.
@@ -50,6 +51,7 @@ struct CliOptions {
     bool yes = false;                 // program dump: confirmed on the command line
     std::optional<int> mapPort;       // ports --map: the port number mapped...
     std::filesystem::path mapDevice;  // ...and the device it is mapped to
+    std::optional<std::string> since;  // journal: only the entries from this time on
     bool help = false;                // --help: the usage, and nothing else done
     bool version = false;             // --version: the version, and nothing else done
 };

@@ -24,6 +24,28 @@ std::optional<link::CommSettings> givenSettings(const CliOptions& options) {
     return link::CommSettings{options.port.value_or(1), std::to_string(*options.baud)};
 }
 
+// The command as the journal names the writes it makes.
+std::string journalSource(Command command) {
+    switch (command) {
+        case Command::Write:
+            return "varnox-cli write";
+        case Command::Download:
+            return "varnox-cli download";
+        case Command::PlsOffset:
+            return "varnox-cli pls offset";
+        case Command::PlsSingle:
+            return "varnox-cli pls single";
+        case Command::PlsPulse:
+            return "varnox-cli pls pulse";
+        case Command::PlsClear:
+            return "varnox-cli pls clear";
+        case Command::ProgramDump:
+            return "varnox-cli program dump";
+        default:
+            return "varnox-cli";
+    }
+}
+
 }  // namespace
 
 LinkSession::LinkSession(const CliOptions& options)
@@ -34,8 +56,14 @@ LinkSession::LinkSession(const CliOptions& options)
       m_console(std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1),
       m_prompter(m_console),
       m_link(m_places.commSettingsFile(), m_prompter, m_clock),
-      m_trace(std::cerr, m_clock.now()) {
+      m_trace(std::cerr, m_clock.now()),
+      m_journal(core::Journal::fileIn(m_places.dataFolder())) {
     if (options.device) m_serial.setDeviceOverride(*options.device);
+    // The board is written all the same; the user learns once that it went unrecorded.
+    m_journal.onFailure(
+        [](const std::string& reason) { std::cerr << "varnox-cli: " << reason << '\n'; });
+    m_link.setWriteObserver(&m_journal);
+    m_link.setDefaultWriteSource(journalSource(options.command));
     if (options.trace) m_link.setTraceSink(&m_trace);
 }
 

@@ -5,6 +5,7 @@
 #include "OverriddenPort.h"
 #include "StreamTrace.h"
 #include "core/ConsolePrompter.h"
+#include "core/Journal.h"
 #include "core/Places.h"
 #include "link/EventPump.h"
 #include "link/RSComm.h"
@@ -18,7 +19,7 @@ core::Places programPlaces(const CliOptions& options);
 
 // The link to the board as the command line sets it up: the port and speed given, or those
 // of the program's settings file; the boxes on standard error; the wire traced
-// there on request. The board is released and the port closed when the session ends.
+// there on request; every write journalled as this command's. The board is released and the port closed when the session ends.
 class LinkSession {
 public:
     explicit LinkSession(const CliOptions& options);
@@ -50,6 +51,7 @@ private:
     link::NoEventPump m_events;
     link::RSComm m_link;
     StreamTrace m_trace;
+    core::Journal m_journal;
 };
 
 }  // namespace varnox::cli

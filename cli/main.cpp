@@ -9,6 +9,7 @@
 #include "CliOptions.h"
 #include "Console.h"
 #include "IdentCommand.h"
+#include "JournalCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
 #include "PortsCommand.h"
@@ -51,6 +52,8 @@ int runCommand(const cli::CliOptions& options) {
             return cli::runProgramTransfer(options);
         case cli::Command::Ports:
             return cli::runPorts(options);
+        case cli::Command::Journal:
+            return cli::runJournal(options);
         default:
             return runOnLink(options);
     }

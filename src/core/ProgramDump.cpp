@@ -76,6 +76,8 @@ std::array<std::uint8_t, IdentityArea::size> identityBytes(const ProgramSelectio
 
 bool ProgramDump::run(ProgramSelection& selection, DumpConfirmation confirmation) {
     m_declined = false;
+    m_touchedBoard = false;
+    m_recordsSent = m_recordsTotal = 0;
     m_state.InProgramMode = true;
     m_state.WritingIdent = false;
     m_state.CurrentProgramAdd = " ";
@@ -98,6 +100,8 @@ bool ProgramDump::run(ProgramSelection& selection, DumpConfirmation confirmation
     m_connection.markMode(false);
     const auto records = loadImage(selection);
     if (!records) return false;
+    m_recordsTotal = static_cast<int>(records->size());
+    m_touchedBoard = true;
     prepareBoard(selection);
     if (!m_link.CommError) {
         if (!enterProgramMode() || !sendRecords(*records)) return false;
@@ -201,6 +205,7 @@ bool ProgramDump::sendRecord(const HexRecord& record) {
     notify();
     const bool summed = m_programMode.sendRecord(record.address, record.data);
     m_bytesDone += record.data.size();
+    if (summed) ++m_recordsSent;
     return summed;
 }
 

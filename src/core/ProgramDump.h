@@ -35,6 +35,11 @@ public:
     bool run(ProgramSelection& selection, DumpConfirmation confirmation);
     // The last run ended at the question: nothing was sent.
     bool declined() const { return m_declined; }
+    // The last run wrote to the board (its identity, configuration or records).
+    bool touchedBoard() const { return m_touchedBoard; }
+    // The HEX records the board took with the right sum, of those the last run had to send.
+    int recordsSent() const { return m_recordsSent; }
+    int recordsTotal() const { return m_recordsTotal; }
 
 private:
     bool confirmed(const ProgramSelection& selection, const link::IdentityArea& module,
@@ -51,6 +56,9 @@ private:
     bool finish(bool identityStamped);
 
     bool m_declined = false;
+    bool m_touchedBoard = false;
+    int m_recordsSent = 0;
+    int m_recordsTotal = 0;
 };
 
 }  // namespace varnox::core

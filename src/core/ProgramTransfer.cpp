@@ -37,8 +37,15 @@ bool ProgramTransfer::DumpProgram(DumpConfirmation confirmation) {
     m_dumpDeclined = false;
     m_link.hold([&](link::HeldLink& held) {
         ProgramDump dump(held, m_connection, m_prompter, m_events, m_state, m_observer);
+        const std::string name = m_program.name();
         dumped = dump.run(m_program, confirmation);
         m_dumpDeclined = dump.declined();
+        if (!dump.touchedBoard()) return;
+        // One line for the whole dump: its records are no cells a reader would look up.
+        m_link.noteWrite({{}, "program " + name, {},
+                          std::to_string(dump.recordsSent()) + " of " +
+                              std::to_string(dump.recordsTotal()) + " records sent",
+                          dumped ? "written" : "failed"});
     });
     return dumped;
 }

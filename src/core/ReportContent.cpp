@@ -177,7 +177,35 @@ void ReportWriter::shiftSection(const char* heading, int totalRow, int pocketRow
     }
 }
 
+// The journal part, one entry to two lines kept together.
+std::vector<ReportStep> journalPart(const std::vector<JournalEntry>& entries) {
+    std::vector<ReportStep> steps;
+    const auto line = [&](std::vector<ReportText> texts, ReportFont font = ReportFont::Item) {
+        steps.push_back({ReportStep::Kind::Line, font, std::move(texts), 0});
+    };
+    steps.push_back({ReportStep::Kind::PageHeader, ReportFont::Item, {}, 0});
+    line({{"Change Journal", ReportMargin}}, ReportFont::PartTitle);
+    line({}, ReportFont::PartTitle);
+    line({{"A. Writes to the Board Since the Set-up Was Opened", headingX}}, ReportFont::Heading);
+    if (entries.empty()) line({{"No writes.", itemX}});
+    for (const JournalEntry& entry : entries) {
+        steps.push_back({ReportStep::Kind::EnsureRoom, ReportFont::Item, {}, 2});
+        line({{entry.time + "  " + entry.source, itemX}});
+        const std::string change = (entry.oldValue.empty() ? "" : entry.oldValue + " -> ") +
+                                   entry.newValue + "  (" + entry.result + ")";
+        line({{entry.parameter + ":  " + change, subLineX}});
+    }
+    line({});
+    steps.push_back({ReportStep::Kind::EndPage, ReportFont::Item, {}, 0});
+    return steps;
+}
+
 }  // namespace
+
+void appendJournalPart(ReportContent& content, const std::vector<JournalEntry>& entries) {
+    const auto steps = journalPart(entries);
+    content.steps.insert(content.steps.end(), steps.begin(), steps.end());
+}
 
 ReportContent reportContent(const SetupRecord& record, const std::string& caption,
                             const DigitGrouping& grouping) {

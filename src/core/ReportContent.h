@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "JournalFile.h"
 #include "SetupRecord.h"
 
 namespace varnox::core {
@@ -62,5 +63,10 @@ using DigitGrouping = std::function<std::string(std::int64_t)>;
 // Rows the record lacks print as 0.
 ReportContent reportContent(const SetupRecord& record, const std::string& caption,
                             const DigitGrouping& grouping);
+
+// Adds the part "Change Journal" on pages of its own: each entry as its time and source,
+// then what was written where, old value to new, and how it ended; a line saying so when
+// there are none.
+void appendJournalPart(ReportContent& content, const std::vector<JournalEntry>& entries);
 
 }  // namespace varnox::core

@@ -100,6 +100,7 @@ void SetupDocument::newSetup() {
     m_current = m_default;
     m_saved = m_current;
     m_untitled = true;
+    m_openedAt = std::chrono::system_clock::now();
     announce(SetupChange::Replaced);
 }
 
@@ -127,6 +128,7 @@ void SetupDocument::ApplyOpenedSetup() {
     m_current = m_opened;
     m_saved = m_current;
     m_untitled = false;
+    m_openedAt = std::chrono::system_clock::now();
     announce(SetupChange::Replaced);
 }
 

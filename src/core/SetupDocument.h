@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -50,6 +51,9 @@ public:
     std::string caption() const;
     // Whether the working record has changes worth the save question.
     bool isModified() const;
+    // When the working set-up was made new or opened from its file: the report's change
+    // journal section begins there.
+    std::chrono::system_clock::time_point openedAt() const { return m_openedAt; }
 
     // Open first lists the set-up files of `folder`.
     void startIn(const std::filesystem::path& folder);
@@ -104,6 +108,7 @@ private:
     std::filesystem::path m_path;
     std::string m_title;
     bool m_untitled = true;
+    std::chrono::system_clock::time_point m_openedAt = std::chrono::system_clock::now();
     std::vector<Observer> m_observers;
 };
 

@@ -1,10 +1,21 @@
 #include "RSComm.h"
 
+#include <cctype>
 #include <utility>
 
 #include "ErrorText.h"
 
 namespace varnox::link {
+namespace {
+
+// Addresses are journalled as the board's tables spell them ("W1108", not "w1108").
+std::string upperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+}  // namespace
 
 RSComm::RSComm(std::filesystem::path commSettingsFile, Prompter& prompter, Clock& clock)
     : ByteExchange(prompter, clock), m_commSettingsFile(std::move(commSettingsFile)) {}
@@ -131,10 +142,18 @@ int RSComm::FaultCode() {
     return m_identity.faultCode();
 }
 
-RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataValue) {
-    OperationScope scope(*this);
-    if (scope.refused()) return WriteResult::Failed;
-    return m_memory.write(Add, DataValue);
+RSComm::WriteResult RSComm::RSWrite(std::string_view Add, std::string_view DataValue,
+                                    std::string_view knownValue) {
+    WriteResult result = WriteResult::Failed;
+    {
+        OperationScope scope(*this);
+        if (!scope.refused()) result = m_memory.write(Add, DataValue);
+    }
+    const char* outcome = result == WriteResult::Written   ? "written"
+                          : result == WriteResult::Refused ? "refused"
+                                                           : "failed";
+    noteWrite({{}, upperCase(Add), std::string(knownValue), std::string(DataValue), outcome});
+    return result;
 }
 
 // ---- limit switch -----------------------------------------------------------------------
@@ -179,30 +198,61 @@ LimitSwitch::ConfigUpload RSComm::PLSConfigUpload() {
 }
 
 bool RSComm::PLSConfigDownload(const LimitSwitch::ConfigDownload& CfgParam, int ScaleFactor) {
-    OperationScope scope(*this);
-    return !scope.refused() && m_limitSwitch.configDownload(CfgParam, ScaleFactor);
+    bool done = false;
+    {
+        OperationScope scope(*this);
+        done = !scope.refused() && m_limitSwitch.configDownload(CfgParam, ScaleFactor);
+    }
+    std::string bytes;
+    for (const int value : CfgParam) bytes += (bytes.empty() ? "" : " ") + std::to_string(value);
+    return noteLimitSwitch("PLS configuration",
+                           "scale factor " + std::to_string(ScaleFactor) + ", bytes " + bytes,
+                           done);
 }
 
 bool RSComm::SetPLSOffset(int Position) {
-    OperationScope scope(*this);
-    return !scope.refused() && m_limitSwitch.setOffset(Position);
+    bool done = false;
+    {
+        OperationScope scope(*this);
+        done = !scope.refused() && m_limitSwitch.setOffset(Position);
+    }
+    return noteLimitSwitch("PLS offset", "position now " + std::to_string(Position), done);
 }
 
 bool RSComm::SingleSetpoint(int Chan, int OnSetpoint, int OffSetpoint, bool ClearChan) {
-    OperationScope scope(*this);
-    return !scope.refused() &&
-           m_limitSwitch.singleSetpoint(Chan, OnSetpoint, OffSetpoint, ClearChan);
+    bool done = false;
+    {
+        OperationScope scope(*this);
+        done = !scope.refused() &&
+               m_limitSwitch.singleSetpoint(Chan, OnSetpoint, OffSetpoint, ClearChan);
+    }
+    return noteLimitSwitch("PLS channel " + std::to_string(Chan),
+                           std::string(ClearChan ? "cleared, then " : "") + "single setpoint ON " +
+                               std::to_string(OnSetpoint) + " OFF " + std::to_string(OffSetpoint),
+                           done);
 }
 
 bool RSComm::PulseTrain(int Chan, int ON_Division, int OFF_Division, int START_Division) {
-    OperationScope scope(*this);
-    return !scope.refused() &&
-           m_limitSwitch.pulseTrain(Chan, ON_Division, OFF_Division, START_Division);
+    bool done = false;
+    {
+        OperationScope scope(*this);
+        done = !scope.refused() &&
+               m_limitSwitch.pulseTrain(Chan, ON_Division, OFF_Division, START_Division);
+    }
+    return noteLimitSwitch("PLS channel " + std::to_string(Chan),
+                           "pulse train ON " + std::to_string(ON_Division) + " OFF " +
+                               std::to_string(OFF_Division) + " divisions from " +
+                               std::to_string(START_Division),
+                           done);
 }
 
 bool RSComm::ClearPLSChan(int Chan) {
-    OperationScope scope(*this);
-    return !scope.refused() && m_limitSwitch.clearChannel(Chan);
+    bool done = false;
+    {
+        OperationScope scope(*this);
+        done = !scope.refused() && m_limitSwitch.clearChannel(Chan);
+    }
+    return noteLimitSwitch("PLS channel " + std::to_string(Chan), "cleared", done);
 }
 
 bool RSComm::RecallChannel(int Chan) {
@@ -218,6 +268,30 @@ bool RSComm::hold(const std::function<void(HeldLink&)>& operation) {
     HeldLink held{*this, m_memory, m_programMode};
     operation(held);
     return true;
+}
+
+// ---- who writes -------------------------------------------------------------------------
+
+const std::string& RSComm::writeSource() const {
+    return m_source.empty() ? m_defaultSource : m_source;
+}
+
+RSComm::WriteSource::WriteSource(RSComm& link, std::string source)
+    : m_link(link), m_previous(std::exchange(link.m_source, std::move(source))) {}
+
+RSComm::WriteSource::~WriteSource() {
+    m_link.m_source = std::move(m_previous);
+}
+
+void RSComm::noteWrite(BoardWrite write) {
+    if (!m_writeObserver) return;
+    if (write.source.empty()) write.source = writeSource();
+    m_writeObserver->boardWritten(write);
+}
+
+bool RSComm::noteLimitSwitch(std::string target, std::string done, bool succeeded) {
+    noteWrite({{}, std::move(target), {}, std::move(done), succeeded ? "written" : "failed"});
+    return succeeded;
 }
 
 }  // namespace varnox::link

@@ -14,6 +14,7 @@
 #include "LimitSwitch.h"
 #include "MemoryAccess.h"
 #include "ProgramMode.h"
+#include "WriteObserver.h"
 
 namespace varnox::link {
 
@@ -56,8 +57,10 @@ public:
     // The cell's value as decimal text; "0" on failure.
     std::string RSRead(std::string_view Add);
     // Writes the decimal text `DataValue` into the cell; refused entries are boxed. Callers
-    // that only need the board written may ignore the result.
-    WriteResult RSWrite(std::string_view Add, std::string_view DataValue);
+    // that only need the board written may ignore the result. `knownValue` is what the caller
+    // believes the cell holds (the value it shows), for the write observer; empty if unknown.
+    WriteResult RSWrite(std::string_view Add, std::string_view DataValue,
+                        std::string_view knownValue = {});
     // The same read, with empty text on any failure (an echo mismatch included).
     std::string RawRead(std::string_view Add);
     // The identity area, byte by byte with RawRead while CommError stays clear.
@@ -103,6 +106,30 @@ public:
 
     bool initFailed() const { return m_initFailed; }
 
+    // ---- who writes -------------------------------------------------------------------------
+    // The observer told of every write (a cell, a limit-switch command, a long operation's
+    // summary); none by default. It must outlive the link or be replaced first.
+    void setWriteObserver(WriteObserver* observer) { m_writeObserver = observer; }
+    // The window or command writes are made for while no WriteSource says otherwise.
+    void setDefaultWriteSource(std::string source) { m_defaultSource = std::move(source); }
+    const std::string& writeSource() const;
+    // Names the window or command on whose behalf the link writes until the scope ends;
+    // scopes nest, the innermost naming the source.
+    class WriteSource {
+    public:
+        WriteSource(RSComm& link, std::string source);
+        ~WriteSource();
+        WriteSource(const WriteSource&) = delete;
+        WriteSource& operator=(const WriteSource&) = delete;
+
+    private:
+        RSComm& m_link;
+        std::string m_previous;
+    };
+    // Tells the observer of a write a long operation made on the held link (a program dump
+    // reports one summary, not each byte); the source is filled in when empty.
+    void noteWrite(BoardWrite write);
+
 private:
     void InitializeRSComm(SerialPort& CommObj, CommSettingsSource& source);
     void configureGiven(SerialPort& CommObj, const CommSettings& settings);
@@ -114,11 +141,16 @@ private:
     std::filesystem::path m_commSettingsFile;
     std::string limitSwitchValue(LimitSwitch::Value value);
 
+    bool noteLimitSwitch(std::string target, std::string done, bool succeeded);
+
     MemoryAccess m_memory{*this};
     LimitSwitch m_limitSwitch{*this};
     BoardIdentity m_identity{*this, m_memory};
     ProgramMode m_programMode{*this, m_memory};
     bool m_initFailed = false;
+    WriteObserver* m_writeObserver = nullptr;
+    std::string m_defaultSource;
+    std::string m_source;
 };
 
 }  // namespace varnox::link

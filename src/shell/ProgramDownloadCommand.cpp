@@ -50,6 +50,7 @@ bool ProgramDownloadCommand::confirmDownload(const QString& fileName) {
 void ProgramDownloadCommand::runDump() {
     // The poll would read the board between two records of the dump.
     const core::Connection::Hold hold = m_context.connection.hold(core::HoldOff::Poll);
+    const link::RSComm::WriteSource source(m_context.link, "Download PROG");
     frmDownloadProg window(m_context, m_mainWindow);
     window.exec();
 }

@@ -66,6 +66,9 @@ void TransferCommands::StartTransfer(core::TransferRequest request) {
     m_context.state.TransferRequest = static_cast<int>(request);
     // The windows' own board reads (a recall above all) must not fall between the transfer's.
     const core::Connection::Hold hold = m_context.connection.hold(core::HoldOff::Windows);
+    const link::RSComm::WriteSource source(
+        m_context.link, std::string(core::isProgGroup(request) ? "Download PROG Port Data"
+                                                               : "Download CAL Port Data"));
     frmProcessing window(m_context, request, m_mainWindow);
     window.exec();
 }
