@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/SetupRecord.h"
 #include "link/Numbers.h"
+#include "link/Text.h"
 
 namespace varnox::screens {
 
@@ -87,7 +89,23 @@ bool BoardWindow::mayEditRecord() const {
 }
 
 void BoardWindow::writeUnlessFailed(std::string_view address, long long value) {
-    if (!m_context.link.CommError) m_context.link.RSWrite(address, std::to_string(value));
+    if (m_context.link.CommError) return;
+    m_context.link.RSWrite(address, std::to_string(value), shownBefore(address, value));
+}
+
+// A window sets the record and then writes, or writes and then sets it: the record holds
+// the new value in the first case (the value before the set is the one shown), the old one
+// in the second.
+std::string BoardWindow::shownBefore(std::string_view address, long long value) const {
+    for (int row = 0; row < core::ParamCount; ++row) {
+        if (!link::equalNoCase(core::parameterAddress(row), address)) continue;
+        const auto before = m_valueBeforeSet.find(row);
+        if (parameter(row) == value && before != m_valueBeforeSet.end()) {
+            return std::to_string(before->second);
+        }
+        return std::to_string(parameter(row));
+    }
+    return {};
 }
 
 long long BoardWindow::parameter(int number) const {
@@ -96,6 +114,7 @@ long long BoardWindow::parameter(int number) const {
 }
 
 void BoardWindow::setParameter(int number, long long value) {
+    m_valueBeforeSet[number] = parameter(number);
     m_context.state.document().setParameter(number, static_cast<std::int32_t>(value));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <string>
 #include <string_view>
 
@@ -66,7 +68,7 @@ protected:
     bool mayEditRecord() const;
 
     // Writes the value unless the link has failed: after a failed write the rest of a
-    // command's writes are skipped.
+    // command's writes are skipped. The journal gets the value the window showed before.
     void writeUnlessFailed(std::string_view address, long long value);
 
     // The working set-up record's parameter (0 beyond the record's end).
@@ -74,10 +76,17 @@ protected:
     void setParameter(int number, long long value);
 
 private:
+    // What the window showed in the cell before this write, for the journal; empty for a
+    // cell that is no parameter of the record.
+    std::string shownBefore(std::string_view address, long long value) const;
+
     widgets::ServiceLoop::Pace cycleStart();
     widgets::ServiceLoop::Pace passStep();
 
     core::CablePort m_port;
+    // Each parameter's value before the window last set it, so a write that follows the
+    // edit journals the value the user saw.
+    std::map<int, long long> m_valueBeforeSet;
     bool m_portOk = false;
     bool m_offlineShown = false;
     int m_passItem = -1;  // the next item of the online pass; -1 at the start of a cycle

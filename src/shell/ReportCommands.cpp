@@ -5,6 +5,7 @@
 #include <QPrinter>
 
 #include "frmWaitDisplay.h"
+#include "core/Journal.h"
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
 #include "widgets/NumberText.h"
@@ -25,7 +26,7 @@ ReportCommands::ReportCommands(ShellContext& context, QWidget* mainWindow)
 // The dialog's choice holds for this job only; the system's default printer is left alone.
 void ReportCommands::FilePrint() {
     QPrinter printer(QPrinter::HighResolution);
-    if (!m_dialogs->choose(printer)) return;
+    if (!m_dialogs->choose(printer, m_options)) return;
     std::optional<std::string> failure;
     {
         // The report is one state of the record: no window's loop changes it meanwhile.
@@ -39,10 +40,21 @@ void ReportCommands::FilePrint() {
     }
 }
 
-std::optional<std::string> ReportCommands::printOn(QPrinter& printer) const {
+core::ReportContent ReportCommands::content() const {
     const ProgramState& state = m_context.state;
-    const core::ReportContent content =
+    core::ReportContent content =
         report::regionalReportContent(state.CurrentSetup(), state.gFileNameCaption);
+    if (m_options.changeJournal) {
+        const auto opened = std::chrono::floor<std::chrono::seconds>(state.document().openedAt());
+        const auto journal =
+            core::readJournal(core::Journal::fileIn(m_context.places.dataFolder()));
+        core::appendJournalPart(content, core::entriesSince(journal.entries, opened));
+    }
+    return content;
+}
+
+std::optional<std::string> ReportCommands::printOn(QPrinter& printer) const {
+    const core::ReportContent content = this->content();
     const QString date = widgets::generalDate(QDateTime::currentDateTime());
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ShellContext.h"
+#include "core/ReportContent.h"
 #include "widgets/PrintDialogs.h"
 #include "widgets/QtPrintDialogs.h"
 
@@ -27,11 +28,14 @@ public:
 private:
     // The reason, for the user, when the report did not reach the printer or the file.
     std::optional<std::string> printOn(QPrinter& printer) const;
+    // The report of the working record, with the options chosen.
+    core::ReportContent content() const;
 
     ShellContext& m_context;
     QWidget* m_mainWindow;
     widgets::QtPrintDialogs m_qtDialogs;
     widgets::PrintDialogs* m_dialogs;
+    widgets::ReportOptions m_options;
 };
 
 }  // namespace varnox::shell

@@ -14,6 +14,7 @@
 #include "ProgramDownloadCommand.h"
 #include "TargetBoardCommand.h"
 #include "frmAbout.h"
+#include "frmChangeJournal.h"
 #include "frmSetupComm.h"
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
@@ -46,6 +47,7 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
     : QMainWindow(parent),
       m_platform(platform),
       m_windows(std::move(windows)),
+      m_journal(core::Journal::fileIn(platform.places.dataFolder())),
       m_link(std::make_unique<link::RSComm>(platform.places.commSettingsFile(), platform.prompter,
                                             platform.clock)),
       m_connection(*m_link, platform.serialPort, platform.prompter),
@@ -58,6 +60,9 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
       m_transfers(m_context, this),
       m_reports(m_context, this) {
     setObjectName("frmMDIMain");
+    m_link->setWriteObserver(&m_journal);
+    m_link->setDefaultWriteSource("VARNOX");
+    m_journal.onFailure([this](const std::string& reason) { journalFailed(reason); });
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
     setCentralWidget(m_mdiArea);
@@ -83,6 +88,7 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
 
 frmMDIMain::~frmMDIMain() {
     m_connection.setObserver(nullptr);
+    m_link->setWriteObserver(nullptr);
     tmrBackgroungUpdate->stop();
     delete m_child.data();
 }
@@ -178,6 +184,7 @@ QMenu* frmMDIMain::buildViewMenu() {
     menu->setObjectName("mnuView");
     addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
             [this] { showTargetBoard(); });
+    addItem(menu, "mnuViewChangeJournal", "&Change Journal", {}, [this] { showChangeJournal(); });
     menu->addSeparator();
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
                               [this] { m_connection.goOnline(); });
@@ -276,6 +283,7 @@ void frmMDIMain::showTargetBoard() {
     const std::unique_ptr<TargetBoardWindow> window = m_windows.targetBoard(m_context);
     const core::Connection::Hold hold = m_connection.hold(core::HoldOff::Windows);
     window->setParent(this, window->windowFlags());
+    const link::RSComm::WriteSource source(*m_link, "Target Board Interface");
     window->InitializeForm(program->toStdString());
 }
 
@@ -294,6 +302,8 @@ void frmMDIMain::ShowChild(ChildWindow which) {
     unloadChild();
     QWidget* window = m_windows.child(which, m_context);
     m_state.ActiveChild = number;
+    // The child's writes (its edits, its buttons) are journalled under its caption.
+    m_link->setDefaultWriteSource(window->windowTitle().toStdString());
     // Shown maximised without a frame or control box of its own.
     m_child = m_mdiArea->addSubWindow(window, Qt::FramelessWindowHint);
     m_child->setAttribute(Qt::WA_DeleteOnClose);
@@ -342,6 +352,23 @@ void frmMDIMain::showAbout() {
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
+}
+
+void frmMDIMain::showChangeJournal() {
+    if (!m_changeJournal) {
+        m_changeJournal = new frmChangeJournal(m_journal.file(), this);
+        m_changeJournal->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_changeJournal->show();
+    m_changeJournal->raise();
+    m_changeJournal->activateWindow();
+}
+
+// Told once, after the write that found it: the link may be in the middle of an operation.
+void frmMDIMain::journalFailed(const std::string& reason) {
+    QTimer::singleShot(0, this, [this, reason] {
+        m_platform.prompter.ask({reason, "VARNOX", link::Icon::Warning, link::Buttons::Ok});
+    });
 }
 
 // ---- background poll -------------------------------------------------------------------------

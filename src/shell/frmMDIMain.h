@@ -18,6 +18,7 @@
 #include "TransferCommands.h"
 #include "WindowFactory.h"
 #include "core/AlarmPoll.h"
+#include "core/Journal.h"
 #include "link/Clock.h"
 
 class QAction;
@@ -31,6 +32,7 @@ namespace varnox::shell {
 class HelpViewer;
 class ProgramDownloadCommand;
 class frmAbout;
+class frmChangeJournal;
 
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
@@ -70,6 +72,7 @@ public:
     TransferCommands& transfers() { return m_transfers; }
     ReportCommands& reports() { return m_reports; }
     ShellContext& context() { return m_context; }
+    core::Journal& journal() { return m_journal; }
 
 signals:
     // Shutdown has run; the program ends (the about box and help viewer close too).
@@ -97,6 +100,8 @@ private:
     void showTargetBoard();
     void showHelpTopics();
     void showAbout();
+    void showChangeJournal();
+    void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
     void pollTick();
@@ -108,6 +113,8 @@ private:
     MainWindowPlatform m_platform;
     WindowFactory m_windows;
     ProgramState m_state;
+    // Before the link, which tells it of every write until the link is gone.
+    core::Journal m_journal;
     std::unique_ptr<link::RSComm> m_link;
     core::Connection m_connection;
     ConnectionAdapter m_connectionAdapter;
@@ -135,6 +142,7 @@ private:
     QAction* m_mnuEditOfflineEditing = nullptr;
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
+    QPointer<frmChangeJournal> m_changeJournal;
 };
 
 }  // namespace varnox::shell

@@ -12,7 +12,7 @@ namespace varnox::widgets {
 class QtPrintDialogs final : public PrintDialogs {
 public:
     explicit QtPrintDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    bool choose(QPrinter& printer) override;
+    bool choose(QPrinter& printer, ReportOptions& options) override;
 
 private:
     QPointer<QWidget> m_parent;

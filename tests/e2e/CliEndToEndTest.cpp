@@ -209,7 +209,11 @@ TEST_F(CliEndToEnd, BadArgumentsAndAddressesAreRefused) {
              {{"ports", "--map", "0", "/dev/ttyUSB0"}, "--map takes a number from 1 to 99"},
              {{"ports", "--map", "3"}, "--map needs a value"},
              {{"ports", "COM3"}, "ports takes nothing more than --map N DEVICE"},
-             {{"read", "B1", "--map", "3", "/dev/ttyUSB0"}, "--map belongs to ports"}}) {
+             {{"read", "B1", "--map", "3", "/dev/ttyUSB0"}, "--map belongs to ports"},
+             {{"journal", "--since", "yesterday"}, "--since takes a time such as"},
+             {{"journal", "--since", "2026-12-13T18:00+1"}, "--since takes a time such as"},
+             {{"read", "B1", "--since", "2026-12-13"}, "--since belongs to journal"},
+             {{"journal", "all"}, "journal takes nothing more than --since TIME\n" + usage}}) {
         RunResult result = cli(args);
         std::string line;
         for (const auto& arg : args) line += " " + arg;

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "core/Journal.h"
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
 #include "shell/frmWaitDisplay.h"
@@ -150,6 +151,7 @@ private slots:
 
     void printCommandPrintsTheWorkingSetupWhileThePleaseWaitWindowStands();
     void cancelledPrintDialogPrintsNothing();
+    void changeJournalPartListsTheWritesSinceTheSetupWasOpened();
     void shownWindowLeavesTheBoardAloneWhileTheReportPrints();
     void reportThatCannotBeWrittenIsReportedOnceThePleaseWaitWindowHasGone();
 };
@@ -384,6 +386,38 @@ void tst_Report::printCommandPrintsTheWorkingSetupWhileThePleaseWaitWindowStands
     QVERIFY(pages[0].width > pages[0].height);
     QCOMPARE(qs(pages[3].lines().front().text()), QString("VARNOX Report: [line 3.sdt]"));
     QVERIFY(testing::findLine(pages[3], "1. Total Good Cans: 1,234,567"));
+}
+
+// Ticked in the print dialog, the journal's entries since the set-up was made new or opened
+// follow the report on pages of their own; unticked, the report is as it always was.
+void tst_Report::changeJournalPartListsTheWritesSinceTheSetupWasOpened() {
+    testing::MainWindowFixture f;
+    core::Journal journal(core::Journal::fileIn(f.folder.path() / "Support"));
+    journal.append({"2000-01-01T00:00:00+00:00", "VARNOX", "B69 before the set-up", "", "1",
+                    "written"});
+    f.find<QAction>("mnuViewOnline")->trigger();
+    f.window->link().RSWrite("W1108", "5");
+
+    const auto pdf = nextPdf();
+    f.printDialogs.tickChangeJournal(true);
+    f.printDialogs.choosePdf(pdf, a4(QPageLayout::Portrait));
+    f.find<QAction>("mnuFilePrint")->trigger();
+    const auto pages = testing::readPdfPages(pdf);
+    QCOMPARE(pages.size(), std::size_t{3});
+    QVERIFY(line(pages[2], "Change Journal"));
+    QVERIFY(line(pages[2], "W1108 current shift rejects, pocket #1: 5 (written)"));
+    const auto lines = pages[2].lines();
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const PdfLine& l) {
+        return l.text().find(" Main Display") != std::string::npos;
+    }));
+    QVERIFY(!testing::findLine(pages[2], "B69 before the set-up"));
+
+    const auto plain = nextPdf();
+    f.printDialogs.tickChangeJournal(false);
+    f.printDialogs.choosePdf(plain, a4(QPageLayout::Portrait));
+    f.find<QAction>("mnuFilePrint")->trigger();
+    QCOMPARE(testing::readPdfPages(plain).size(), std::size_t{2});
+    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 void tst_Report::cancelledPrintDialogPrintsNothing() {

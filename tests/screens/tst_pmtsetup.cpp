@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "../support/MainWindowFixture.h"
+#include "core/Journal.h"
 #include "core/SetupFile.h"
 #include "screens/LiveWindow.h"
 #include "screens/ScreenControls.h"
@@ -211,6 +212,7 @@ private slots:
     void arrowPressStepsByOneAndCommits_data();
     void arrowPressStepsByOneAndCommits();
     void escapeTwiceKeepsTheOldValueAndTheRefreshResumes();
+    void editsAreJournalledWithTheValueShownBefore();
     void automaticOffsetModeWritesInOrderAndSwapsTheLocks();
     void automaticGainModeWritesInOrderAndLocksTheLeakerEntries();
     void failedWriteSkipsTheRestButTheRecordKeepsTheChange();
@@ -393,6 +395,30 @@ void tst_PmtSetup::arrowPressStepsByOneAndCommits() {
     QCOMPARE(QApplication::focusWidget(), f->control("cmdDefault"));
     QVERIFY(f->waitForPass(54));
     QCOMPARE(f->entry(entry)->text(), shown);
+}
+
+// An entry commits the record first and writes after; the automatic gain check box writes
+// first and changes the record after: both journal the value the window showed.
+void tst_PmtSetup::editsAreJournalledWithTheValueShownBefore() {
+    f->setCell("B58", 75);
+    QVERIFY(f->goOnline());
+    f->type(f->entry(6), "80");
+    QCOMPARE(f->cell("B58"), 80);
+    f->autoGain()->click();  // off: the mode bit, then the leaker value and error
+    QCOMPARE(f->cell("B36.1"), 1);
+
+    const auto read =
+        core::readJournal(core::Journal::fileIn(f->folder.path() / "Support"));
+    QCOMPARE(read.entries.size(), std::size_t{4});
+    const core::JournalEntry& threshold = read.entries[0];
+    QCOMPARE(threshold.source, std::string("PMT"));
+    QCOMPARE(threshold.parameter, std::string("B58 leaker reject threshold"));
+    QCOMPARE(threshold.oldValue, std::string("75"));
+    QCOMPARE(threshold.newValue, std::string("80"));
+    QCOMPARE(threshold.result, std::string("written"));
+    QCOMPARE(read.entries[1].parameter, std::string("B36.1 automatic gain calibration mode"));
+    QCOMPARE(read.entries[1].oldValue, std::string("0"));
+    QCOMPARE(read.entries[1].newValue, std::string("1"));
 }
 
 void tst_PmtSetup::escapeTwiceKeepsTheOldValueAndTheRefreshResumes() {

@@ -29,9 +29,12 @@ public:
         respond([](QPrinter&) { return false; });
     }
     void respond(Responder responder) { m_script.push_back(std::move(responder)); }
+    // The report options the user leaves ticked in the dialogs that follow.
+    void tickChangeJournal(bool ticked) { m_changeJournal = ticked; }
 
-    bool choose(QPrinter& printer) override {
+    bool choose(QPrinter& printer, widgets::ReportOptions& options) override {
         ++m_asked;
+        options.changeJournal = m_changeJournal;
         if (m_script.empty()) {
             ++m_unexpected;
             return false;
@@ -49,6 +52,7 @@ private:
     std::deque<Responder> m_script;
     int m_asked = 0;
     int m_unexpected = 0;
+    bool m_changeJournal = false;
 };
 
 }  // namespace varnox::testing
