@@ -5,6 +5,7 @@
 
 #include "../support/ProgramTestFiles.h"
 #include "ProgramFixture.h"
+#include "core/Journal.h"
 #include "link/ProgramLoadRequest.h"
 
 namespace varnox::testing {
@@ -347,6 +348,26 @@ TEST_F(ProgramDumpTest, ConfigurationTheBoardDoesNotTakeEndsTheDump) {
                                     notComplete}));
     EXPECT_EQ(board.memory().byte(0x2000), 0);
     EXPECT_TRUE(rs.CommError);
+}
+
+// The journal gets one line for a dump that touched the board, none for one declined.
+TEST_F(ProgramDumpTest, TheJournalGetsOneSummaryLinePerDump) {
+    core::Journal journal(core::Journal::fileIn(folder.path() / "data"));
+    rs.setWriteObserver(&journal);
+    const link::RSComm::WriteSource source(rs, "Download PROG");
+    selectProgram('D', hexFile(records));
+    confirmWith(Answer::No);
+    EXPECT_FALSE(programs.DumpProgram());
+    confirmWith(Answer::Yes);
+    expectBoxes(1);
+    EXPECT_TRUE(programs.DumpProgram());
+
+    const auto entries = core::readJournal(journal.file()).entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].source, "Download PROG");
+    EXPECT_EQ(entries[0].parameter, "program NEW");
+    EXPECT_EQ(entries[0].newValue, "3 of 3 records sent");
+    EXPECT_EQ(entries[0].result, "written");
 }
 
 TEST_F(ProgramDumpTest, RefusalsBeforeTheBoardIsTouched) {

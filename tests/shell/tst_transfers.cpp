@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
+#include "core/Journal.h"
 #include "core/SetupRecord.h"
 #include "shell/frmProcessing.h"
 #include "sim/LimitSwitch.h"
@@ -167,6 +168,23 @@ void tst_Transfers::downloadProgramsTheBoardAndMarksTheTimingDownloaded() {
              QString("ch3 single on=100 off=200"));
     QVERIFY(f.window->state().TimingDownloaded);
     QCOMPARE(f.prompter.messages(), std::vector<link::Message>{downloadQuestion});
+
+    // Every write of the download is journalled as the download's, the cells and the
+    // limit-switch commands alike.
+    const auto journal =
+        core::readJournal(core::Journal::fileIn(f.folder.path() / "Support")).entries;
+    QVERIFY(!journal.empty());
+    const auto isDownload = [](const core::JournalEntry& e) {
+        return e.source == "Download PROG Port Data" && e.result == "written";
+    };
+    QVERIFY(std::all_of(journal.begin(), journal.end(), isDownload));
+    const auto named = [&](const std::string& parameter, const std::string& value) {
+        return std::any_of(journal.begin(), journal.end(), [&](const core::JournalEntry& e) {
+            return e.parameter == parameter && e.newValue == value;
+        });
+    };
+    QVERIFY(named("D1100 current shift, total good cans", "123456"));
+    QVERIFY(named("PLS channel 3", "cleared, then single setpoint ON 100 OFF 200"));
 }
 
 void tst_Transfers::cancelStopsTheTransferAndTheWindowsLoopWaits_data() {
