@@ -20,6 +20,7 @@
 #include "BenchBoard.h"
 #include "BenchLink.h"
 #include "core/HexRecords.h"
+#include "core/Places.h"
 #include "core/ProgramTransfer.h"
 #include "link/ProgramLoadRequest.h"
 #include "link/RSComm.h"
@@ -92,11 +93,12 @@ double seconds(Steady::duration d) {
 
 // Microseconds a record through the link.
 double linkPerRecord(const std::filesystem::path& folder, int port, std::size_t records) {
-    qtcore::QtSerialPort serial(folder);
+    const core::Places places = core::Places::portable(folder);
+    qtcore::QtSerialPort serial(places.portsFolder());
     YesPrompter prompter;
     PauseCountingClock clock;
     link::NoEventPump events;
-    link::RSComm rs(folder, prompter, clock);
+    link::RSComm rs(places.commSettingsFile(), prompter, clock);
     rs.OpenRSComm(serial, {port, "9600"});
     if (!rs.OnlineMode) std::exit(1);
     core::Connection connection(rs, serial, prompter);

@@ -20,6 +20,7 @@
 #include "BenchBoard.h"
 #include "BenchLink.h"
 #include "core/ConsolePrompter.h"
+#include "core/Places.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
 
@@ -42,10 +43,11 @@ double exchangesPerSecond(int reads, Clock::time_point start) {
 
 // Reads word 628 `reads` times through the link; returns exchanges per second.
 double rsCommRate(const std::filesystem::path& folder, int port, int reads) {
-    qtcore::QtSerialPort serial(folder);
+    const core::Places places = core::Places::portable(folder);
+    qtcore::QtSerialPort serial(places.portsFolder());
     core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::SteadyClock clock;
-    link::RSComm rs(folder, prompter, clock);
+    link::RSComm rs(places.commSettingsFile(), prompter, clock);
     rs.OpenRSComm(serial, {port, "9600"});
     if (!rs.OnlineMode) std::exit(1);
     rs.RSRead("W628");  // selects read mode once

@@ -12,6 +12,7 @@
 #include "BenchBoard.h"
 #include "BenchLink.h"
 #include "core/HexRecords.h"
+#include "core/Places.h"
 #include "core/ProgramTransfer.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
@@ -103,11 +104,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     testing::TempFolder folder;
     const bench::BenchBoard board(folder.path(), 1, {"--baud", "9600"});
-    qtcore::QtSerialPort serial(folder.path());
+    const core::Places places = core::Places::portable(folder.path());
+    qtcore::QtSerialPort serial(places.portsFolder());
     YesPrompter prompter;
     PauseCountingClock clock;
     link::NoEventPump events;
-    link::RSComm rs(folder.path(), prompter, clock);
+    link::RSComm rs(places.commSettingsFile(), prompter, clock);
     rs.OpenRSComm(serial, {board.port(), "9600"});
     if (!rs.OnlineMode) return 1;
     core::Connection connection(rs, serial, prompter);

@@ -10,6 +10,7 @@
 #include "BenchBoard.h"
 #include "core/ConsolePrompter.h"
 #include "core/ParameterTransfer.h"
+#include "core/Places.h"
 #include "link/BoardAddress.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
@@ -119,10 +120,11 @@ int main(int argc, char** argv) {
     // Channel 1 carries a setpoint; the others are as the board starts.
     const bench::BenchBoard board(folder.path(), 1,
                                   {"--baud", "9600", "--pls", "single 1 345 165"});
-    qtcore::QtSerialPort serial(folder.path());
+    const core::Places places = core::Places::portable(folder.path());
+    qtcore::QtSerialPort serial(places.portsFolder());
     core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::SteadyClock clock;
-    link::RSComm rs(folder.path(), prompter, clock);
+    link::RSComm rs(places.commSettingsFile(), prompter, clock);
     ExchangeCounter counter;
     rs.setTraceSink(&counter);
     rs.OpenRSComm(serial, {board.port(), "9600"});

@@ -17,6 +17,7 @@ const char* const usageText =
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
     "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n"
+    "                  | ports [--map N DEVICE]\n"
     "       varnox-cli --help | --version\n";
 
 namespace {
@@ -96,6 +97,13 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         const auto path = reader.pathOf(arg);
         if (!path) return false;
         options.pdf = *path;
+    } else if (arg == "--map") {
+        const auto n = reader.numberOf(arg, 1, 99);
+        if (!n) return false;
+        const auto device = reader.pathOf(arg);
+        if (!device) return false;
+        options.mapPort = static_cast<int>(*n);
+        options.mapDevice = *device;
     } else if (arg == "--landscape") {
         options.landscape = true;
     } else if (arg == "--yes") {
@@ -119,8 +127,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read",   "write", "watch", "upload", "download",
-                                    "export", "pls",   "ident", "report", "program"};
+const std::string commandWords[] = {"read", "write", "watch",  "upload",  "download", "export",
+                                    "pls",  "ident", "report", "program", "ports"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -240,6 +248,11 @@ std::optional<std::string> takeOperands(const std::string& word,
         return std::nullopt;
     }
     if (word == "program") return takeProgram(operands, options);
+    if (word == "ports") {
+        options.command = Command::Ports;
+        if (!operands.empty()) return std::string("ports takes nothing more than --map N DEVICE");
+        return std::nullopt;
+    }
     if (word == "write") {
         options.command = Command::Write;
         if (operands.size() != 2) return "write takes an address and a value";
@@ -281,6 +294,9 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     }
     if (options.command != Command::Report && (!options.pdf.empty() || options.landscape)) {
         return UsageError{"--pdf and --landscape belong to report"};
+    }
+    if (options.mapPort && options.command != Command::Ports) {
+        return UsageError{"--map belongs to ports"};
     }
     if (options.yes && options.command != Command::ProgramDump) {
         return UsageError{"--yes belongs to program dump"};

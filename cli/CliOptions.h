@@ -23,7 +23,8 @@ enum class Command {
     PlsClear,
     Ident,
     ProgramDump,
-    ProgramUpload
+    ProgramUpload,
+    Ports
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on.
@@ -42,13 +43,15 @@ struct CliOptions {
     int intervalMs = 500;            // watch: pause between passes
     Group group = Group::Prog;       // upload, download
     std::filesystem::path file;  // upload, download, export, report: the set-up file; program: .tvr
-    std::filesystem::path output;  // export: the text file written
-    std::filesystem::path pdf;     // report: the PDF file written
-    bool landscape = false;        // report: pages turned sideways
-    std::vector<int> numbers;      // pls offset, single, pulse, clear: their numbers in order
-    bool yes = false;              // program dump: confirmed on the command line
-    bool help = false;             // --help: the usage, and nothing else done
-    bool version = false;          // --version: the version, and nothing else done
+    std::filesystem::path output;     // export: the text file written
+    std::filesystem::path pdf;        // report: the PDF file written
+    bool landscape = false;           // report: pages turned sideways
+    std::vector<int> numbers;         // pls offset, single, pulse, clear: their numbers in order
+    bool yes = false;                 // program dump: confirmed on the command line
+    std::optional<int> mapPort;       // ports --map: the port number mapped...
+    std::filesystem::path mapDevice;  // ...and the device it is mapped to
+    bool help = false;                // --help: the usage, and nothing else done
+    bool version = false;             // --version: the version, and nothing else done
 };
 
 struct UsageError {

@@ -19,8 +19,8 @@ std::string commLine(int code, Status& status) {
 
 }  // namespace
 
-int runIdent(link::RSComm& link, const std::filesystem::path& programFolder) {
-    Status status(link, link.prompter(), programFolder);
+int runIdent(link::RSComm& link, const core::Places& places) {
+    Status status(link, link.prompter(), places);
     const link::IdentityArea area = status.readIdentity();
     if (!area.complete()) return fail("cannot read the program identity", exitFailure);
     const int firmware = link.FirmwareRev();

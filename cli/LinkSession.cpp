@@ -10,11 +10,12 @@
 #include "core/CommSettingsFile.h"
 
 namespace varnox::cli {
-namespace {
-
-std::filesystem::path programFolder(const CliOptions& options) {
-    return options.folder.value_or(QCoreApplication::applicationDirPath().toStdString());
+core::Places programPlaces(const CliOptions& options) {
+    if (options.folder) return core::Places::portable(*options.folder);
+    return core::Places::forExecutableFolder(QCoreApplication::applicationDirPath().toStdString());
 }
+
+namespace {
 
 // A port (or device) and a speed on the command line say all the settings file would, so
 // the file is left alone and the program runs from a read-only folder.
@@ -27,12 +28,12 @@ std::optional<link::CommSettings> givenSettings(const CliOptions& options) {
 
 LinkSession::LinkSession(const CliOptions& options)
     : m_options(options),
-      m_folder(programFolder(options)),
-      m_serial(m_folder),
+      m_places(programPlaces(options)),
+      m_serial(m_places.portsFolder()),
       m_overridden(m_serial, options.port, options.baud),
       m_console(std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1),
       m_prompter(m_console),
-      m_link(m_folder, m_prompter, m_clock),
+      m_link(m_places.commSettingsFile(), m_prompter, m_clock),
       m_trace(std::cerr, m_clock.now()) {
     if (options.device) m_serial.setDeviceOverride(*options.device);
     if (options.trace) m_link.setTraceSink(&m_trace);

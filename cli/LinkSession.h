@@ -1,20 +1,23 @@
 #pragma once
 
-#include <filesystem>
-
 #include "CliOptions.h"
 #include "NotingPrompter.h"
 #include "OverriddenPort.h"
 #include "StreamTrace.h"
 #include "core/ConsolePrompter.h"
+#include "core/Places.h"
 #include "link/EventPump.h"
 #include "link/RSComm.h"
 #include "qtcore/QtSerialPort.h"
 
 namespace varnox::cli {
 
+// Where the settings and the port table are: the folder given by --folder (a portable
+// program folder), else the layout the program was started in.
+core::Places programPlaces(const CliOptions& options);
+
 // The link to the board as the command line sets it up: the port and speed given, or those
-// of the settings file in the program folder; the boxes on standard error; the wire traced
+// of the program's settings file; the boxes on standard error; the wire traced
 // there on request. The board is released and the port closed when the session ends.
 class LinkSession {
 public:
@@ -34,11 +37,11 @@ public:
     link::EventPump& events() { return m_events; }
     // The port as the session opens it.
     link::SerialPort& port() { return m_overridden; }
-    const std::filesystem::path& folder() const { return m_folder; }
+    const core::Places& places() const { return m_places; }
 
 private:
     const CliOptions& m_options;
-    std::filesystem::path m_folder;
+    core::Places m_places;
     qtcore::QtSerialPort m_serial;
     OverriddenPort m_overridden;
     core::ConsolePrompter m_console;

@@ -11,6 +11,7 @@
 #include "IdentCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
+#include "PortsCommand.h"
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
 #include "TransferCommands.h"
@@ -32,7 +33,7 @@ int runOnLink(const cli::CliOptions& options) {
         case cli::Command::Watch:
             return cli::runWatch(session.link(), options);
         case cli::Command::Ident:
-            return cli::runIdent(session.link(), session.folder());
+            return cli::runIdent(session.link(), session.places());
         default:
             return cli::runLimitSwitch(session, options);
     }
@@ -48,6 +49,8 @@ int runCommand(const cli::CliOptions& options) {
         case cli::Command::ProgramDump:
         case cli::Command::ProgramUpload:
             return cli::runProgramTransfer(options);
+        case cli::Command::Ports:
+            return cli::runPorts(options);
         default:
             return runOnLink(options);
     }

@@ -6,7 +6,7 @@
 
 namespace varnox::sim {
 
-// <program folder>/Support/ports/COM<n>, a symbolic link to the board's serial device: the
+// Port n of a program folder's port table, pointed at the board's serial device: the
 // PC program opens port n through it. Removed again on destruction unless someone else has
 // since pointed it elsewhere.
 class ComPortLink {

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <optional>
 
+#include "core/CommSettingsFile.h"
+#include "core/Places.h"
 #include "core/Version.h"
 #include "qtcore/QtClock.h"
 #include "qtcore/QtEventPump.h"
@@ -18,8 +20,9 @@ namespace {
 constexpr const char* usageText =
     "usage: varnox [Qt options, e.g. -platform offscreen]\n"
     "       varnox --help | --version\n"
-    "The set-up and service program of the inspection machine. Its settings, help and port\n"
-    "links live in the Support and Help folders beside the executable.\n";
+    "The set-up and service program of the inspection machine.\n"
+    "Installed, its settings and port table live in $XDG_CONFIG_HOME/varnox (by default\n"
+    "~/.config/varnox); in a portable folder, in the Support folder beside the executable.\n";
 
 // --help and --version answer on standard output and end the program before any window.
 std::optional<int> answerInformationOption(int argc, char** argv) {
@@ -45,22 +48,22 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("VARNOX");
     QApplication::setApplicationVersion(QString::fromStdString(core::versionNumber()));
 
-    // The program folder is the folder of the executable: settings, help and ports live
-    // beside it.
-    const std::filesystem::path programFolder =
-        QCoreApplication::applicationDirPath().toStdString();
+    const core::Places places =
+        core::Places::forExecutableFolder(QCoreApplication::applicationDirPath().toStdString());
     widgets::QtPrompter prompter;
     widgets::QtFileDialogs dialogs;
     qtcore::QtClock clock;
     qtcore::QtEventPump events;
-    qtcore::QtSerialPort serialPort(programFolder);
+    qtcore::QtSerialPort serialPort(places.portsFolder());
 
-    shell::frmMDIMain window({programFolder, prompter, dialogs, clock, events, serialPort},
+    shell::frmMDIMain window({places, prompter, dialogs, clock, events, serialPort},
                              screens::windowFactory());
     prompter.setParent(&window);
     dialogs.setParent(&window);
     QObject::connect(&window, &shell::frmMDIMain::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     window.show();
+    // A new user finds their settings where the program keeps them from the first start.
+    if (places.isInstalled()) core::createCommSettingsIfMissing(places.commSettingsFile());
     return app.exec();
 }

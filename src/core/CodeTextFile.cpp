@@ -10,16 +10,13 @@
 #include "FileAccess.h"
 #include "link/ErrorText.h"
 #include "link/Numbers.h"
-#include "link/ProgramFolder.h"
 #include "link/Text.h"
 #include "link/Windows1252.h"
 
 namespace varnox::core {
 namespace {
 
-using link::childNoCase;
 using link::equalNoCase;
-using link::supportFolder;
 using link::trimBlanks;
 using link::windows1252ToUtf8;
 
@@ -156,8 +153,8 @@ CodeTable parseCodeText(std::string_view bytes) {
 
 // ---- the file and its cache ---------------------------------------------------------------
 
-CodeTextFile::CodeTextFile(std::filesystem::path programFolder, std::string fileName)
-    : m_programFolder(std::move(programFolder)), m_fileName(std::move(fileName)) {}
+CodeTextFile::CodeTextFile(Places places, std::string fileName)
+    : m_places(std::move(places)), m_fileName(std::move(fileName)) {}
 
 bool CodeTextFile::Stamp::operator==(const Stamp& other) const {
     return path == other.path && statError == other.statError && device == other.device &&
@@ -167,7 +164,7 @@ bool CodeTextFile::Stamp::operator==(const Stamp& other) const {
 
 CodeTextFile::Stamp CodeTextFile::currentStamp() const {
     Stamp stamp;
-    stamp.path = childNoCase(supportFolder(m_programFolder), m_fileName);
+    stamp.path = m_places.codeTextFile(m_fileName);
     struct stat info {};
     if (::stat(stamp.path.c_str(), &info) != 0) {
         stamp.statError = errno;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FileFault.h"
+#include "Places.h"
 #include "link/Prompter.h"
 
 namespace varnox::core {
@@ -52,8 +53,8 @@ struct CodeTable {
 // Windows-1252.
 CodeTable parseCodeText(std::string_view bytes);
 
-// A code text file of the program folder's Support folder (FaultErrCodes.txt,
-// CommErrCodes.txt), its name and the folder's matched without regard to case. A window's
+// A code text file (FaultErrCodes.txt, CommErrCodes.txt): the user's own copy when there is
+// one, else the shipped one, its name and folder's matched without regard to case. A window's
 // loop asks for it on every pass, so the file is parsed again only when it has changed, and
 // its damage is reported once for each version of the file.
 class CodeTextFile {
@@ -61,7 +62,7 @@ public:
     // The code files are a few kilobytes; anything much larger is not one of them.
     static constexpr std::size_t largestFile = 1 << 20;
 
-    CodeTextFile(std::filesystem::path programFolder, std::string fileName);
+    CodeTextFile(Places places, std::string fileName);
 
     // The file's table; nothing when the file does not exist.
     const CodeTable* table();
@@ -86,7 +87,7 @@ private:
     Stamp currentStamp() const;
     void reload(const Stamp& stamp);
 
-    std::filesystem::path m_programFolder;
+    Places m_places;
     std::string m_fileName;
     std::optional<Stamp> m_stamp;
     bool m_present = false;

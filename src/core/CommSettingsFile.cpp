@@ -120,6 +120,12 @@ void CommSettingsFileSource::repair(const CommSettings& settings) {
     saveCommSettings(m_file, settings);
 }
 
+void createCommSettingsIfMissing(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) return;
+    saveCommSettings(file, CommSettings{});
+}
+
 void OpenRSComm(link::RSComm& link, link::SerialPort& CommObj) {
     CommSettingsFileSource source(link.CommSettingsFile());
     link.OpenRSComm(CommObj, source);

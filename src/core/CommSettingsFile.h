@@ -35,6 +35,10 @@ CommSettings clampedCommSettings(const CommSettings& settings);
 // a number, with a blank before and after it ("1, 9600 ").
 enum class CommSettingsForm { Link, CommPortWindow };
 
+// Writes the default settings when there is no file yet; a fault is left for the first real
+// use of the file to report.
+void createCommSettingsIfMissing(const std::filesystem::path& file);
+
 // Writes port, comma, speed and CR LF in `form`, replacing the file and creating the folder
 // when it is missing.
 std::optional<FileFault> saveCommSettings(const std::filesystem::path& file,

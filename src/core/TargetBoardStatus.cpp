@@ -63,12 +63,11 @@ std::string correctiveAction(int lastFault) {
            "again.  See Tavrin Manual for more details.";
 }
 
-Status::TargetBoardStatus(link::RSComm& link, link::Prompter& prompter,
-                          const std::filesystem::path& programFolder)
+Status::TargetBoardStatus(link::RSComm& link, link::Prompter& prompter, const Places& places)
     : m_link(link),
       m_prompter(prompter),
-      m_faultTexts(programFolder, faultCodesFileName),
-      m_commTexts(programFolder, commCodesFileName) {}
+      m_faultTexts(places, faultCodesFileName),
+      m_commTexts(places, commCodesFileName) {}
 
 bool Status::hasFaultSlot() const {
     return m_boardType == slotBoard;

@@ -64,8 +64,7 @@ public:
         std::optional<long long> value;
     };
 
-    TargetBoardStatus(link::RSComm& link, link::Prompter& prompter,
-                      const std::filesystem::path& programFolder);
+    TargetBoardStatus(link::RSComm& link, link::Prompter& prompter, const Places& places);
 
     // The board type of the program set on disk (its program file's first character).
     void setBoardType(int boardType) { m_boardType = boardType; }

@@ -1,6 +1,5 @@
 #include "ProgramFolder.h"
 
-#include <string>
 #include <system_error>
 
 #include "Text.h"
@@ -20,26 +19,6 @@ std::filesystem::path childNoCase(const std::filesystem::path& parent, std::stri
 
 std::filesystem::path supportFolder(const std::filesystem::path& programFolder) {
     return childNoCase(programFolder, "Support");
-}
-
-std::optional<std::filesystem::path> mappedDeviceForPort(const std::filesystem::path& programFolder,
-                                                         int port) {
-    const std::filesystem::path portsFolder = childNoCase(supportFolder(programFolder), "ports");
-    const std::filesystem::path link = childNoCase(portsFolder, "COM" + std::to_string(port));
-    std::error_code error;
-    if (!std::filesystem::is_symlink(link, error)) return std::nullopt;
-    const std::filesystem::path target = std::filesystem::read_symlink(link, error);
-    if (error) return std::nullopt;
-    return target.is_absolute() ? target : portsFolder / target;
-}
-
-std::filesystem::path serialDeviceForPort(const std::filesystem::path& programFolder, int port) {
-    if (auto mapped = mappedDeviceForPort(programFolder, port)) return *mapped;
-#ifdef _WIN32
-    return "COM" + std::to_string(port);
-#else
-    return "/dev/ttyS" + std::to_string(port - 1);
-#endif
 }
 
 }  // namespace varnox::link

@@ -3,16 +3,11 @@
 #include <utility>
 
 #include "ErrorText.h"
-#include "ProgramFolder.h"
 
 namespace varnox::link {
 
-RSComm::RSComm(std::filesystem::path programFolder, Prompter& prompter, Clock& clock)
-    : ByteExchange(prompter, clock), m_programFolder(std::move(programFolder)) {}
-
-std::filesystem::path RSComm::CommSettingsFile() const {
-    return supportFolder(m_programFolder) / "RSPort.cfg";
-}
+RSComm::RSComm(std::filesystem::path commSettingsFile, Prompter& prompter, Clock& clock)
+    : ByteExchange(prompter, clock), m_commSettingsFile(std::move(commSettingsFile)) {}
 
 // ---- opening and closing --------------------------------------------------------------
 

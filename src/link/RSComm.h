@@ -36,7 +36,8 @@ class RSComm : public ByteExchange {
 public:
     using WriteResult = link::WriteResult;
 
-    RSComm(std::filesystem::path programFolder, Prompter& prompter, Clock& clock);
+    // `commSettingsFile`: the program's settings file (port and speed).
+    RSComm(std::filesystem::path commSettingsFile, Prompter& prompter, Clock& clock);
 
     int TargetboardType = 0;
 
@@ -48,7 +49,7 @@ public:
     void OpenRSComm(SerialPort& CommObj, const CommSettings& settings);
     // Releases the board and closes the port; reports nothing.
     void CloseRSComm();
-    std::filesystem::path CommSettingsFile() const;
+    const std::filesystem::path& CommSettingsFile() const { return m_commSettingsFile; }
 
     // The cell's value, or none and whether the link failed on the way.
     BoardRead readCell(std::string_view Add);
@@ -110,7 +111,7 @@ private:
     bool gaveUpOnSettings(const SettingsError& error);
     void openAndProbe(SerialPort& CommObj);
 
-    std::filesystem::path m_programFolder;
+    std::filesystem::path m_commSettingsFile;
     std::string limitSwitchValue(LimitSwitch::Value value);
 
     MemoryAccess m_memory{*this};

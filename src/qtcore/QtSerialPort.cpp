@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cmath>
 
-#include "link/ProgramFolder.h"
-
 namespace varnox::qtcore {
 namespace {
 
@@ -35,8 +33,7 @@ std::optional<QSerialPort::StopBits> stopBitsFrom(const QString& text) {
 
 }  // namespace
 
-QtSerialPort::QtSerialPort(std::filesystem::path programFolder)
-    : m_programFolder(std::move(programFolder)) {}
+QtSerialPort::QtSerialPort(std::filesystem::path portsFolder) : m_ports(std::move(portsFolder)) {}
 
 void QtSerialPort::setDeviceOverride(std::filesystem::path device) {
     m_deviceOverride = std::move(device);
@@ -44,7 +41,7 @@ void QtSerialPort::setDeviceOverride(std::filesystem::path device) {
 
 std::filesystem::path QtSerialPort::device() const {
     if (!m_deviceOverride.empty()) return m_deviceOverride;
-    return link::serialDeviceForPort(m_programFolder, m_portNumber);
+    return m_ports.device(m_portNumber);
 }
 
 std::optional<link::PortError> QtSerialPort::setPortNumber(int port) {
@@ -111,8 +108,7 @@ std::string QtSerialPort::openFailureReason() const {
     const std::string path = device().string();
     switch (m_port.error()) {
         case QSerialPort::DeviceNotFoundError:
-            if (m_deviceOverride.empty() &&
-                link::mappedDeviceForPort(m_programFolder, m_portNumber)) {
+            if (m_deviceOverride.empty() && m_ports.mappedDevice(m_portNumber)) {
                 return "COM" + std::to_string(m_portNumber) + " is mapped to " + path +
                        ", which is not present: is the adapter plugged in?";
             }

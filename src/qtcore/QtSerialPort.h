@@ -3,17 +3,19 @@
 #include <QSerialPort>
 #include <filesystem>
 
+#include "link/PortTable.h"
 #include "link/SerialPort.h"
 
 namespace varnox::qtcore {
 
-// The link's serial port on a real device through QSerialPort. Port n is the device that
-// <program folder>/Support/ports/COM<n> links to, else the platform's name for port n, so a
-// technician links COM3 to /dev/ttyUSB0 and the simulated board links its pseudo-terminal.
+// The link's serial port on a real device through QSerialPort. Port n is the device the port
+// table maps it to, else the platform's name for port n, so a technician maps COM3 to a USB
+// adapter and the simulated board maps its pseudo-terminal.
 // Waiting for a byte blocks on the device with a time-out.
 class QtSerialPort final : public link::SerialPort {
 public:
-    explicit QtSerialPort(std::filesystem::path programFolder);
+    // `portsFolder`: the port table's folder.
+    explicit QtSerialPort(std::filesystem::path portsFolder);
 
     // Uses this device whatever the port number says (varnox-cli's --device option).
     void setDeviceOverride(std::filesystem::path device);
@@ -38,7 +40,7 @@ private:
     std::string openFailureReason() const;
     bool deviceLost() const;
 
-    std::filesystem::path m_programFolder;
+    link::PortTable m_ports;
     std::filesystem::path m_deviceOverride;
     int m_portNumber = 1;
     std::string m_settings = "9600,n,8,1";

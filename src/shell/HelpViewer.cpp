@@ -100,8 +100,7 @@ void HelpViewer::updateTitle() {
     setWindowTitle(page.isEmpty() ? viewerTitle : page);
 }
 
-std::filesystem::path helpFilePath(const std::filesystem::path& programFolder) {
-    const std::filesystem::path helpFolder = link::childNoCase(programFolder, "Help");
+std::filesystem::path helpFilePath(const std::filesystem::path& helpFolder) {
     return link::childNoCase(helpFolder, "VARNOX.html");
 }
 

@@ -32,7 +32,7 @@ private:
     QPushButton* m_contents = nullptr;
 };
 
-// <program folder>/Help/VARNOX.html, whatever the case of the Help folder.
-std::filesystem::path helpFilePath(const std::filesystem::path& programFolder);
+// <help folder>/VARNOX.html, whatever the case of its name.
+std::filesystem::path helpFilePath(const std::filesystem::path& helpFolder);
 
 }  // namespace varnox::shell

@@ -41,15 +41,15 @@ widgets::FileDialogRequest saveAsRequest() {
 
 SetupFileCommands::SetupFileCommands(ProgramState& state, link::Prompter& prompter,
                                      widgets::FileDialogs& dialogs, link::EventPump& events,
-                                     std::filesystem::path programFolder)
+                                     std::filesystem::path documentsFolder)
     : m_state(state),
       m_prompter(prompter),
       m_dialogs(dialogs),
       m_events(events),
-      m_programFolder(std::move(programFolder)) {}
+      m_documentsFolder(std::move(documentsFolder)) {}
 
 void SetupFileCommands::initialise() {
-    m_state.document().startIn(m_programFolder);
+    m_state.document().startIn(m_documentsFolder);
 }
 
 std::optional<link::Answer> SetupFileCommands::ConfirmSaveChanges() {

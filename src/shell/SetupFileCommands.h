@@ -16,7 +16,7 @@ namespace varnox::shell {
 class SetupFileCommands {
 public:
     SetupFileCommands(ProgramState& state, link::Prompter& prompter, widgets::FileDialogs& dialogs,
-                      link::EventPump& events, std::filesystem::path programFolder);
+                      link::EventPump& events, std::filesystem::path documentsFolder);
 
     // Start-up: the Open dialog first lists the program folder's *.sdt files.
     void initialise();
@@ -51,7 +51,7 @@ private:
     link::Prompter& m_prompter;
     widgets::FileDialogs& m_dialogs;
     link::EventPump& m_events;
-    std::filesystem::path m_programFolder;
+    std::filesystem::path m_documentsFolder;
     // The last Save or Save As could not write the file (the user has been told); the
     // working record still counts as unsaved.
     bool m_lastSaveFailed = false;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <filesystem>
-
 #include "ProgramState.h"
 #include "core/Connection.h"
+#include "core/Places.h"
 #include "core/ProgramTransfer.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
@@ -22,7 +21,8 @@ struct ShellContext {
     link::Prompter& prompter;
     widgets::FileDialogs& dialogs;
     link::EventPump& events;
-    std::filesystem::path programFolder;
+    // Where the settings, the port table, help and the code texts are.
+    core::Places places;
     // The program dump and upload, and the program file set chosen for them.
     core::ProgramTransfer& programs;
 

@@ -46,15 +46,15 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
     : QMainWindow(parent),
       m_platform(platform),
       m_windows(std::move(windows)),
-      m_link(std::make_unique<link::RSComm>(platform.programFolder, platform.prompter,
+      m_link(std::make_unique<link::RSComm>(platform.places.commSettingsFile(), platform.prompter,
                                             platform.clock)),
       m_connection(*m_link, platform.serialPort, platform.prompter),
       m_connectionAdapter(m_state, this, [this](bool online) { showMode(online); }),
       m_programs(*m_link, m_connection, platform.prompter, platform.events),
-      m_context{m_state,          *m_link,         m_connection,           platform.prompter,
-                platform.dialogs, platform.events, platform.programFolder, m_programs},
+      m_context{m_state,          *m_link,         m_connection,    platform.prompter,
+                platform.dialogs, platform.events, platform.places, m_programs},
       m_files(m_state, platform.prompter, platform.dialogs, platform.events,
-              platform.programFolder),
+              platform.places.documentsFolder()),
       m_transfers(m_context, this),
       m_reports(m_context, this) {
     setObjectName("frmMDIMain");
@@ -328,7 +328,8 @@ void frmMDIMain::showCommPortWindow() {
 }
 
 void frmMDIMain::showHelpTopics() {
-    if (!m_helpViewer) m_helpViewer = new HelpViewer(helpFilePath(m_platform.programFolder), this);
+    if (!m_helpViewer)
+        m_helpViewer = new HelpViewer(helpFilePath(m_platform.places.helpFolder()), this);
     m_helpViewer->showContents();
 }
 

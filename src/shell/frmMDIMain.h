@@ -35,7 +35,7 @@ class frmAbout;
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
 struct MainWindowPlatform {
-    std::filesystem::path programFolder;
+    core::Places places;
     link::Prompter& prompter;
     widgets::FileDialogs& dialogs;
     link::Clock& clock;

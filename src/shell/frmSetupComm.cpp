@@ -14,6 +14,7 @@
 
 #include "link/ErrorText.h"
 #include "link/Numbers.h"
+#include "link/PortTable.h"
 #include "link/ProgramFolder.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
@@ -138,7 +139,7 @@ void frmSetupComm::showSettings(const link::CommSettings& settings) {
     showPortDevice();
 }
 
-// Port n is whatever <program folder>/Support/ports/COM<n> links to; show which device
+// Port n is whatever the port table maps it to; show which device
 // that is, since the number alone says little on this platform.
 void frmSetupComm::showPortDevice() {
     const std::optional<int> port = portBoxNumber();
@@ -146,7 +147,8 @@ void frmSetupComm::showPortDevice() {
         lblPortDevice->clear();
         return;
     }
-    const std::filesystem::path device = link::serialDeviceForPort(m_context.programFolder, *port);
+    const std::filesystem::path device =
+        link::PortTable(m_context.places.portsFolder()).device(*port);
     lblPortDevice->setText(QString("COM%1 = %2").arg(*port).arg(QString::fromStdString(device)));
 }
 
@@ -216,7 +218,7 @@ std::optional<core::FileFault> frmSetupComm::writeSettingsFiles(
         return fault;
     }
     for (const char* name : developmentFolders) {
-        const std::filesystem::path folder = link::childNoCase(m_context.programFolder, name);
+        const std::filesystem::path folder = m_context.places.developmentFolder(name);
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) continue;
         if (auto fault =

@@ -81,7 +81,7 @@ TEST(CodeTextFile, HexCodesHaveAtLeastTwoDigits) {
 class CodeTextFileCache : public ::testing::Test {
 protected:
     TempFolder folder;
-    core::CodeTextFile file{folder.path(), "FaultErrCodes.txt"};
+    core::CodeTextFile file{core::Places::portable(folder.path()), "FaultErrCodes.txt"};
 
     void writeCodes(const std::string& bytes,
                     const std::filesystem::path& name = "Support/FaultErrCodes.txt") {

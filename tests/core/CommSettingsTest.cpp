@@ -2,6 +2,7 @@
 
 #include "../support/LinkFixture.h"
 #include "core/CommSettingsFile.h"
+#include "core/Places.h"
 
 namespace varnox::testing {
 namespace {
@@ -46,12 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkFixture, SettingsFolderIsFoundWhateverItsCase) {
     writeFile(folder.path() / "support" / "RSPort.cfg", "7,9600\r\n");
+    link::RSComm link(core::Places::portable(folder.path()).commSettingsFile(), prompter, clock);
 
-    core::OpenRSComm(rs, port);
+    core::OpenRSComm(link, port);
 
     EXPECT_EQ(port.portNumber(), 7);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Support"));
-    EXPECT_EQ(rs.CommSettingsFile(), folder.path() / "support" / "RSPort.cfg");
+    EXPECT_EQ(link.CommSettingsFile(), folder.path() / "support" / "RSPort.cfg");
+    link.CloseRSComm();
 }
 
 link::Message settingsBox(const std::string& numberAndText) {

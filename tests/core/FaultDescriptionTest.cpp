@@ -7,7 +7,7 @@ namespace {
 
 class FaultDescription : public LinkFixture {
 protected:
-    core::CodeTextFile faultTexts{folder.path(), core::faultCodesFileName};
+    core::CodeTextFile faultTexts{core::Places::portable(folder.path()), core::faultCodesFileName};
 
     void writeFaultFile(const std::string& bytes) {
         writeFile(folder.path() / "Support" / "FaultErrCodes.txt", bytes);
@@ -53,8 +53,8 @@ TEST_F(FaultDescription, ADamagedFaultFileIsReportedOnceNotOnEveryCall) {
 
 // The files shipped beside the program hold every code the target board window explains.
 TEST(ShippedCodeFiles, ReadWholeAndHoldTheCodesTheProgramLooksUp) {
-    core::CodeTextFile faults(VARNOX_PROGRAM_DIR, core::faultCodesFileName);
-    core::CodeTextFile comm(VARNOX_PROGRAM_DIR, core::commCodesFileName);
+    core::CodeTextFile faults(core::Places::portable(VARNOX_PROGRAM_DIR), core::faultCodesFileName);
+    core::CodeTextFile comm(core::Places::portable(VARNOX_PROGRAM_DIR), core::commCodesFileName);
     ASSERT_TRUE(faults.table() && comm.table()) << "not copied into " << VARNOX_PROGRAM_DIR;
     EXPECT_FALSE(faults.table()->damage);
     EXPECT_FALSE(comm.table()->damage);

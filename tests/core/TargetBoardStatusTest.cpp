@@ -22,7 +22,7 @@ std::vector<int> firstPassReads(bool slotBoard) {
 
 class TargetBoardStatusTest : public LinkFixture {
 protected:
-    TargetBoardStatus status{rs, prompter, folder.path()};
+    TargetBoardStatus status{rs, prompter, core::Places::portable(folder.path())};
 
     TargetBoardStatusTest() {
         writeFile(folder.path() / "Support/FaultErrCodes.txt",

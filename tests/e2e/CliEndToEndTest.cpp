@@ -149,6 +149,31 @@ TEST_F(CliEndToEnd, PortsThatDoNotOpenSayWhy) {
         << refused.err;
 }
 
+// No link to make by hand: ports maps a port to the board's pseudo-terminal, which the system
+// never lists, and --port then opens it.
+TEST_F(CliEndToEnd, PortsMapsADeviceThatThePortNumberThenOpens) {
+    startBoard({"--set", "B34=7"});
+
+    const RunResult mapped = cli({"ports", "--map", "7", device});
+    EXPECT_EQ(mapped.status, 0) << mapped.err;
+    EXPECT_EQ(mapped.out, "COM7 = " + device + "\n");
+    EXPECT_EQ(cli({"--port", "7", "--baud", "9600", "read", "B34"}).out, "7\n");
+
+    writeFile(folder.path() / "Support" / "RSPort.cfg", "7,19200\r\n");
+    const RunResult listed = cli({"ports"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    const std::vector<std::string> expected{"Serial devices:", "  COM3 = " + device,
+                                            "  COM7 = " + device, "): COM7 at 19200 baud"};
+    for (const std::string& line : expected) {
+        EXPECT_NE(listed.out.find(line + "\n"), std::string::npos) << line << "\n" << listed.out;
+    }
+
+    const RunResult notPresent = cli({"ports", "--map", "8", "/dev/ttyUSB-unplugged"});
+    EXPECT_EQ(notPresent.status, 0);
+    EXPECT_NE(notPresent.err.find("/dev/ttyUSB-unplugged is not present now"), std::string::npos)
+        << notPresent.err;
+}
+
 TEST_F(CliEndToEnd, BadArgumentsAndAddressesAreRefused) {
     struct Case {
         std::vector<std::string> args;
@@ -180,7 +205,11 @@ TEST_F(CliEndToEnd, BadArgumentsAndAddressesAreRefused) {
              {{"pls", "single", "3", "10"}, "pls single takes CH ON OFF\n" + usage},
              {{"pls", "pulse", "0", "10", "20", "0", "1"}, "pls pulse takes CH ON OFF [START]"},
              {{"pls", "clear", "x"}, "pls clear takes whole numbers, not \"x\""},
-             {{"pls", "offset", "99999999999"}, "pls offset takes whole numbers"}}) {
+             {{"pls", "offset", "99999999999"}, "pls offset takes whole numbers"},
+             {{"ports", "--map", "0", "/dev/ttyUSB0"}, "--map takes a number from 1 to 99"},
+             {{"ports", "--map", "3"}, "--map needs a value"},
+             {{"ports", "COM3"}, "ports takes nothing more than --map N DEVICE"},
+             {{"read", "B1", "--map", "3", "/dev/ttyUSB0"}, "--map belongs to ports"}}) {
         RunResult result = cli(args);
         std::string line;
         for (const auto& arg : args) line += " " + arg;

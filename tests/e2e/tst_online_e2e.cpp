@@ -76,10 +76,11 @@ struct ProgramServices {
     link::SteadyClock clock;
     qtcore::QtEventPump events;
     qtcore::QtSerialPort serialPort;
-    std::filesystem::path folder;
+    core::Places places;
 
     explicit ProgramServices(const testing::TempFolder& programFolder)
-        : serialPort(programFolder.path()), folder(programFolder.path()) {}
+        : serialPort(core::Places::portable(programFolder.path()).portsFolder()),
+          places(core::Places::portable(programFolder.path())) {}
 
     // The main window, shown and ONLINE.
     std::unique_ptr<shell::frmMDIMain> onlineWindow() {
@@ -91,7 +92,7 @@ struct ProgramServices {
 
     std::unique_ptr<shell::frmMDIMain> mainWindow() {
         return std::make_unique<shell::frmMDIMain>(
-            shell::MainWindowPlatform{folder, prompter, dialogs, clock, events, serialPort},
+            shell::MainWindowPlatform{places, prompter, dialogs, clock, events, serialPort},
             screens::windowFactory());
     }
 };

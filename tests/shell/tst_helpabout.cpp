@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "core/Places.h"
 #include "shell/HelpViewer.h"
 #include "shell/frmAbout.h"
 #include "tests/support/TempFolder.h"
@@ -136,7 +137,7 @@ void tst_helpabout::viewerShowsContentsPage() {
         copyHelp(programFolder / helpFolderName.toStdString());
     }
 
-    HelpViewer viewer(helpFilePath(programFolder));
+    HelpViewer viewer(helpFilePath(varnox::core::Places::portable(programFolder).helpFolder()));
     viewer.showContents();
 
     QVERIFY(viewer.isVisible());
@@ -148,7 +149,7 @@ void tst_helpabout::viewerShowsContentsPage() {
 }
 
 void tst_helpabout::viewerFollowsLinksBackForwardAndContents() {
-    HelpViewer viewer(helpFilePath(shippedData));
+    HelpViewer viewer(helpFilePath(shippedData / "Help"));
     viewer.showContents();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     QTextBrowser* browser = browserOf(viewer);
@@ -176,7 +177,7 @@ void tst_helpabout::viewerFollowsLinksBackForwardAndContents() {
 
 void tst_helpabout::missingHelpFileIsExplainedUntilItAppears() {
     TempFolder folder;
-    const fs::path helpFile = helpFilePath(folder.path());
+    const fs::path helpFile = helpFilePath(folder.path() / "Help");
     HelpViewer viewer(helpFile);
     QTextBrowser* browser = browserOf(viewer);
     const auto showsNote = [&] {

@@ -29,7 +29,8 @@ protected:
     sim::InProcessBoardPort port{board, clock};
     ScriptedPrompter prompter{&clock};
     CountingEventPump events;
-    link::RSComm rs{folder.path(), prompter, clock};
+    // The settings file where a portable program folder keeps it.
+    link::RSComm rs{folder.path() / "Support" / "RSPort.cfg", prompter, clock};
 
     void TearDown() override {
         EXPECT_TRUE(prompter.unexpected().empty()) << "boxes nobody expected:\n"

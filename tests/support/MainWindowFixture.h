@@ -41,7 +41,8 @@ struct MainWindowFixture {
 
     explicit MainWindowFixture(shell::WindowFactory factory = screens::windowFactory()) {
         window = std::make_unique<shell::frmMDIMain>(
-            shell::MainWindowPlatform{folder.path(), prompter, dialogs, clock, events, port},
+            shell::MainWindowPlatform{core::Places::portable(folder.path()), prompter, dialogs,
+                                      clock, events, port},
             std::move(factory));
         window->reports().setPrintDialogs(printDialogs);
     }

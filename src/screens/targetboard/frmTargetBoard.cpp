@@ -50,7 +50,7 @@ core::PcDateTime pcDateTime(const QDateTime& now) {
 frmTargetBoard::frmTargetBoard(shell::ShellContext& context, QWidget* parent)
     : TargetBoardWindow(parent),
       m_context(context),
-      m_status(context.link, context.prompter, context.programFolder),
+      m_status(context.link, context.prompter, context.places),
       m_pcClock([] { return QDateTime::currentDateTime(); }) {
     setObjectName("frmTargetBoard");
     setWindowTitle("Target Board Interface");

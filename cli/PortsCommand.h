@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CliOptions.h"
+
+namespace varnox::cli {
+
+// ports: the serial devices present, the port table and the settings file's port; with
+// --map N DEVICE, maps port N to the device (its stable name when it has one) first.
+// Returns the exit status.
+int runPorts(const CliOptions& options);
+
+}  // namespace varnox::cli
