@@ -103,6 +103,14 @@ if [ -n "$device" ]; then
   else
     fail "varnox-cli read D1100 W628 gave '$values', not 1234567 and 1500"
   fi
+  # Installed, the port table is the user's: port 3 mapped to the board opens it.
+  check "varnox-cli ports --map 3 maps port 3 to the board" \
+    "$bin/varnox-cli" ports --map 3 "$device"
+  if values=$("$bin/varnox-cli" --port 3 --baud 9600 read D1100) && [ "$values" = 1234567 ]; then
+    pass "varnox-cli reads D1100 through port 3 of the user's port table"
+  else
+    fail "varnox-cli --port 3 read D1100 gave '$values', not 1234567"
+  fi
   # The set-up file the report below prints: the board's PROG group, good cans included.
   check "varnox-cli uploads the PROG group into a set-up file" \
     "${cli[@]}" upload prog "$work/line 3.sdt"
@@ -172,6 +180,7 @@ else
   fail "the programs wrote under the installed root (lines above)"
 fi
 check "the settings landed in \$XDG_CONFIG_HOME/varnox" test -s "$settings/RSPort.cfg"
+check "the port table landed in \$XDG_CONFIG_HOME/varnox" test -L "$settings/ports/COM3"
 
 echo "== lintian"
 if command -v lintian >/dev/null 2>&1; then
