@@ -31,18 +31,24 @@ bool isFolder(const fs::path& path) {
 
 }  // namespace
 
-Places::Places(bool installed, fs::path sharedFolder, fs::path userFolder, fs::path homeFolder)
+Places::Places(bool installed, fs::path sharedFolder, fs::path userFolder, fs::path homeFolder,
+               fs::path dataFolder)
     : m_installed(installed),
       m_sharedFolder(std::move(sharedFolder)),
       m_userFolder(std::move(userFolder)),
-      m_homeFolder(std::move(homeFolder)) {}
+      m_homeFolder(std::move(homeFolder)),
+      m_dataFolder(std::move(dataFolder)) {}
 
 Places Places::portable(fs::path programFolder) {
-    return Places(false, programFolder, programFolder, programFolder);
+    return Places(false, programFolder, programFolder, programFolder, programFolder);
 }
 
-Places Places::installed(fs::path sharedFolder, fs::path userFolder, fs::path homeFolder) {
-    return Places(true, std::move(sharedFolder), std::move(userFolder), std::move(homeFolder));
+// Without a data folder of its own, the user's configuration folder serves.
+Places Places::installed(fs::path sharedFolder, fs::path userFolder, fs::path homeFolder,
+                         fs::path dataFolder) {
+    if (dataFolder.empty()) dataFolder = userFolder;
+    return Places(true, std::move(sharedFolder), std::move(userFolder), std::move(homeFolder),
+                  std::move(dataFolder));
 }
 
 Places Places::forExecutableFolder(const fs::path& executableFolder) {
@@ -50,7 +56,7 @@ Places Places::forExecutableFolder(const fs::path& executableFolder) {
     if (isFolder(link::supportFolder(executableFolder)) || !isFolder(shared)) {
         return portable(executableFolder);
     }
-    return installed(shared.lexically_normal(), userConfigFolder(), homeFolder());
+    return installed(shared.lexically_normal(), userConfigFolder(), homeFolder(), userDataFolder());
 }
 
 fs::path Places::supportFolder() const {
@@ -86,6 +92,10 @@ fs::path Places::helpFolder() const {
     return link::childNoCase(m_sharedFolder, "Help");
 }
 
+fs::path Places::dataFolder() const {
+    return m_installed ? m_dataFolder : supportFolder();
+}
+
 fs::path Places::documentsFolder() const {
     return m_homeFolder;
 }
@@ -100,6 +110,16 @@ fs::path userConfigFolder() {
 #endif
 }
 
+fs::path userDataFolder() {
+#ifdef _WIN32
+    return absolutePathFrom("LOCALAPPDATA") / "VARNOX";
+#else
+    fs::path base = absolutePathFrom("XDG_DATA_HOME");
+    if (base.empty()) base = homeFolder() / ".local" / "share";
+    return base / "varnox";
+#endif
+}
+
 fs::path homeFolder() {
 #ifdef _WIN32
     return absolutePathFrom("USERPROFILE");
@@ -108,7 +128,8 @@ fs::path homeFolder() {
     if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
         return entry->pw_dir;
     }
-    return fs::current_path();
+    std::error_code error;
+    return fs::current_path(error);
 #endif
 }
 

@@ -14,7 +14,8 @@ class Places {
 public:
     static Places portable(std::filesystem::path programFolder);
     static Places installed(std::filesystem::path sharedFolder, std::filesystem::path userFolder,
-                            std::filesystem::path homeFolder);
+                            std::filesystem::path homeFolder,
+                            std::filesystem::path dataFolder = {});
     // The layout the programs in `executableFolder` run in: installed when the shared data
     // folder <bin>/../share/varnox exists and no Support/ sits beside the executable,
     // portable otherwise (a build folder, a folder copied to a stick).
@@ -30,12 +31,15 @@ public:
     // The user's own copy of a code text file when there is one, else the shipped one.
     std::filesystem::path codeTextFile(std::string_view name) const;
     std::filesystem::path helpFolder() const;
+    // What the program keeps of its own accord (journal, snapshots): installed, the user's
+    // data folder; portable, the Support folder.
+    std::filesystem::path dataFolder() const;
     // Where the file boxes start.
     std::filesystem::path documentsFolder() const;
 
 private:
     Places(bool installed, std::filesystem::path sharedFolder, std::filesystem::path userFolder,
-           std::filesystem::path homeFolder);
+           std::filesystem::path homeFolder, std::filesystem::path dataFolder);
 
     std::filesystem::path supportFolder() const;
 
@@ -44,11 +48,15 @@ private:
     std::filesystem::path m_sharedFolder;
     std::filesystem::path m_userFolder;
     std::filesystem::path m_homeFolder;
+    std::filesystem::path m_dataFolder;
 };
 
 // The user's configuration folder for VARNOX: $XDG_CONFIG_HOME/varnox, by default
 // ~/.config/varnox (%APPDATA%\VARNOX on Windows).
 std::filesystem::path userConfigFolder();
+// The user's data folder for VARNOX: $XDG_DATA_HOME/varnox, by default ~/.local/share/varnox
+// (%LOCALAPPDATA%\VARNOX on Windows).
+std::filesystem::path userDataFolder();
 // The user's home folder ($HOME, else the password database's entry).
 std::filesystem::path homeFolder();
 

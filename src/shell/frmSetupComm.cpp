@@ -16,6 +16,7 @@
 #include "link/Numbers.h"
 #include "link/PortTable.h"
 #include "link/ProgramFolder.h"
+#include "qtcore/SerialDevices.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
 #include "widgets/UpDownArrows.h"
@@ -38,6 +39,28 @@ std::optional<core::FileFault> writeDevelopmentPort(const std::filesystem::path&
 }
 
 }  // namespace
+
+SerialDeviceList::SerialDeviceList(QWidget* parent) : QComboBox(parent) {
+    setPlaceholderText("Choose a serial device");
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    refresh();
+}
+
+void SerialDeviceList::showPopup() {
+    refresh();
+    QComboBox::showPopup();
+}
+
+// Each device by what the system knows of it; the path a port is mapped to goes with it.
+void SerialDeviceList::refresh() {
+    clear();
+    for (const qtcore::SerialDevice& device : qtcore::presentSerialDevices()) {
+        const QString path = QString::fromStdString(device.path.string());
+        addItem(QString::fromStdString(qtcore::describe(device)), path);
+        setItemData(count() - 1, path, Qt::ToolTipRole);
+    }
+    setCurrentIndex(-1);
+}
 
 frmSetupComm::frmSetupComm(ShellContext& context, QWidget* parent)
     : QDialog(parent), m_context(context) {
@@ -72,6 +95,7 @@ void frmSetupComm::buildControls() {
     auto* frames = new QVBoxLayout;
     frames->addWidget(buildPortFrame());
     frames->addWidget(buildSpeedFrame());
+    frames->addWidget(buildDeviceFrame());
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(frames);
     layout->addLayout(buttons);
@@ -117,6 +141,30 @@ QGroupBox* frmSetupComm::buildSpeedFrame() {
     return fraPortSpeed;
 }
 
+// The system's list never shows a pseudo-terminal or a device it does not know: any path
+// may be typed in the box below the list.
+QGroupBox* frmSetupComm::buildDeviceFrame() {
+    fraPortDevice = new QGroupBox("Device", this);
+    fraPortDevice->setObjectName("fraPortDevice");
+    cboPortDevice = new SerialDeviceList(fraPortDevice);
+    cboPortDevice->setObjectName("cboPortDevice");
+    txtPortDevice = new QLineEdit(fraPortDevice);
+    txtPortDevice->setObjectName("txtPortDevice");
+    txtPortDevice->setPlaceholderText("or type a device path");
+    txtPortDevice->setMinimumWidth(fontMetrics().horizontalAdvance(QString(36, 'x')));
+    connect(cboPortDevice, &QComboBox::activated, this, &frmSetupComm::chooseListedDevice);
+    connect(txtPortDevice, &QLineEdit::textEdited, this, [this] { m_deviceChosen = true; });
+    auto* layout = new QVBoxLayout(fraPortDevice);
+    layout->addWidget(cboPortDevice);
+    layout->addWidget(txtPortDevice);
+    return fraPortDevice;
+}
+
+void frmSetupComm::chooseListedDevice(int index) {
+    txtPortDevice->setText(cboPortDevice->itemData(index).toString());
+    m_deviceChosen = true;
+}
+
 // ---- load ----------------------------------------------------------------------------------
 
 // A missing or empty file shows the defaults; nothing is written here. A damaged file shows
@@ -139,17 +187,19 @@ void frmSetupComm::showSettings(const link::CommSettings& settings) {
     showPortDevice();
 }
 
-// Port n is whatever the port table maps it to; show which device
-// that is, since the number alone says little on this platform.
+// Port n is whatever the port table maps it to; show which device that is, since the number
+// alone says little on this platform. Until the user chooses a device, the device box shows
+// the port's.
 void frmSetupComm::showPortDevice() {
     const std::optional<int> port = portBoxNumber();
     if (!port) {
         lblPortDevice->clear();
         return;
     }
-    const std::filesystem::path device =
-        link::PortTable(m_context.places.portsFolder()).device(*port);
-    lblPortDevice->setText(QString("COM%1 = %2").arg(*port).arg(QString::fromStdString(device)));
+    const QString device = QString::fromStdString(
+        link::PortTable(m_context.places.portsFolder()).device(*port).string());
+    lblPortDevice->setText(QString("COM%1 = %2").arg(*port).arg(device));
+    if (!m_deviceChosen) txtPortDevice->setText(device);
 }
 
 // ---- the port box ----------------------------------------------------------------------------
@@ -225,6 +275,18 @@ std::optional<core::FileFault> frmSetupComm::writeSettingsFiles(
                 writeDevelopmentPort(link::childNoCase(folder, "TAVRIN.SFG"), settings.port)) {
             return fault;
         }
+    }
+    return mapChosenDevice(settings.port);
+}
+
+// The port table keeps the device's stable name, so the mapping survives the adapter coming
+// back under another number.
+std::optional<core::FileFault> frmSetupComm::mapChosenDevice(int port) {
+    const std::string typed = txtPortDevice->text().trimmed().toStdString();
+    const link::PortTable table(m_context.places.portsFolder());
+    if (!m_deviceChosen || typed.empty() || table.device(port) == typed) return std::nullopt;
+    if (const std::error_code error = table.map(port, qtcore::stableDevicePath(typed))) {
+        return core::fileFaultFor(error.value());
     }
     return std::nullopt;
 }

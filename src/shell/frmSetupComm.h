@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <optional>
 #include <string>
@@ -19,9 +20,22 @@ class UpDownArrows;
 
 namespace varnox::shell {
 
-// "Comm Port Settings": the serial port number (1-99) and speed for the link. Save writes
-// the link's settings file and the development system's TAVRIN.SFG files and reopens the
-// link if it was ONLINE. Shown modally.
+// The serial devices present, read again each time the list opens (an adapter plugged in
+// while the window stands shows up).
+class SerialDeviceList : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit SerialDeviceList(QWidget* parent = nullptr);
+    void showPopup() override;
+    // Lists the devices present now.
+    void refresh();
+};
+
+// "Comm Port Settings": the serial port number (1-99) and speed for the link, and the
+// device the port number stands for (a device the system lists, or any path typed). Save
+// writes the link's settings file and the development system's TAVRIN.SFG files, maps the
+// port to the device chosen and reopens the link if it was ONLINE. Shown modally.
 class frmSetupComm : public QDialog {
     Q_OBJECT
 
@@ -40,6 +54,8 @@ private:
     void buildControls();
     QGroupBox* buildPortFrame();
     QGroupBox* buildSpeedFrame();
+    QGroupBox* buildDeviceFrame();
+    void chooseListedDevice(int index);
     void loadCurrentSettings();
     void showSettings(const link::CommSettings& settings);
     void showPortDevice();
@@ -47,6 +63,7 @@ private:
     bool portBoxValid();
     void save();
     std::optional<core::FileFault> writeSettingsFiles(const link::CommSettings& settings);
+    std::optional<core::FileFault> mapChosenDevice(int port);
     void reopenLink();
     void showLinkOffline();
     void errorBox(const core::FileFault& fault, const std::string& title);
@@ -55,12 +72,17 @@ private:
     bool m_wasOnline = false;
     bool m_checking = false;
     bool m_closing = false;
+    // The user picked or typed a device: a new port number keeps it.
+    bool m_deviceChosen = false;
     QGroupBox* fraCommPort = nullptr;
     QGroupBox* fraPortSpeed = nullptr;
     QLineEdit* txtCommPort = nullptr;
     widgets::UpDownArrows* updCommPort = nullptr;
     QLabel* lblPortDevice = nullptr;
     QRadioButton* optPortSpeed[2] = {nullptr, nullptr};
+    QGroupBox* fraPortDevice = nullptr;
+    SerialDeviceList* cboPortDevice = nullptr;
+    QLineEdit* txtPortDevice = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
 };

@@ -45,6 +45,7 @@ protected:
     TempFolder home;
     ScopedVariable homeVariable{"HOME", home.path().string()};
     ScopedVariable configVariable{"XDG_CONFIG_HOME", std::nullopt};
+    ScopedVariable dataVariable{"XDG_DATA_HOME", std::nullopt};
 
     void SetUp() override { fs::create_directories(bin); }
 };
@@ -79,6 +80,7 @@ TEST_F(PlacesTest, PortableKeepsEverythingInTheProgramFolder) {
     EXPECT_EQ(places.developmentFolder("TAV51"), bin / "TAV51");
     EXPECT_EQ(places.codeTextFile("FaultErrCodes.txt"), bin / "support" / "FaultErrCodes.txt");
     EXPECT_EQ(places.helpFolder(), bin / "Help");
+    EXPECT_EQ(places.dataFolder(), bin / "support");
     EXPECT_EQ(places.documentsFolder(), bin);
 }
 
@@ -90,6 +92,7 @@ TEST_F(PlacesTest, InstalledKeepsTheUsersFilesInTheirConfigurationFolder) {
     EXPECT_EQ(places.portsFolder(), user / "ports");
     EXPECT_EQ(places.developmentFolder("TAV51"), user / "TAV51");
     EXPECT_EQ(places.helpFolder(), shared / "Help");
+    EXPECT_EQ(places.dataFolder(), home.path() / ".local" / "share" / "varnox");
     EXPECT_EQ(places.documentsFolder(), home.path());
 
     // The shipped code texts serve until the user keeps a copy of their own.
@@ -99,14 +102,18 @@ TEST_F(PlacesTest, InstalledKeepsTheUsersFilesInTheirConfigurationFolder) {
     EXPECT_EQ(places.codeTextFile("FaultErrCodes.txt"), user / "faulterrcodes.txt");
 }
 
-TEST_F(PlacesTest, ConfigurationFolderFollowsAnAbsoluteXdgConfigHome) {
+TEST_F(PlacesTest, UserFoldersFollowAbsoluteXdgVariables) {
     {
         const ScopedVariable config("XDG_CONFIG_HOME", (root.path() / "cfg").string());
+        const ScopedVariable data("XDG_DATA_HOME", (root.path() / "data").string());
         EXPECT_EQ(core::userConfigFolder(), root.path() / "cfg" / "varnox");
+        EXPECT_EQ(core::userDataFolder(), root.path() / "data" / "varnox");
     }
-    // A relative one is ignored, as the base directory rules say.
+    // Relative ones are ignored, as the base directory rules say.
     const ScopedVariable config("XDG_CONFIG_HOME", "relative/cfg");
+    const ScopedVariable data("XDG_DATA_HOME", "relative/data");
     EXPECT_EQ(core::userConfigFolder(), home.path() / ".config" / "varnox");
+    EXPECT_EQ(core::userDataFolder(), home.path() / ".local" / "share" / "varnox");
 }
 
 TEST_F(PlacesTest, ANewUserGetsTheDefaultSettingsAndAnOldOneKeepsTheirs) {

@@ -3,6 +3,7 @@
 // main display and the PMT window over the running machine.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
 #include "shell/frmMDIMain.h"
+#include "shell/frmSetupComm.h"
 #include "widgets/EntryBox.h"
 
 using namespace varnox;
@@ -34,6 +36,7 @@ private slots:
     void uploadsSavesChangesAndDownloadsTheProgGroup();
     void programsTheTimingAndSeesItOffline();
     void exitWhileOnlineReleasesTheBoard();
+    void installedProgramReachesADeviceChosenInTheCommPortWindow();
 };
 
 namespace {
@@ -44,6 +47,8 @@ struct ControlledBoard {
 
     ControlledBoard(const testing::TempFolder& folder, std::vector<std::string> extra)
         : process(arguments(folder, std::move(extra)), testing::ChildProcess::Input::Pipe) {}
+    // A board that maps no port: only its pseudo-terminal's path, on its first line, finds it.
+    ControlledBoard() : process({VARNOX_BOARD, "--control"}, testing::ChildProcess::Input::Pipe) {}
 
     static std::vector<std::string> arguments(const testing::TempFolder& folder,
                                               std::vector<std::string> extra) {
@@ -54,8 +59,11 @@ struct ControlledBoard {
     }
     bool ready() {
         const auto line = process.readLine(10s);
-        return line && line->rfind("ready ", 0) == 0;
+        if (!line || line->rfind("ready ", 0) != 0) return false;
+        device = line->substr(6);
+        return true;
     }
+    std::string device;
     // Ends the board as a signal would; true when it stopped cleanly.
     bool stops() {
         process.terminate();
@@ -79,8 +87,9 @@ struct ProgramServices {
     core::Places places;
 
     explicit ProgramServices(const testing::TempFolder& programFolder)
-        : serialPort(core::Places::portable(programFolder.path()).portsFolder()),
-          places(core::Places::portable(programFolder.path())) {}
+        : ProgramServices(core::Places::portable(programFolder.path())) {}
+    explicit ProgramServices(const core::Places& where)
+        : serialPort(where.portsFolder()), places(where) {}
 
     // The main window, shown and ONLINE.
     std::unique_ptr<shell::frmMDIMain> onlineWindow() {
@@ -312,4 +321,43 @@ void tst_OnlineEndToEnd::exitWhileOnlineReleasesTheBoard() {
 }
 
 QTEST_MAIN(tst_OnlineEndToEnd)
+// Installed, with the user's folder fresh: the technician types the board's pseudo-terminal
+// into the comm port window and goes ONLINE; settings and port table land in the user's folder.
+void tst_OnlineEndToEnd::installedProgramReachesADeviceChosenInTheCommPortWindow() {
+    ControlledBoard board;
+    QVERIFY2(board.ready(), board.process.err().c_str());
+    testing::TempFolder shared;
+    testing::TempFolder home;
+    const std::filesystem::path user = home.path() / ".config" / "varnox";
+    ProgramServices program(core::Places::installed(shared.path(), user, home.path()));
+    {
+        const auto window = program.mainWindow();
+        window->show();
+        shell::frmSetupComm comm(window->context());
+        comm.show();
+        auto* device = comm.findChild<QLineEdit*>("txtPortDevice");
+        device->setFocus(Qt::OtherFocusReason);
+        device->selectAll();
+        QTest::keyClicks(device, QString::fromStdString(board.device));
+        auto* port = comm.findChild<QLineEdit*>("txtCommPort");
+        port->setFocus(Qt::OtherFocusReason);
+        port->selectAll();
+        QTest::keyClicks(port, "2");
+        QTest::mouseClick(comm.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(comm.result(), int(QDialog::Accepted));
+
+        window->findChild<QAction*>("mnuViewOnline")->trigger();
+        QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
+        QCOMPARE(window->findChild<QLabel*>("MODE")->text(), QString("ONLINE"));
+        QCOMPARE(program.serialPort.device(), std::filesystem::path(board.device));
+        window->findChild<QAction*>("mnuViewOffline")->trigger();
+    }
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
+    QCOMPARE(testing::readFile(user / "RSPort.cfg"), std::string("2, 9600 \r\n"));
+    QCOMPARE(std::filesystem::read_symlink(user / "ports" / "COM2"),
+             std::filesystem::path(board.device));
+    QVERIFY(std::filesystem::is_empty(shared.path()));
+    QVERIFY(board.stops());
+}
+
 #include "tst_online_e2e.moc"

@@ -1,4 +1,5 @@
 // The comm port window and the up-down arrows it shares with the screens.
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <memory>
 
 #include "../support/MainWindowFixture.h"
+#include "link/PortTable.h"
+#include "qtcore/SerialDevices.h"
 #include "shell/frmSetupComm.h"
 #include "widgets/UpDownArrows.h"
 
@@ -71,6 +74,12 @@ struct CommWindow {
                           Qt::LeftButton);
     }
 
+    void typeDevice(const QString& path) {
+        auto* device = find<QLineEdit>("txtPortDevice");
+        device->setFocus(Qt::OtherFocusReason);
+        device->selectAll();
+        QTest::keyClicks(device, path);
+    }
     void typePort(const QString& text) {
         box()->setFocus(Qt::OtherFocusReason);
         box()->selectAll();
@@ -102,6 +111,8 @@ private slots:
     void cancelWritesNothingAndLeavesTheLinkAlone_data();
     void cancelWritesNothingAndLeavesTheLinkAlone();
     void portDeviceFollowsTheNumber();
+    void deviceListShowsThePresentDevicesAndChoosingOneMapsThePort();
+    void typedDeviceIsMappedOnSaveWhateverNumberFollows();
 
     void arrowsStepByOneWithinTheRange_data();
     void arrowsStepByOneWithinTheRange();
@@ -280,6 +291,8 @@ void tst_SetupComm::saveWritesTheSettingsAndDevelopmentFiles() {
     QVERIFY2(!f->port.isOpen(), "saving while OFFLINE must not open the port");
     QVERIFY(!f->window->link().OnlineMode);
     QVERIFY(f->prompter.shown().empty());
+    // No device was chosen: the port table is left as it was.
+    QVERIFY(!std::filesystem::exists(root / "Support" / "ports"));
 }
 
 void tst_SetupComm::saveWithAnInvalidPortChangesNothing() {
@@ -380,6 +393,7 @@ void tst_SetupComm::cancelWritesNothingAndLeavesTheLinkAlone() {
     const QByteArray before = fileBytes(settingsFile());
     CommWindow w(*f);
     QVERIFY(w.show());
+    w.typeDevice("/dev/pts/77");
     // Even a number the check would refuse does not hold the window.
     w.typePort("0");
     f->port.clearWire();
@@ -398,6 +412,7 @@ void tst_SetupComm::cancelWritesNothingAndLeavesTheLinkAlone() {
     QVERIFY(f->port.sentBytes().empty());
     QVERIFY(f->window->link().OnlineMode);
     QVERIFY(f->prompter.shown().empty());
+    QVERIFY(!std::filesystem::exists(f->folder.path() / "Support" / "ports"));
 }
 
 void tst_SetupComm::portDeviceFollowsTheNumber() {
@@ -408,12 +423,58 @@ void tst_SetupComm::portDeviceFollowsTheNumber() {
     QVERIFY(w.show());
     auto* device = w.find<QLabel>("lblPortDevice");
 
+    auto* chosen = w.find<QLineEdit>("txtPortDevice");
+
     w.typePort("3");
     QCOMPARE(device->text(), QString("COM3 = /dev/ttyUSB0"));
+    QCOMPARE(chosen->text(), QString("/dev/ttyUSB0"));
     w.clickArrow("up");
     QCOMPARE(device->text(), QString("COM4 = /dev/ttyS3"));
+    QCOMPARE(chosen->text(), QString("/dev/ttyS3"));
     w.typePort("abc");
     QCOMPARE(device->text(), QString());
+}
+
+// Whatever this machine has: the list holds each device the system reports, by what it knows.
+void tst_SetupComm::deviceListShowsThePresentDevicesAndChoosingOneMapsThePort() {
+    CommWindow w(*f);
+    QVERIFY(w.show());
+    auto* list = w.find<QComboBox>("cboPortDevice");
+    const auto present = qtcore::presentSerialDevices();
+    QCOMPARE(list->count(), int(present.size()));
+    for (int i = 0; i < list->count(); ++i) {
+        QCOMPARE(list->itemText(i), QString::fromStdString(qtcore::describe(present[i])));
+    }
+    QCOMPARE(list->currentIndex(), -1);
+    if (present.empty()) QSKIP("this machine reports no serial device to choose");
+
+    w.typePort("42");
+    list->activated(0);
+    const QString path = QString::fromStdString(present[0].path.string());
+    QCOMPARE(w.find<QLineEdit>("txtPortDevice")->text(), path);
+    w.click("cmdSave");
+
+    QCOMPARE(w.window.result(), int(QDialog::Accepted));
+    const link::PortTable table(f->folder.path() / "Support" / "ports");
+    QCOMPARE(QString::fromStdString(table.device(42).string()), path);
+}
+
+// A pseudo-terminal is never listed: its path is typed, and stays through a change of number.
+void tst_SetupComm::typedDeviceIsMappedOnSaveWhateverNumberFollows() {
+    CommWindow w(*f);
+    QVERIFY(w.show());
+    auto* chosen = w.find<QLineEdit>("txtPortDevice");
+    w.typeDevice("/dev/pts/77");
+    w.typePort("4");
+    QCOMPARE(chosen->text(), QString("/dev/pts/77"));
+    QCOMPARE(w.find<QLabel>("lblPortDevice")->text(), QString("COM4 = /dev/ttyS3"));
+
+    w.click("cmdSave");
+
+    QCOMPARE(w.window.result(), int(QDialog::Accepted));
+    QCOMPARE(fileBytes(settingsFile()), QByteArray("4, 9600 \r\n"));
+    const auto link = f->folder.path() / "Support" / "ports" / "COM4";
+    QCOMPARE(std::filesystem::read_symlink(link), std::filesystem::path("/dev/pts/77"));
 }
 
 // ---- up-down arrows ------------------------------------------------------------------------
