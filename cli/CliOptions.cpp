@@ -109,9 +109,10 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         const auto text = reader.valueOf(arg);
         if (!text) return false;
         if (!core::parseJournalTime(*text)) {
-            reader.fail("--since takes a time such as 2026-12-13T18:00 or "
-                        "2026-12-13T18:00:00+01:00, not \"" +
-                        *text + "\"");
+            reader.fail(
+                "--since takes a time such as 2026-12-13T18:00 or "
+                "2026-12-13T18:00:00+01:00, not \"" +
+                *text + "\"");
             return false;
         }
         options.since = *text;
@@ -139,7 +140,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 }
 
 const std::string commandWords[] = {"read", "write", "watch",  "upload",  "download", "export",
-                                    "pls",  "ident", "report", "program", "ports", "journal"};
+                                    "pls",  "ident", "report", "program", "ports",    "journal"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=

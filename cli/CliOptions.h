@@ -44,16 +44,16 @@ struct CliOptions {
     int intervalMs = 500;            // watch: pause between passes
     Group group = Group::Prog;       // upload, download
     std::filesystem::path file;  // upload, download, export, report: the set-up file; program: .tvr
-    std::filesystem::path output;     // export: the text file written
-    std::filesystem::path pdf;        // report: the PDF file written
-    bool landscape = false;           // report: pages turned sideways
-    std::vector<int> numbers;         // pls offset, single, pulse, clear: their numbers in order
-    bool yes = false;                 // program dump: confirmed on the command line
-    std::optional<int> mapPort;       // ports --map: the port number mapped...
-    std::filesystem::path mapDevice;  // ...and the device it is mapped to
+    std::filesystem::path output;      // export: the text file written
+    std::filesystem::path pdf;         // report: the PDF file written
+    bool landscape = false;            // report: pages turned sideways
+    std::vector<int> numbers;          // pls offset, single, pulse, clear: their numbers in order
+    bool yes = false;                  // program dump: confirmed on the command line
+    std::optional<int> mapPort;        // ports --map: the port number mapped...
+    std::filesystem::path mapDevice;   // ...and the device it is mapped to
     std::optional<std::string> since;  // journal: only the entries from this time on
-    bool help = false;                // --help: the usage, and nothing else done
-    bool version = false;             // --version: the version, and nothing else done
+    bool help = false;                 // --help: the usage, and nothing else done
+    bool version = false;              // --version: the version, and nothing else done
 };
 
 struct UsageError {

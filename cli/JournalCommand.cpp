@@ -24,12 +24,11 @@ int runJournal(const CliOptions& options) {
     }
     if (read.damagedLines > 0) {
         std::cerr << "varnox-cli: " << read.damagedLines << " damaged line"
-                  << (read.damagedLines == 1 ? "" : "s") << " of " << file.string()
-                  << " skipped\n";
+                  << (read.damagedLines == 1 ? "" : "s") << " of " << file.string() << " skipped\n";
     }
-    const auto entries = options.since ? core::entriesSince(read.entries,
-                                                            *core::parseJournalTime(*options.since))
-                                       : read.entries;
+    const auto entries =
+        options.since ? core::entriesSince(read.entries, *core::parseJournalTime(*options.since))
+                      : read.entries;
     if (!printLine(std::string(core::journalHeader))) return outputFailed();
     for (const auto& entry : entries) {
         if (!printLine(withoutLineEnd(core::journalLine(entry)))) return outputFailed();

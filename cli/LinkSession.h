@@ -19,7 +19,8 @@ core::Places programPlaces(const CliOptions& options);
 
 // The link to the board as the command line sets it up: the port and speed given, or those
 // of the program's settings file; the boxes on standard error; the wire traced
-// there on request; every write journalled as this command's. The board is released and the port closed when the session ends.
+// there on request; every write journalled as this command's. The board is released and the port
+// closed when the session ends.
 class LinkSession {
 public:
     explicit LinkSession(const CliOptions& options);

@@ -42,8 +42,8 @@ bool Journal::append(const JournalEntry& entry) {
     }
     if (!m_failureReported && m_failureReport) {
         m_failureReported = true;
-        m_failureReport("The change journal " + m_file.string() + " cannot be written (" +
-                        reason + "). Writes to the board go on without it.");
+        m_failureReport("The change journal " + m_file.string() + " cannot be written (" + reason +
+                        "). Writes to the board go on without it.");
     }
     return false;
 }

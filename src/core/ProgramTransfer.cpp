@@ -42,7 +42,9 @@ bool ProgramTransfer::DumpProgram(DumpConfirmation confirmation) {
         m_dumpDeclined = dump.declined();
         if (!dump.touchedBoard()) return;
         // One line for the whole dump: its records are no cells a reader would look up.
-        m_link.noteWrite({{}, "program " + name, {},
+        m_link.noteWrite({{},
+                          "program " + name,
+                          {},
                           std::to_string(dump.recordsSent()) + " of " +
                               std::to_string(dump.recordsTotal()) + " records sent",
                           dumped ? "written" : "failed"});

@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QPrinter>
 
-#include "frmWaitDisplay.h"
 #include "core/Journal.h"
+#include "frmWaitDisplay.h"
 #include "report/ReportPdf.h"
 #include "report/ReportPrinter.h"
 #include "widgets/NumberText.h"

@@ -19,7 +19,7 @@ const QStringList columnCaptions = {"Time", "Source", "Parameter", "Old", "New",
 constexpr QSize tableSize(900, 420);
 
 QStringList fieldsOf(const core::JournalEntry& entry) {
-    return {QString::fromStdString(entry.time),     QString::fromStdString(entry.source),
+    return {QString::fromStdString(entry.time),      QString::fromStdString(entry.source),
             QString::fromStdString(entry.parameter), QString::fromStdString(entry.oldValue),
             QString::fromStdString(entry.newValue),  QString::fromStdString(entry.result)};
 }
@@ -135,7 +135,8 @@ void frmChangeJournal::watchFile() {
     if (!m_watcher.files().contains(file) && std::filesystem::exists(m_file)) {
         m_watcher.addPath(file);
     }
-    if (!m_watcher.directories().contains(folder) && std::filesystem::exists(m_file.parent_path())) {
+    if (!m_watcher.directories().contains(folder) &&
+        std::filesystem::exists(m_file.parent_path())) {
         m_watcher.addPath(folder);
     }
 }

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/Journal.h"
 #include "../support/LinkFixture.h"
 #include "../support/TempFolder.h"
+#include "core/Journal.h"
 #include "sim/LimitSwitch.h"
 
 namespace varnox {
@@ -93,8 +93,7 @@ TEST(JournalFile, TheHeaderIsWrittenOnceAndARestartedJournalAppends) {
 TEST(JournalFile, DamagedLinesAreSkippedAndCountedAndTheRestIsRead) {
     const TempFolder folder;
     const std::string good = core::journalLine(entryAt("2026-12-13T18:00:00+01:00", "7"));
-    const auto file = folder.write("journal.csv", std::string(core::journalHeader) + "\r\n" +
-                                                      good +
+    const auto file = folder.write("journal.csv", std::string(core::journalHeader) + "\r\n" + good +
                                                       "2026-12-13T18:00:00Z,\"open quote,p,o,n,r\n"
                                                       "2026-12-13T18:00:00Z,too,few\n"
                                                       "yesterday,s,p,o,n,r\n" +

@@ -393,8 +393,8 @@ void tst_Report::printCommandPrintsTheWorkingSetupWhileThePleaseWaitWindowStands
 void tst_Report::changeJournalPartListsTheWritesSinceTheSetupWasOpened() {
     testing::MainWindowFixture f;
     core::Journal journal(core::Journal::fileIn(f.folder.path() / "Support"));
-    journal.append({"2000-01-01T00:00:00+00:00", "VARNOX", "B69 before the set-up", "", "1",
-                    "written"});
+    journal.append(
+        {"2000-01-01T00:00:00+00:00", "VARNOX", "B69 before the set-up", "", "1", "written"});
     f.find<QAction>("mnuViewOnline")->trigger();
     f.window->link().RSWrite("W1108", "5");
 

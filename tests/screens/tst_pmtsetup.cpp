@@ -407,8 +407,7 @@ void tst_PmtSetup::editsAreJournalledWithTheValueShownBefore() {
     f->autoGain()->click();  // off: the mode bit, then the leaker value and error
     QCOMPARE(f->cell("B36.1"), 1);
 
-    const auto read =
-        core::readJournal(core::Journal::fileIn(f->folder.path() / "Support"));
+    const auto read = core::readJournal(core::Journal::fileIn(f->folder.path() / "Support"));
     QCOMPARE(read.entries.size(), std::size_t{4});
     const core::JournalEntry& threshold = read.entries[0];
     QCOMPARE(threshold.source, std::string("PMT"));

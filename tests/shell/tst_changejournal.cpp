@@ -55,9 +55,9 @@ void tst_ChangeJournal::viewShowsNewestFirstAndFiltersOnAnyColumn() {
     QCOMPARE(view.windowTitle(), QString("Change Journal"));
     auto* table = view.findChild<QTableWidget*>("grdJournal");
     QVERIFY(table);
-    QCOMPARE(visibleColumn(table, 0), (QStringList{"2026-12-13T18:10:00+01:00",
-                                                   "2026-12-13T18:05:00+01:00",
-                                                   "2026-12-13T18:00:00+01:00"}));
+    QCOMPARE(visibleColumn(table, 0),
+             (QStringList{"2026-12-13T18:10:00+01:00", "2026-12-13T18:05:00+01:00",
+                          "2026-12-13T18:00:00+01:00"}));
     const QString status = view.findChild<QLabel*>("lblJournalStatus")->text();
     QVERIFY2(status.contains("3 writes") && status.contains("1 damaged"), qPrintable(status));
 
