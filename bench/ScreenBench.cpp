@@ -198,7 +198,8 @@ struct Program {
 
     explicit Program(const std::filesystem::path& folder)
         : serial(folder),
-          window({folder, prompter, dialogs, clock, events, serial}, screens::windowFactory()) {
+          window({core::Places::portable(folder), prompter, dialogs, clock, events, serial},
+                 screens::windowFactory()) {
         window.resize(1024, 740);
         window.show();
     }

@@ -36,10 +36,7 @@ void Journal::boardWritten(const link::BoardWrite& write) {
 
 bool Journal::append(const JournalEntry& entry) {
     std::string reason;
-    if (writeLine(journalLine(entry), reason)) {
-        if (m_appended) m_appended(entry);
-        return true;
-    }
+    if (writeLine(journalLine(entry), reason)) return true;
     if (!m_failureReported && m_failureReport) {
         m_failureReported = true;
         m_failureReport("The change journal " + m_file.string() + " cannot be written (" + reason +

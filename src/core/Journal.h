@@ -20,8 +20,6 @@ public:
     using Now = std::function<JournalClock::time_point()>;
     // Told the first time a line cannot be written: the reason, for the user.
     using FailureReport = std::function<void(const std::string& reason)>;
-    // Told after each line is written.
-    using Appended = std::function<void(const JournalEntry& entry)>;
 
     explicit Journal(std::filesystem::path file, Now now = &JournalClock::now);
 
@@ -32,7 +30,6 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
     void onFailure(FailureReport report) { m_failureReport = std::move(report); }
-    void onAppended(Appended appended) { m_appended = std::move(appended); }
 
     void boardWritten(const link::BoardWrite& write) override;
     // Appends the entry; false (reported once) when it could not be written.
@@ -44,7 +41,6 @@ private:
     std::filesystem::path m_file;
     Now m_now;
     FailureReport m_failureReport;
-    Appended m_appended;
     bool m_failureReported = false;
 };
 
