@@ -24,14 +24,21 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+// Values go to the board as number texts with a leading blank; the journal shows the number.
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
 
 Journal::Journal(std::filesystem::path file, Now now)
     : m_file(std::move(file)), m_now(std::move(now)) {}
 
 void Journal::boardWritten(const link::BoardWrite& write) {
-    append({localTimeText(m_now()), write.source, parameterLabel(write.target), write.oldValue,
-            write.newValue, write.result});
+    append({localTimeText(m_now()), write.source, parameterLabel(write.target),
+            trimmed(write.oldValue), trimmed(write.newValue), write.result});
 }
 
 bool Journal::append(const JournalEntry& entry) {
