@@ -368,7 +368,7 @@ ApplyReport BoardComparison::apply(const Comparison& comparison, SetupDocument& 
         if (isSetpoint(row.value)) continue;
         if (stopApplying(report)) return report;
         if (row.value == ComparedValue::Offset) {
-            writeOffset(row, report);
+            writeOffset(row, setup, report);
         } else {
             writeParameter(row, setup, report);
         }
@@ -408,8 +408,9 @@ void BoardComparison::writeParameter(const ComparedRow& row, const SetupRecord& 
     if (back != value) report.problems.push_back(readBackProblem(row, value, back));
 }
 
-void BoardComparison::writeOffset(const ComparedRow& row, ApplyReport& report) {
-    const std::int64_t value = row.setup;
+void BoardComparison::writeOffset(const ComparedRow& row, const SetupRecord& setup,
+                                  ApplyReport& report) {
+    const std::int64_t value = setup.PlsOffset;
     m_progress.advance(1);
     if (!m_link.writePLSOffset(static_cast<int>(value))) {
         report.problems.push_back(row.name + ": the board did not take " + std::to_string(value));

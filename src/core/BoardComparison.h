@@ -101,7 +101,6 @@ public:
     ApplyReport apply(const Comparison& comparison, SetupDocument& document);
 
 private:
-    struct LimitSwitchReading;
     void compareParameters(Comparison& comparison, const SetupRecord& setup,
                            const SetupRecord& defaults);
     void compareLimitSwitch(Comparison& comparison, const SetupRecord& setup,
@@ -110,7 +109,7 @@ private:
     void writeParameter(const ComparedRow& row, const SetupRecord& setup, ApplyReport& report);
     void writeConfiguration(const std::vector<const ComparedRow*>& rows, const SetupRecord& setup,
                             ApplyReport& report);
-    void writeOffset(const ComparedRow& row, ApplyReport& report);
+    void writeOffset(const ComparedRow& row, const SetupRecord& setup, ApplyReport& report);
     void writeChannel(int channel, const std::vector<const ComparedRow*>& rows,
                       const SetupRecord& setup, ApplyReport& report);
     bool stopApplying(ApplyReport& report);
