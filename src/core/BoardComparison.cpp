@@ -1,6 +1,7 @@
 #include "BoardComparison.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "CablePort.h"
@@ -149,6 +150,40 @@ bool isConfiguration(ComparedValue value) {
 
 bool isSetpoint(ComparedValue value) {
     return value == ComparedValue::OnSetpoint || value == ComparedValue::OffSetpoint;
+}
+
+// The rows chosen to be written, in the units the board takes them: rows on their own, the
+// configuration with the scale factor, and each channel's two points. A unit holds its rows
+// whether chosen or not, for the values that go back unchanged.
+struct WriteUnits {
+    std::vector<const ComparedRow*> single;
+    std::vector<const ComparedRow*> configuration;
+    std::array<std::vector<const ComparedRow*>, channels> channelPoints;
+    int rows = 0;
+};
+
+bool chosenToWrite(const ComparedRow& row) {
+    return row.action == RowAction::Write && row.writable;
+}
+
+bool chosenToWrite(const std::vector<const ComparedRow*>& unit) {
+    return std::any_of(unit.begin(), unit.end(),
+                       [](const ComparedRow* row) { return chosenToWrite(*row); });
+}
+
+WriteUnits gatherWrites(const Comparison& comparison) {
+    WriteUnits units;
+    for (const ComparedRow& row : comparison.rows) {
+        units.rows += chosenToWrite(row) ? 1 : 0;
+        if (isConfiguration(row.value)) {
+            units.configuration.push_back(&row);
+        } else if (isSetpoint(row.value)) {
+            units.channelPoints[static_cast<std::size_t>(row.index)].push_back(&row);
+        } else if (chosenToWrite(row)) {
+            units.single.push_back(&row);
+        }
+    }
+    return units;
 }
 
 // Builds rows of one kind: the set-up's and the default's values, then the board's.
@@ -339,50 +374,32 @@ void BoardComparison::compareLimitSwitch(Comparison& comparison, const SetupReco
 // ---- applying --------------------------------------------------------------------------------
 
 ApplyReport BoardComparison::apply(const Comparison& comparison, SetupDocument& document) {
-    ApplyReport report;
     const SetupRecord setup = document.CurrentSetup();
-    std::vector<const ComparedRow*> configuration;
-    std::vector<const ComparedRow*> channelRows[channels];
-    int writes = 0;
+    ApplyReport report;
     for (const ComparedRow& row : comparison.rows) {
-        if (row.action != RowAction::Write || !row.writable) continue;
-        ++writes;
+        if (row.action != RowAction::Take || !row.board) continue;
+        takeIntoSetup(document, row);
+        ++report.taken;
     }
+    const WriteUnits units = gatherWrites(comparison);
     m_progress.setLabel("Writing to the Board, Please Standby...");
-    m_progress.setMaximum(writes);
-
-    bool configurationChosen = false;
-    for (const ComparedRow& row : comparison.rows) {
-        if (row.action == RowAction::Take && row.board) {
-            takeIntoSetup(document, row);
-            ++report.taken;
-        }
-        // Values the board takes only together are gathered, chosen or not.
-        if (isConfiguration(row.value)) configuration.push_back(&row);
-        if (isSetpoint(row.value)) channelRows[row.index].push_back(&row);
-        if (row.action != RowAction::Write || !row.writable) continue;
-        if (isConfiguration(row.value)) {
-            configurationChosen = true;
-            continue;
-        }
-        if (isSetpoint(row.value)) continue;
+    m_progress.setMaximum(units.rows);
+    for (const ComparedRow* row : units.single) {
         if (stopApplying(report)) return report;
-        if (row.value == ComparedValue::Offset) {
-            writeOffset(row, setup, report);
+        if (row->value == ComparedValue::Offset) {
+            writeOffset(*row, setup, report);
         } else {
-            writeParameter(row, setup, report);
+            writeParameter(*row, setup, report);
         }
     }
-    if (configurationChosen && !stopApplying(report)) {
-        writeConfiguration(configuration, setup, report);
+    if (chosenToWrite(units.configuration)) {
+        if (stopApplying(report)) return report;
+        writeConfiguration(units.configuration, setup, report);
     }
     for (int c = 0; c < channels; ++c) {
-        const bool chosen =
-            std::any_of(channelRows[c].begin(), channelRows[c].end(),
-                        [](const ComparedRow* row) { return row->action == RowAction::Write; });
-        if (!chosen) continue;
+        if (!chosenToWrite(units.channelPoints[c])) continue;
         if (stopApplying(report)) return report;
-        writeChannel(c, channelRows[c], setup, report);
+        writeChannel(c, units.channelPoints[c], setup, report);
     }
     return report;
 }
@@ -428,7 +445,7 @@ void BoardComparison::writeConfiguration(const std::vector<const ComparedRow*>& 
     SetupRecord target = setup;
     int chosen = 0;
     for (const ComparedRow* row : rows) {
-        const bool write = row->action == RowAction::Write;
+        const bool write = chosenToWrite(*row);
         chosen += write ? 1 : 0;
         if (!write && row->board) setRecordValue(target, row->value, row->index, *row->board);
     }
@@ -443,7 +460,7 @@ void BoardComparison::writeConfiguration(const std::vector<const ComparedRow*>& 
     if (config.values) takeLimitSwitchConfiguration(*config.values, back);
     const auto scale = m_link.readLimitSwitch(link::LimitSwitch::Value::ScaleFactor).value;
     for (const ComparedRow* row : rows) {
-        if (row->action != RowAction::Write) continue;
+        if (!chosenToWrite(*row)) continue;
         const std::int64_t written = recordValue(target, row->value, row->index);
         std::optional<std::int64_t> read;
         if (row->value == ComparedValue::ScaleFactor) {
@@ -461,7 +478,7 @@ void BoardComparison::writeChannel(int channel, const std::vector<const Compared
     SetupRecord target = setup;
     int chosen = 0;
     for (const ComparedRow* row : rows) {
-        const bool write = row->action == RowAction::Write;
+        const bool write = chosenToWrite(*row);
         chosen += write ? 1 : 0;
         if (!write && row->board) setRecordValue(target, row->value, row->index, *row->board);
     }
@@ -477,7 +494,7 @@ void BoardComparison::writeChannel(int channel, const std::vector<const Compared
     const bool read = recallChannelSetpoints(m_link, channel, back, [] { return true; }) !=
                       ChannelRecallOutcome::Failed;
     for (const ComparedRow* row : rows) {
-        if (row->action != RowAction::Write) continue;
+        if (!chosenToWrite(*row)) continue;
         const bool on = row->value == ComparedValue::OnSetpoint;
         const std::int64_t value = on ? written.on : written.off;
         const std::optional<std::int64_t> readValue =
