@@ -44,20 +44,35 @@ frmCompare::frmCompare(ShellContext& context, QWidget* parent)
 }
 
 void frmCompare::buildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buildGroupRow());
+    layout->addWidget(buildTable(), 1);
+    lblStatus = new QLabel("Choose a group and press Compare.");
+    lblStatus->setObjectName("lblStatus");
+    layout->addWidget(lblStatus);
+    layout->addLayout(buildProgressRow());
+    layout->addLayout(buildButtonRow());
+}
+
+QLayout* frmCompare::buildGroupRow() {
     cboGroup = new QComboBox;
     cboGroup->setObjectName("cboGroup");
     // In the order of core::ComparedGroup.
     cboGroup->addItems({"PROG", "CAL", "Limit Switch"});
-    cmdCompare = new QPushButton("Co&mpare");
+    auto* caption = new QLabel("&Group:");
+    caption->setBuddy(cboGroup);
+    cmdCompare = new QPushButton("Compare");
     cmdCompare->setObjectName("cmdCompare");
     connect(cmdCompare, &QPushButton::clicked, this, &frmCompare::Compare);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel("&Group:"));
-    top->addWidget(cboGroup);
-    top->addWidget(cmdCompare);
-    top->addStretch();
-    static_cast<QLabel*>(top->itemAt(0)->widget())->setBuddy(cboGroup);
+    auto* row = new QHBoxLayout;
+    row->addWidget(caption);
+    row->addWidget(cboGroup);
+    row->addWidget(cmdCompare);
+    row->addStretch();
+    return row;
+}
 
+QWidget* frmCompare::buildTable() {
     tblCompare = new QTableWidget(0, ColumnCount);
     tblCompare->setObjectName("tblCompare");
     tblCompare->setHorizontalHeaderLabels(
@@ -65,42 +80,39 @@ void frmCompare::buildControls() {
     tblCompare->verticalHeader()->hide();
     tblCompare->horizontalHeader()->setSectionResizeMode(ParameterColumn, QHeaderView::Stretch);
     tblCompare->setSelectionMode(QAbstractItemView::NoSelection);
+    return tblCompare;
+}
 
-    chkDifferencesOnly = new QCheckBox("Show differences only");
-    chkDifferencesOnly->setObjectName("chkDifferencesOnly");
-    chkDifferencesOnly->setChecked(true);
-    connect(chkDifferencesOnly, &QCheckBox::toggled, this, &frmCompare::showDifferencesOnly);
-
-    lblStatus = new QLabel("Choose a group and press Compare.");
-    lblStatus->setObjectName("lblStatus");
+QLayout* frmCompare::buildProgressRow() {
     prgCompare = new QProgressBar;
     prgCompare->setObjectName("prgCompare");
     prgCompare->setMinimum(0);
     cmdCancel = new QPushButton("&Cancel");
     cmdCancel->setObjectName("cmdCancel");
     connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
-    auto* progress = new QHBoxLayout;
-    progress->addWidget(prgCompare, 1);
-    progress->addWidget(cmdCancel);
+    auto* row = new QHBoxLayout;
+    row->addWidget(prgCompare, 1);
+    row->addWidget(cmdCancel);
+    return row;
+}
 
-    cmdApply = new QPushButton("&Apply");
+QLayout* frmCompare::buildButtonRow() {
+    chkDifferencesOnly = new QCheckBox("Show differences only");
+    chkDifferencesOnly->setObjectName("chkDifferencesOnly");
+    chkDifferencesOnly->setChecked(true);
+    connect(chkDifferencesOnly, &QCheckBox::toggled, this, &frmCompare::showDifferencesOnly);
+    cmdApply = new QPushButton("Apply");
     cmdApply->setObjectName("cmdApply");
     connect(cmdApply, &QPushButton::clicked, this, &frmCompare::Apply);
-    cmdClose = new QPushButton("C&lose");
+    cmdClose = new QPushButton("Close");
     cmdClose->setObjectName("cmdClose");
     connect(cmdClose, &QPushButton::clicked, this, &frmCompare::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chkDifferencesOnly);
-    buttons->addStretch();
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdClose);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(tblCompare, 1);
-    layout->addWidget(lblStatus);
-    layout->addLayout(progress);
-    layout->addLayout(buttons);
+    auto* row = new QHBoxLayout;
+    row->addWidget(chkDifferencesOnly);
+    row->addStretch();
+    row->addWidget(cmdApply);
+    row->addWidget(cmdClose);
+    return row;
 }
 
 // ---- progress --------------------------------------------------------------------------------

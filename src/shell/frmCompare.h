@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -56,6 +57,10 @@ protected:
 
 private:
     void buildControls();
+    QLayout* buildGroupRow();
+    QWidget* buildTable();
+    QLayout* buildProgressRow();
+    QLayout* buildButtonRow();
     void setRunning(bool running);
     void showComparison();
     void fillRow(int index, const core::ComparedRow& row);
