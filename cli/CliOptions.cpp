@@ -14,6 +14,7 @@ const char* const usageText =
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
     "MS]\n"
     "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
+    "                  | compare prog|cal|pls FILE [--all] [--write ROW]... [--take ROW]...\n"
     "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
@@ -116,6 +117,12 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
             return false;
         }
         options.since = *text;
+    } else if (arg == "--write" || arg == "--take") {
+        const auto row = reader.valueOf(arg);
+        if (!row) return false;
+        (arg == "--write" ? options.writes : options.takes).push_back(*row);
+    } else if (arg == "--all") {
+        options.all = true;
     } else if (arg == "--landscape") {
         options.landscape = true;
     } else if (arg == "--yes") {
@@ -139,8 +146,9 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read", "write", "watch",  "upload",  "download", "export",
-                                    "pls",  "ident", "report", "program", "ports",    "journal"};
+const std::string commandWords[] = {"read",    "write",  "watch",  "upload", "download",
+                                    "compare", "export", "pls",    "ident",  "report",
+                                    "program", "ports",  "journal"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -168,6 +176,23 @@ std::optional<std::string> takeTransfer(const std::string& word,
         return word + " takes prog or cal, not \"" + operands[0] + "\"";
     }
     return takePath(word, operands[1], options.file);
+}
+
+std::optional<std::string> takeCompare(const std::vector<std::string>& operands,
+                                       CliOptions& options) {
+    options.command = Command::Compare;
+    if (operands.size() != 2)
+        return std::string("compare takes prog, cal or pls and a set-up file");
+    if (operands[0] == "prog") {
+        options.group = Group::Prog;
+    } else if (operands[0] == "cal") {
+        options.group = Group::Cal;
+    } else if (operands[0] == "pls") {
+        options.group = Group::LimitSwitch;
+    } else {
+        return "compare takes prog, cal or pls, not \"" + operands[0] + "\"";
+    }
+    return takePath("compare", operands[1], options.file);
 }
 
 std::optional<std::string> takeExport(const std::vector<std::string>& operands,
@@ -251,6 +276,7 @@ std::optional<std::string> takeOperands(const std::string& word,
                                         const std::vector<std::string>& operands,
                                         CliOptions& options) {
     if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
+    if (word == "compare") return takeCompare(operands, options);
     if (word == "export") return takeExport(operands, options);
     if (word == "report") return takeReport(operands, options);
     if (word == "pls") return takePls(operands, options);
@@ -317,6 +343,10 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     }
     if (options.since && options.command != Command::Journal) {
         return UsageError{"--since belongs to journal"};
+    }
+    if ((options.all || !options.writes.empty() || !options.takes.empty()) &&
+        options.command != Command::Compare) {
+        return UsageError{"--all, --write and --take belong to compare"};
     }
     if (options.yes && options.command != Command::ProgramDump) {
         return UsageError{"--yes belongs to program dump"};

@@ -31,6 +31,8 @@ std::string journalSource(Command command) {
             return "varnox-cli write";
         case Command::Download:
             return "varnox-cli download";
+        case Command::Compare:
+            return "varnox-cli compare";
         case Command::PlsOffset:
             return "varnox-cli pls offset";
         case Command::PlsSingle:

@@ -7,6 +7,7 @@
 
 #include "CellCommands.h"
 #include "CliOptions.h"
+#include "CompareCommand.h"
 #include "Console.h"
 #include "IdentCommand.h"
 #include "JournalCommand.h"
@@ -47,6 +48,8 @@ int runCommand(const cli::CliOptions& options) {
         case cli::Command::Upload:
         case cli::Command::Download:
             return cli::runTransfer(options);
+        case cli::Command::Compare:
+            return cli::runCompare(options);
         case cli::Command::ProgramDump:
         case cli::Command::ProgramUpload:
             return cli::runProgramTransfer(options);

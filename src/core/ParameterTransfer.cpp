@@ -38,6 +38,10 @@ std::int16_t& onSetpoint(SetupRecord& record, int channel) {
 std::int16_t& offSetpoint(SetupRecord& record, int channel) {
     return record.Setpoint[static_cast<std::size_t>(channel + channels)];
 }
+ChannelSetpoints channelSetpoints(const SetupRecord& record, int channel) {
+    return {record.Setpoint[static_cast<std::size_t>(channel)],
+            record.Setpoint[static_cast<std::size_t>(channel + channels)]};
+}
 
 }  // namespace
 
@@ -48,6 +52,49 @@ link::LimitSwitch::ConfigDownload limitSwitchConfiguration(const SetupRecord& re
     for (int c = 4; c < channels; ++c) config[2 + c] = record.Advance[c];
     config[18] = record.ChannelCount;
     return config;
+}
+
+void takeLimitSwitchConfiguration(const link::LimitSwitch::ConfigUpload& values,
+                                  SetupRecord& record) {
+    record.ChannelCount = static_cast<std::int16_t>(values[0]);
+    record.PlsProgram = static_cast<std::int16_t>(values[1]);
+    for (int c = 0; c < channels; ++c) record.Advance[c] = static_cast<std::int16_t>(values[c + 2]);
+}
+
+link::BoardRead readParameterRow(link::RSComm& link, const std::string& address) {
+    return link.readCell(address);
+}
+
+std::int32_t parameterValue(std::int64_t boardValue) {
+    return asInt32(boardValue);
+}
+
+bool writeParameterRow(link::RSComm& link, const std::string& address, std::int32_t value,
+                       std::string_view knownValue) {
+    return link.RSWrite(address, link::numberText(value), knownValue) == link::WriteResult::Written;
+}
+
+ChannelRecallOutcome recallChannelSetpoints(link::RSComm& link, int channel,
+                                            ChannelSetpoints& setpoints,
+                                            const std::function<bool()>& beforeRecall) {
+    for (int recall = 0; recall < 2; ++recall) {
+        if (!beforeRecall()) return ChannelRecallOutcome::Stopped;
+        if (!link.RecallChannel(channel)) return ChannelRecallOutcome::Failed;
+        const RecalledEdge edge =
+            takeRecalledPoint(channel, link.ChannelRecallState(), link.ChannelRecallPos(),
+                              setpoints, SyncChannelReading::KeepDivisions);
+        if (edge == RecalledEdge::None) return ChannelRecallOutcome::Empty;
+    }
+    return ChannelRecallOutcome::Read;
+}
+
+// Channel 0 carries the sync pulse train; without divisions in the record the board keeps
+// the one it has.
+bool writeChannelSetpoints(link::RSComm& link, int channel, ChannelSetpoints setpoints) {
+    const auto [on, off] = setpoints;
+    if (channel == 0) return (on == 0 && off == 0) || link.PulseTrain(0, on, off, 0);
+    if (on != 0 || off != 0) return link.SingleSetpoint(channel, on, off, true);
+    return link.ClearPLSChan(channel);
 }
 
 bool isUpload(TransferRequest request) {
@@ -117,22 +164,14 @@ bool ParameterTransfer::run(TransferRequest request, SetupRecord& record) {
     return !failed() && !m_cancelRequested;
 }
 
-// Asks for the cable until the identity cell reads right or the user gives up.
+// Asks for the cable until the identity cell reads right or the user gives up; a dead link
+// is no wrong cable: the error box follows instead.
 bool ParameterTransfer::checkTransferPort() {
     if (m_link.CommError) return false;
     const CablePort port = isProgGroup(m_request) ? CablePort::Prog : CablePort::Cal;
-    bool right = cableReadsRight(m_link, port);
-    for (;;) {
-        m_events.letEventsRun();
-        // A dead link is no wrong cable: the error box follows instead.
-        if (m_link.CommError) return false;
-        if (right) return true;
-        if (m_prompter.ask(connectCableMessage(port)) == link::Answer::Cancel) {
-            m_transferFailed = true;
-            return false;
-        }
-        right = cableReadsRight(m_link, port);
-    }
+    if (awaitCablePort(m_link, m_prompter, m_events, port)) return true;
+    if (!m_link.CommError) m_transferFailed = true;
+    return false;
 }
 
 bool ParameterTransfer::cancelAsked() {
@@ -164,12 +203,12 @@ bool ParameterTransfer::transferRow(int row, SetupRecord& record) {
     const std::string& address = record.ParamAddress[static_cast<std::size_t>(row)];
     std::int32_t& value = record.ParamValue[static_cast<std::size_t>(row)];
     if (isUpload(m_request)) {
-        const link::BoardRead read = m_link.readCell(address);
+        const link::BoardRead read = readParameterRow(m_link, address);
         if (!read.value) return false;
-        value = asInt32(*read.value);
+        value = parameterValue(*read.value);
         return true;
     }
-    return m_link.RSWrite(address, link::numberText(value)) == link::WriteResult::Written;
+    return writeParameterRow(m_link, address, value);
 }
 
 // ---- the limit switch -----------------------------------------------------------------
@@ -190,10 +229,7 @@ void ParameterTransfer::uploadTiming(SetupRecord& record) {
 void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
     const auto config = m_link.readLimitSwitchConfig();
     if (!config.values) return;
-    const auto& values = *config.values;
-    record.ChannelCount = static_cast<std::int16_t>(values[0]);
-    record.PlsProgram = static_cast<std::int16_t>(values[1]);
-    for (int c = 0; c < channels; ++c) record.Advance[c] = static_cast<std::int16_t>(values[c + 2]);
+    takeLimitSwitchConfiguration(*config.values, record);
     using Value = link::LimitSwitch::Value;
     for (auto [value, field] : {std::pair{Value::ScaleFactor, &record.ScaleFactor},
                                 std::pair{Value::Offset, &record.PlsOffset}}) {
@@ -211,24 +247,16 @@ void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
 // 2) is emptied, except the sync channel 0: its pulse train cannot be read back, so the
 // record keeps the divisions it has.
 void ParameterTransfer::uploadChannel(int channel, SetupRecord& record) {
-    for (int recall = 0; recall < 2; ++recall) {
-        if (stopRequested()) return;
+    ChannelSetpoints setpoints = channelSetpoints(record, channel);
+    const ChannelRecallOutcome outcome = recallChannelSetpoints(m_link, channel, setpoints, [this] {
+        if (stopRequested()) return false;
         m_progress.advance(1);
-        if (!m_link.RecallChannel(channel)) {
-            m_transferFailed = true;
-            return;
-        }
-        ChannelSetpoints setpoints{onSetpoint(record, channel), offSetpoint(record, channel)};
-        const RecalledEdge edge =
-            takeRecalledPoint(channel, m_link.ChannelRecallState(), m_link.ChannelRecallPos(),
-                              setpoints, SyncChannelReading::KeepDivisions);
-        onSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.on);
-        offSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.off);
-        if (edge == RecalledEdge::None) {
-            m_progress.advance(1);
-            return;
-        }
-    }
+        return true;
+    });
+    onSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.on);
+    offSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.off);
+    if (outcome == ChannelRecallOutcome::Failed) m_transferFailed = true;
+    if (outcome == ChannelRecallOutcome::Empty) m_progress.advance(1);
 }
 
 void ParameterTransfer::downloadTiming(const SetupRecord& record) {
@@ -242,20 +270,12 @@ void ParameterTransfer::downloadTiming(const SetupRecord& record) {
     for (int channel = 0; channel < channels; ++channel) {
         m_events.letEventsRun();
         if (m_link.CommError || cancelAsked()) break;
-        if (!downloadChannel(channel, record)) m_transferFailed = true;
+        if (!writeChannelSetpoints(m_link, channel, channelSetpoints(record, channel))) {
+            m_transferFailed = true;
+        }
         m_progress.advance(2);
     }
     m_timingDownloaded = true;
-}
-
-// Channel 0 carries the sync pulse train; without divisions in the record the board keeps
-// the one it has.
-bool ParameterTransfer::downloadChannel(int channel, const SetupRecord& record) {
-    const int on = record.Setpoint[static_cast<std::size_t>(channel)];
-    const int off = record.Setpoint[static_cast<std::size_t>(channel + channels)];
-    if (channel == 0) return (on == 0 && off == 0) || m_link.PulseTrain(0, on, off, 0);
-    if (on != 0 || off != 0) return m_link.SingleSetpoint(channel, on, off, true);
-    return m_link.ClearPLSChan(channel);
 }
 
 }  // namespace varnox::core

@@ -219,6 +219,15 @@ bool RSComm::SetPLSOffset(int Position) {
     return noteLimitSwitch("PLS offset", "position now " + std::to_string(Position), done);
 }
 
+bool RSComm::writePLSOffset(int Offset) {
+    bool done = false;
+    {
+        OperationScope scope(*this);
+        done = !scope.refused() && m_limitSwitch.writeOffset(Offset);
+    }
+    return noteLimitSwitch("PLS offset", "offset " + std::to_string(Offset), done);
+}
+
 bool RSComm::SingleSetpoint(int Chan, int OnSetpoint, int OffSetpoint, bool ClearChan) {
     bool done = false;
     {

@@ -97,6 +97,7 @@ private:
     void showMode(bool online);
     void toggleOfflineEditing();
     void showCommPortWindow();
+    void showCompareWindow();
     void showTargetBoard();
     void showHelpTopics();
     void showAbout();
@@ -138,6 +139,8 @@ private:
     std::array<QLabel*, 4> m_panels{};
     std::array<QAction*, 5> m_childMenus{};
     QAction* m_mnuViewOnline = nullptr;
+    // Compare with Board reads the board, so it is there only while ONLINE.
+    QAction* m_mnuFileCompare = nullptr;
     QAction* m_mnuViewOffline = nullptr;
     QAction* m_mnuEditOfflineEditing = nullptr;
     QPointer<HelpViewer> m_helpViewer;
