@@ -165,7 +165,6 @@ void frmCompare::Compare() {
     {
         // Neither a window's loop nor the poll may fall between two of the reads.
         const core::Connection::Hold hold = m_context.connection.hold(core::HoldOff::All);
-        const link::RSComm::WriteSource source(m_context.link, windowTitle().toStdString());
         core::BoardComparison comparison(m_context.link, m_context.prompter, m_context.events,
                                          *this);
         const core::SetupDocument& document = m_context.state.document();
@@ -185,6 +184,7 @@ void frmCompare::Apply() {
     core::ApplyReport report;
     {
         const core::Connection::Hold hold = m_context.connection.hold(core::HoldOff::All);
+        const link::RSComm::WriteSource source(m_context.link, windowTitle().toStdString());
         core::BoardComparison comparison(m_context.link, m_context.prompter, m_context.events,
                                          *this);
         report = comparison.apply(m_comparison, m_context.state.document());

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
+#include "core/Journal.h"
 #include "core/SetupRecord.h"
 #include "shell/frmCompare.h"
 #include "widgets/ServiceLoop.h"
@@ -114,6 +115,14 @@ void tst_Compare::twoChangedCellsAreShownThenWrittenAndTaken() {
 
     QCOMPARE(finished.count(), 2);
     QCOMPARE(f.board.memory().cell("B4050"), std::optional<std::int64_t>(1));
+    // The write is journalled as the compare window's, replacing the value compared.
+    const auto journal =
+        core::readJournal(core::Journal::fileIn(f.folder.path() / "Support")).entries;
+    QCOMPARE(journal.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(journal[0].source), QString("Compare with Board"));
+    QCOMPARE(journal[0].parameter, std::string("B4050 destination PLC node number"));
+    QCOMPARE(journal[0].oldValue, std::string("9"));
+    QCOMPARE(journal[0].newValue, std::string("1"));
     QCOMPARE(f.window->state().CurrentSetup().ParamValue[14], 17);
     QVERIFY(f.window->state().document().isModified());
     QCOMPARE(CompareFixture::shownRows(w), QStringList{});
