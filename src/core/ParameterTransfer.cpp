@@ -364,6 +364,16 @@ void ParameterTransfer::downloadTiming(const SetupRecord& record) {
     if (m_options.verify && !failed()) m_limitSwitchVerified = true;
 }
 
+// Channel 0 carries the sync pulse train; without divisions in the record the board keeps
+// the one it has.
+bool ParameterTransfer::downloadChannel(int channel, const SetupRecord& record) {
+    const int on = record.Setpoint[static_cast<std::size_t>(channel)];
+    const int off = record.Setpoint[static_cast<std::size_t>(channel + channels)];
+    if (channel == 0) return (on == 0 && off == 0) || m_link.PulseTrain(0, on, off, 0);
+    if (on != 0 || off != 0) return m_link.SingleSetpoint(channel, on, off, true);
+    return m_link.ClearPLSChan(channel);
+}
+
 // The configuration upload gives back the channel count, program and advances; the scale
 // factor is read on its own.
 void ParameterTransfer::verifyConfiguration(const SetupRecord& record) {

@@ -102,6 +102,16 @@ QAction* frmMDIMain::addItem(QMenu* menu, const QString& name, const QString& ca
     return action;
 }
 
+// A check item that shows and sets one of the program's switches.
+QAction* frmMDIMain::addToggle(QMenu* menu, const QString& name, const QString& caption,
+                               bool& setting) {
+    QAction* action = addItem(menu, name, caption, {}, {});
+    action->setCheckable(true);
+    action->setChecked(setting);
+    connect(action, &QAction::toggled, this, [&setting](bool on) { setting = on; });
+    return action;
+}
+
 // File commands work on the set-up record, so a value typed but not yet committed goes in
 // first, as leaving its entry would; a value the entry refuses stops the command.
 std::function<void()> frmMDIMain::afterEdit(std::function<void()> command) {
@@ -150,6 +160,8 @@ QMenu* frmMDIMain::buildFileMenu() {
         addItem(download, widgets::indexed("mnuFileDownloadData", i), ports[i], {},
                 afterEdit([this, i] { m_transfers.DownloadData(i); }));
     }
+    addItem(menu, "mnuFileUndoDownload", "Undo Last Download", {},
+            [this] { m_transfers.UndoLastDownload(); });
     menu->addSeparator();
     addItem(menu, "mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P"),
             afterEdit([this] { m_reports.FilePrint(); }));
@@ -167,6 +179,9 @@ QMenu* frmMDIMain::buildEditMenu() {
     m_mnuEditOfflineEditing = addItem(menu, "mnuEditOfflineEditing", "Enable &Offline Editing",
                                       QKeySequence(Qt::Key_F2), [this] { toggleOfflineEditing(); });
     m_mnuEditOfflineEditing->setCheckable(true);
+    menu->addSeparator();
+    addToggle(menu, "mnuEditVerifyDownloads", "Verify Downloads", m_state.VerifyDownloads);
+    addToggle(menu, "mnuEditVerifyUploads", "Verify Uploads", m_state.VerifyUploads);
     menu->addSeparator();
     addItem(menu, "mnuEditCommPort", "Co&mm Port", QKeySequence("Ctrl+M"),
             [this] { showCommPortWindow(); });
