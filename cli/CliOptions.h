@@ -24,11 +24,13 @@ enum class Command {
     Ident,
     ProgramDump,
     ProgramUpload,
-    Ports
+    Ports,
+    Undo
 };
 
-// The parameter group of a transfer, named after the R6830 port the cable must be on.
-enum class Group { Prog, Cal };
+// The parameter group of a transfer, named after the R6830 port the cable must be on; undo
+// also takes the limit switch alone.
+enum class Group { Prog, Cal, Pls };
 
 struct CliOptions {
     std::optional<int> port;
@@ -48,6 +50,7 @@ struct CliOptions {
     bool landscape = false;           // report: pages turned sideways
     std::vector<int> numbers;         // pls offset, single, pulse, clear: their numbers in order
     bool yes = false;                 // program dump: confirmed on the command line
+    bool verify = true;               // upload, download, program upload: --no-verify clears
     std::optional<int> mapPort;       // ports --map: the port number mapped...
     std::filesystem::path mapDevice;  // ...and the device it is mapped to
     bool help = false;                // --help: the usage, and nothing else done

@@ -46,6 +46,8 @@ int runCommand(const cli::CliOptions& options) {
         case cli::Command::Upload:
         case cli::Command::Download:
             return cli::runTransfer(options);
+        case cli::Command::Undo:
+            return cli::runUndo(options);
         case cli::Command::ProgramDump:
         case cli::Command::ProgramUpload:
             return cli::runProgramTransfer(options);
