@@ -1,6 +1,8 @@
 // A full PROG upload and download through RSComm and QSerialPort against varnox-board
 // pacing its wire at 9600 baud, against the wire time of the fewest exchanges the protocol
-// allows for the same transfer. Prints the figures; not a test.
+// allows for the same transfer; then both again verified (each value read back, each value
+// read until two readings agree), against the unverified runs. Prints the figures; not a
+// test.
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -90,14 +92,14 @@ struct Run {
 };
 
 Run timedTransfer(link::RSComm& rs, ExchangeCounter& counter, TransferRequest request,
-                  core::SetupRecord& record) {
+                  core::SetupRecord& record, const core::TransferOptions& options = {}) {
     core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::NoEventPump events;
     core::NoProgress progress;
     core::ParameterTransfer transfer(rs, prompter, events, progress);
     counter.sent = 0;
     const auto start = Clock::now();
-    if (!transfer.run(request, record)) {
+    if (!transfer.run(request, record, options)) {
         std::fprintf(stderr, "the transfer failed\n");
         std::exit(1);
     }
@@ -110,6 +112,15 @@ void print(const char* name, const Run& run, int minimum) {
         "%s: %d exchanges (protocol minimum %d), %.2f s against %.2f s on the wire: "
         "ratio %.3f (target at most %.1f)\n",
         name, run.exchanges, minimum, run.seconds, wire, run.seconds / wire, target);
+}
+
+// What verification costs: the same transfer verified against unverified, side by side.
+void printVerified(const char* name, const Run& plain, const Run& verified) {
+    std::printf(
+        "%s verified: %d exchanges, %.2f s against %d exchanges, %.2f s unverified: "
+        "time ratio %.2f\n",
+        name, verified.exchanges, verified.seconds, plain.exchanges, plain.seconds,
+        verified.seconds / plain.seconds);
 }
 
 }  // namespace
@@ -135,6 +146,15 @@ int main(int argc, char** argv) {
     print("PROG upload", upload, uploadMinimum(record, 1));
     const Run download = timedTransfer(rs, counter, TransferRequest::ProgDownload, record);
     print("PROG download", download, downloadMinimum(record));
+
+    core::TransferOptions verify;
+    verify.verify = true;
+    const Run verifiedDownload =
+        timedTransfer(rs, counter, TransferRequest::ProgDownload, record, verify);
+    printVerified("PROG download", download, verifiedDownload);
+    const Run verifiedUpload =
+        timedTransfer(rs, counter, TransferRequest::ProgUpload, record, verify);
+    printVerified("PROG upload", upload, verifiedUpload);
     rs.CloseRSComm();
     return 0;
 }

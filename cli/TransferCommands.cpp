@@ -76,7 +76,7 @@ TransferRun runOnBoard(const CliOptions& options, core::TransferRequest request,
     const std::string summary = transfer.verificationSummary();
     if (done && !summary.empty()) std::cout << "verified: " << summary << std::endl;
     if (transfer.snapshot()) {
-        std::cerr << "the board's values before the download are kept in "
+        std::cout << "the board's values before the download are kept in "
                   << transfer.snapshot()->file.string() << std::endl;
     }
     return {done, failed};
@@ -131,7 +131,7 @@ int runUndo(const CliOptions& options) {
         return fail(name + ": cannot read " + snapshot->file.string() + ": " + error,
                     exitFailure);
     }
-    std::cerr << name << ": writing back the snapshot of " << snapshot->time << std::endl;
+    std::cout << name << ": writing back the snapshot of " << snapshot->time << std::endl;
     core::TransferOptions transferOptions;
     transferOptions.verify = true;
     transferOptions.limitSwitchOnly = group == core::SnapshotGroup::Pls;
