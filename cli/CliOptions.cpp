@@ -12,7 +12,8 @@ const char* const usageText =
     "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR] [--trace]\n"
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
     "MS]\n"
-    "                  | upload prog|cal FILE [--no-verify] | download prog|cal FILE [--no-verify]\n"
+    "                  | upload prog|cal FILE [--no-verify] | download prog|cal FILE "
+    "[--no-verify]\n"
     "                  | undo prog|cal|pls | export FILE OUT\n"
     "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
@@ -130,8 +131,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read",  "write",  "watch",   "upload", "download", "export",
-                                    "pls",   "ident",  "report",  "program", "ports",   "undo"};
+const std::string commandWords[] = {"read", "write", "watch",  "upload",  "download", "export",
+                                    "pls",  "ident", "report", "program", "ports",    "undo"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -161,8 +162,7 @@ std::optional<std::string> takeTransfer(const std::string& word,
     return takePath(word, operands[1], options.file);
 }
 
-std::optional<std::string> takeUndo(const std::vector<std::string>& operands,
-                                    CliOptions& options) {
+std::optional<std::string> takeUndo(const std::vector<std::string>& operands, CliOptions& options) {
     options.command = Command::Undo;
     if (operands.size() != 1) return std::string("undo takes prog, cal or pls");
     const std::pair<const char*, Group> groups[] = {

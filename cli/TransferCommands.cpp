@@ -14,8 +14,8 @@
 #include "core/ParameterTransfer.h"
 #include "core/SetupDocument.h"
 #include "core/SetupFile.h"
-#include "core/Snapshots.h"
 #include "core/ShiftExport.h"
+#include "core/Snapshots.h"
 #include "qtcore/DateText.h"
 
 namespace varnox::cli {
@@ -128,8 +128,7 @@ int runUndo(const CliOptions& options) {
     std::string error;
     auto record = core::SetupFile::read(snapshot->file, error);
     if (!record) {
-        return fail(name + ": cannot read " + snapshot->file.string() + ": " + error,
-                    exitFailure);
+        return fail(name + ": cannot read " + snapshot->file.string() + ": " + error, exitFailure);
     }
     std::cout << name << ": writing back the snapshot of " << snapshot->time << std::endl;
     core::TransferOptions transferOptions;
@@ -139,9 +138,9 @@ int runUndo(const CliOptions& options) {
                                                            : core::TransferRequest::ProgDownload;
     const TransferRun run = runOnBoard(options, request, *record, transferOptions);
     if (!run.done) {
-        return fail(name + (run.failed ? " failed" : " stopped") +
-                        "; the board may hold part of the group",
-                    exitFailure);
+        return fail(
+            name + (run.failed ? " failed" : " stopped") + "; the board may hold part of the group",
+            exitFailure);
     }
     return 0;
 }

@@ -99,8 +99,8 @@ bool setStuck(Board& board, std::string_view value) {
     }
     const auto address = link::parseBoardAddress(value);
     if (!address) return false;
-    board.faults().stuckCell = BoardFaults::StuckCell{
-        static_cast<std::uint16_t>(address->byteNumber), address->size()};
+    board.faults().stuckCell =
+        BoardFaults::StuckCell{static_cast<std::uint16_t>(address->byteNumber), address->size()};
     return true;
 }
 
@@ -109,8 +109,8 @@ std::string setNoisyRead(Board& board, Arguments arguments) {
         board.faults().noisyRead.reset();
         return "ok";
     }
-    const auto byte = arguments.size() == 2 ? parseWholeNumberIn(arguments[0], 0, UINT16_MAX)
-                                            : std::nullopt;
+    const auto byte =
+        arguments.size() == 2 ? parseWholeNumberIn(arguments[0], 0, UINT16_MAX) : std::nullopt;
     if (!byte || (arguments[1] != "once" && arguments[1] != "always")) {
         return "error: usage: fault noisy-read BYTE once|always|off";
     }

@@ -152,8 +152,8 @@ std::string ParameterTransfer::verificationSummary() const {
 // Nothing is written when they cannot be read or kept.
 bool ParameterTransfer::keepSnapshot(const SetupRecord& record) {
     const TransferRequest download = m_request;
-    const TransferRequest upload = isProgGroup(download) ? TransferRequest::ProgUpload
-                                                         : TransferRequest::CalUpload;
+    const TransferRequest upload =
+        isProgGroup(download) ? TransferRequest::ProgUpload : TransferRequest::CalUpload;
     SetupRecord board = record;
     m_request = upload;
     m_progress.setLabel("Keeping the Board's Values, Please Standby...");
@@ -239,8 +239,8 @@ bool ParameterTransfer::transferRow(int row, SetupRecord& record) {
 // A row that cannot be read keeps its value: a failed read is no reading of 0.
 bool ParameterTransfer::uploadRow(int row, SetupRecord& record) {
     const std::string& address = record.ParamAddress[static_cast<std::size_t>(row)];
-    const auto read = readSettled<std::int64_t>(
-        [&] { return m_link.readCell(address).value; }, m_options.verify);
+    const auto read =
+        readSettled<std::int64_t>([&] { return m_link.readCell(address).value; }, m_options.verify);
     using Outcome = SettledRead<std::int64_t>::Outcome;
     if (read.outcome == Outcome::Unsettled) {
         stopOn(unsettledMessage(parameterDescription(row, address), readingsText(read.readings)));
@@ -253,8 +253,8 @@ bool ParameterTransfer::uploadRow(int row, SetupRecord& record) {
 
 bool ParameterTransfer::downloadRow(int row, const SetupRecord& record) {
     const auto index = static_cast<std::size_t>(row);
-    const RowWriteResult result =
-        writeRow(m_link, row, record.ParamAddress[index], record.ParamValue[index], m_options.verify);
+    const RowWriteResult result = writeRow(m_link, row, record.ParamAddress[index],
+                                           record.ParamValue[index], m_options.verify);
     if (result.mismatch) stopOnMismatch(*result.mismatch);
     if (result.outcome == RowWriteOutcome::Verified) ++m_valuesVerified;
     return result.succeeded();
@@ -421,8 +421,8 @@ bool ParameterTransfer::verifyChannel(int channel, const SetupRecord& record) {
             return false;
         }
         const RecalledEdge edge =
-            takeRecalledPoint(channel, m_link.ChannelRecallState(), m_link.ChannelRecallPos(),
-                              read, SyncChannelReading::AsReported);
+            takeRecalledPoint(channel, m_link.ChannelRecallState(), m_link.ChannelRecallPos(), read,
+                              SyncChannelReading::AsReported);
         if (edge == RecalledEdge::None) break;
     }
     const std::string ofChannel = " setpoint of channel " + std::to_string(channel);

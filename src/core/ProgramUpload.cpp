@@ -170,7 +170,8 @@ bool ProgramUpload::settleRecord(std::uint32_t block, std::array<std::uint8_t, r
         }
         const std::int64_t last = read.readings.back();
         if (last != read.readings[read.readings.size() - 2]) {
-            m_prompter.ask(unsettledMessage(hexAddressText(block + k), readingsText(read.readings)));
+            m_prompter.ask(
+                unsettledMessage(hexAddressText(block + k), readingsText(read.readings)));
             return false;
         }
         data[k] = static_cast<std::uint8_t>(last);

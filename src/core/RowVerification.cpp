@@ -7,20 +7,20 @@ namespace varnox::core {
 
 std::string parameterDescription(int row, const std::string& address) {
     const std::string name = parameterName(row);
-    return "parameter " + std::to_string(row) + " (" + (name.empty() ? "" : name + ", ") +
-           address + ")";
+    return "parameter " + std::to_string(row) + " (" + (name.empty() ? "" : name + ", ") + address +
+           ")";
 }
 
 link::Message mismatchMessage(const Mismatch& mismatch) {
-    std::string text = "The board did not take " + mismatch.what + ".\r\n\r\nWritten: " +
-                       std::to_string(mismatch.written) +
+    std::string text = "The board did not take " + mismatch.what +
+                       ".\r\n\r\nWritten: " + std::to_string(mismatch.written) +
                        "\r\nRead back: " + std::to_string(mismatch.read) +
                        "\r\n\r\nThe download was stopped here.";
     return {std::move(text), "Download Not Verified", link::Icon::Critical, link::Buttons::Ok};
 }
 
-RowWriteResult writeRow(link::RSComm& link, int row, const std::string& address,
-                        std::int32_t value, bool verify) {
+RowWriteResult writeRow(link::RSComm& link, int row, const std::string& address, std::int32_t value,
+                        bool verify) {
     if (link.RSWrite(address, link::numberText(value)) != link::WriteResult::Written) return {};
     if (!verify) return {RowWriteOutcome::Written, std::nullopt};
     const link::BoardRead read = link.readCell(address);

@@ -46,8 +46,8 @@ struct RowWriteResult {
 
 // Writes `value` to parameter row `row` at `address` and, with `verify`, reads the cell back.
 // Shows no box of its own: a caller that stops on a mismatch shows mismatchMessage().
-RowWriteResult writeRow(link::RSComm& link, int row, const std::string& address,
-                        std::int32_t value, bool verify);
+RowWriteResult writeRow(link::RSComm& link, int row, const std::string& address, std::int32_t value,
+                        bool verify);
 
 // A value read until two readings in a row agree: the protocol carries no check on a data
 // byte, so one reading alone may be line noise.

@@ -70,7 +70,8 @@ std::string_view snapshotGroupName(SnapshotGroup group) {
 }
 
 std::optional<SnapshotGroup> parseSnapshotGroup(std::string_view name) {
-    for (const SnapshotGroup group : {SnapshotGroup::Prog, SnapshotGroup::Cal, SnapshotGroup::Pls}) {
+    for (const SnapshotGroup group :
+         {SnapshotGroup::Prog, SnapshotGroup::Cal, SnapshotGroup::Pls}) {
         if (snapshotGroupName(group) == name) return group;
     }
     return std::nullopt;

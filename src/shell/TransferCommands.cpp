@@ -111,8 +111,8 @@ void TransferCommands::UndoLastDownload() {
                                 link::Icon::Information, link::Buttons::Ok});
         return;
     }
-    const std::string group = snapshot->group == core::SnapshotGroup::Cal ? "K6230 CAL Port"
-                                                                          : "R6830 PROG Port";
+    const std::string group =
+        snapshot->group == core::SnapshotGroup::Cal ? "K6230 CAL Port" : "R6830 PROG Port";
     if (!confirm("Write back the " + group + " values the board held on " + snapshot->time +
                      ", before the last download?",
                  "Undo Last Download")) {
@@ -121,9 +121,9 @@ void TransferCommands::UndoLastDownload() {
     std::string error;
     auto record = core::SetupFile::read(snapshot->file, error);
     if (!record) {
-        m_context.prompter.ask({"Cannot read the snapshot " + snapshot->file.string() + ":" +
-                                    crlf + error,
-                                "Undo Last Download", link::Icon::Critical, link::Buttons::Ok});
+        m_context.prompter.ask(
+            {"Cannot read the snapshot " + snapshot->file.string() + ":" + crlf + error,
+             "Undo Last Download", link::Icon::Critical, link::Buttons::Ok});
         return;
     }
     if (!ensureOnline()) return;

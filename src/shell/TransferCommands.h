@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShellContext.h"
 #include <optional>
+#include "ShellContext.h"
 
 #include "core/ParameterTransfer.h"
 #include "core/Snapshots.h"

@@ -326,7 +326,6 @@ TEST_F(Transfer, ARefusedConfigurationStillProgramsTheChannels) {
     EXPECT_TRUE(transfer.timingDownloaded());
 }
 
-
 // ---- verified transfers ----------------------------------------------------------------
 
 core::TransferOptions verified() {
@@ -372,9 +371,9 @@ TEST_F(Transfer, AStuckCellEndsTheVerifiedDownloadWithTheRowAndBothValuesNamed) 
                        std::to_string(written) + "\r\nRead back: " + std::to_string(kept) +
                        "\r\n\r\nThe download was stopped here.",
                    "Download Not Verified", link::Icon::Critical, link::Buttons::Ok}}));
-    EXPECT_EQ(transfer.mismatch(),
-              (core::Mismatch{"parameter 14 (current shift rejects, pocket #1, W1108)", written,
-                              kept}));
+    EXPECT_EQ(
+        transfer.mismatch(),
+        (core::Mismatch{"parameter 14 (current shift rejects, pocket #1, W1108)", written, kept}));
     EXPECT_EQ(rowsAlike(), rowRange({{12, 13}}));
     EXPECT_TRUE(pls.events().empty()) << "the limit switch was programmed after the mismatch";
 }

@@ -392,7 +392,6 @@ TEST_F(ProgramUploadTest, RunsOnlyInUploadModeAndOnline) {
     expectOldFilesKept();
 }
 
-
 // The protocol has no check on a data byte: a verified upload reads each record twice and
 // outvotes one corrupted answer, which an unverified one writes into the HEX file.
 constexpr std::uint16_t noisyByte = 0x2345;
@@ -426,13 +425,13 @@ TEST_F(ProgramUploadTest, AByteThatNeverReadsTheSameTwiceFailsTheUploadByItsAddr
     EXPECT_FALSE(programs.UploadProgram());
 
     const std::string twice = std::to_string(flipped) + ", " + std::to_string(good) + ", ";
-    EXPECT_EQ(prompter.messages(),
-              (std::vector<Message>{
-                  {"The value at 2345H read differently each time: " + twice + twice +
-                       std::to_string(flipped) +
-                       ".\r\n\r\nThe line may be noisy. The upload was stopped here.",
-                   "Upload Not Verified", Icon::Critical, link::Buttons::Ok},
-                  notComplete}));
+    EXPECT_EQ(
+        prompter.messages(),
+        (std::vector<Message>{{"The value at 2345H read differently each time: " + twice + twice +
+                                   std::to_string(flipped) +
+                                   ".\r\n\r\nThe line may be noisy. The upload was stopped here.",
+                               "Upload Not Verified", Icon::Critical, link::Buttons::Ok},
+                              notComplete}));
     expectOldFilesKept();
 }
 

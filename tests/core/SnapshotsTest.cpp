@@ -16,8 +16,8 @@ using core::SnapshotGroup;
 class SnapshotsTest : public ::testing::Test {
 protected:
     TempFolder folder;
-    std::tm now{.tm_sec = 5, .tm_min = 20, .tm_hour = 18, .tm_mday = 13, .tm_mon = 11,
-                .tm_year = 126};
+    std::tm now{
+        .tm_sec = 5, .tm_min = 20, .tm_hour = 18, .tm_mday = 13, .tm_mon = 11, .tm_year = 126};
     core::Snapshots snapshots{folder.path() / "snapshots", [this] { return now; }};
 
     std::filesystem::path keep(SnapshotGroup group, std::int32_t mark = 0) {
@@ -79,7 +79,8 @@ TEST_F(SnapshotsTest, OnlyTheNewestFiftyAreKeptAndTheyHoldWhatWasGiven) {
 }
 
 TEST_F(SnapshotsTest, GroupNamesReadBackAsTheirGroup) {
-    for (const SnapshotGroup group : {SnapshotGroup::Prog, SnapshotGroup::Cal, SnapshotGroup::Pls}) {
+    for (const SnapshotGroup group :
+         {SnapshotGroup::Prog, SnapshotGroup::Cal, SnapshotGroup::Pls}) {
         EXPECT_EQ(core::parseSnapshotGroup(core::snapshotGroupName(group)), group);
     }
     EXPECT_FALSE(core::parseSnapshotGroup("PROG"));

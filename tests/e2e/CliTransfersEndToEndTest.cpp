@@ -234,7 +234,6 @@ TEST_F(CliEndToEnd, ExportIsWrittenIntoWhatItsNameLeadsTo) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "shifts"), {}), 1);
 }
 
-
 // The demo's path from a script: a cell that ignores writes fails the verified download with
 // the row and both values named; once it works again, undo puts the board's values back.
 TEST_F(CliEndToEnd, AVerifiedDownloadNamesAStuckCellAndUndoRestoresTheBoard) {
@@ -247,8 +246,8 @@ TEST_F(CliEndToEnd, AVerifiedDownloadNamesAStuckCellAndUndoRestoresTheBoard) {
     const auto file = folder.path() / "machine.sdt";
     std::string error;
     ASSERT_TRUE(core::SetupFile::write(file, record, error)) << error;
-    const std::vector<std::string> download{"--port", "4", "--baud", "19200", "download", "prog",
-                                            file.string()};
+    const std::vector<std::string> download{"--port",   "4",    "--baud",     "19200",
+                                            "download", "prog", file.string()};
     ASSERT_EQ(b.command("fault stuck W1108"), "ok");
 
     RunResult stuck = cli(download);

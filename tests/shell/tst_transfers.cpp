@@ -323,10 +323,10 @@ void tst_Transfers::undoAsksNamingTheSnapshotsTimeAndWritesItBack() {
     const auto snapshot =
         core::Snapshots(core::Snapshots::folderFor(f.window->context().places)).latest();
     QVERIFY(snapshot.has_value());
-    const link::Message undoQuestion = question(
-        "Write back the R6830 PROG Port values the board held on " + snapshot->time +
-            ", before the last download?",
-        "Undo Last Download");
+    const link::Message undoQuestion =
+        question("Write back the R6830 PROG Port values the board held on " + snapshot->time +
+                     ", before the last download?",
+                 "Undo Last Download");
     for (const auto answer : {link::Answer::No, link::Answer::Yes}) {
         f.prompter.clear();
         f.prompter.answer(answer);

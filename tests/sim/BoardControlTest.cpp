@@ -110,7 +110,8 @@ TEST_F(BoardControlTest, AStuckCellAcknowledgesWritesButKeepsItsValueUntilCleare
     EXPECT_EQ(board.memory().cell("W1108"), 300);
     EXPECT_EQ(board.memory().byte(1107), 9);
 
-    EXPECT_EQ(control.execute("fault stuck W70000"), "error: bad value for fault stuck: 'W70000'\n");
+    EXPECT_EQ(control.execute("fault stuck W70000"),
+              "error: bad value for fault stuck: 'W70000'\n");
     EXPECT_EQ(control.execute("fault stuck clear"), "ok\n");
     board.writeByte(1108, 1);
     EXPECT_EQ(board.memory().byte(1108), 1);
