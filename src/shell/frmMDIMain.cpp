@@ -102,13 +102,16 @@ QAction* frmMDIMain::addItem(QMenu* menu, const QString& name, const QString& ca
     return action;
 }
 
-// A check item that shows and sets one of the program's switches.
+// A check item that shows and flips one of the program's switches.
 QAction* frmMDIMain::addToggle(QMenu* menu, const QString& name, const QString& caption,
                                bool& setting) {
     QAction* action = addItem(menu, name, caption, {}, {});
     action->setCheckable(true);
     action->setChecked(setting);
-    connect(action, &QAction::toggled, this, [&setting](bool on) { setting = on; });
+    connect(action, &QAction::triggered, this, [action, &setting] {
+        setting = !setting;
+        action->setChecked(setting);
+    });
     return action;
 }
 

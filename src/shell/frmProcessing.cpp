@@ -38,8 +38,8 @@ frmProcessing::frmProcessing(ShellContext& context, core::TransferRequest reques
     frameLayout->addWidget(prgProcessing);
     lblVerified = new QLabel("verified");
     lblVerified->setObjectName("lblVerified");
-    lblVerified->setVisible(options.verify);
     frameLayout->addWidget(lblVerified);
+    lblVerified->setVisible(options.verify);
 
     cmdCancel = new QPushButton("&Cancel");
     cmdCancel->setObjectName("cmdCancel");

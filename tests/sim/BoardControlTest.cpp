@@ -235,7 +235,7 @@ TEST_P(RefusedLine, IsAnsweredWithoutChangingTheBoard) {
 
 const std::string faultFamily =
     "error: fault takes one of: silent, wrong-echo, attention-reply, reply-delay, silent-after, "
-    "refuse-program, wrong-sum, refuse-exit\n";
+    "refuse-program, wrong-sum, refuse-exit, stuck, noisy-read, clear\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedLine,
