@@ -6,8 +6,8 @@
 namespace varnox::cli {
 
 // ident: the program identity, firmware revision and current fault of the board, then the
-// current and last communication network errors with their texts from the
-// code text file, one value a line. Returns the exit status.
+// current and last communication network errors with their texts from the code text files,
+// one value a line. Returns the exit status.
 int runIdent(link::RSComm& link, const core::Places& places);
 
 }  // namespace varnox::cli

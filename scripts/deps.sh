@@ -7,6 +7,12 @@ packages=(g++ make cmake git clang-format qt6-base-dev qt6-serialport-dev libgte
 packages+=(fonts-liberation)
 # The tests read the report's PDF files back with pdftotext and pdftoppm.
 packages+=(poppler-utils)
+# The Debian package (scripts/package.sh): cpack finds the libraries' packages with
+# dpkg-shlibdeps and the binaries with file.
+packages+=(dpkg-dev file)
+# The installed package's test: it waits for the settings file with inotifywait, checks the
+# desktop entry and the AppStream file, and runs lintian on the package.
+packages+=(inotify-tools desktop-file-utils appstream lintian)
 
 missing=()
 for package in "${packages[@]}"; do

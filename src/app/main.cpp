@@ -1,5 +1,6 @@
 // VARNOX: the set-up and service program of the inspection machine.
 #include <QApplication>
+#include <QIcon>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("VARNOX");
     QApplication::setApplicationVersion(QString::fromStdString(core::versionNumber()));
+    // Installed, the desktop entry and the icon theme carry the program's icon.
+    QGuiApplication::setDesktopFileName("io.github.varnox.Varnox");
+    QApplication::setWindowIcon(QIcon::fromTheme("io.github.varnox.Varnox"));
 
     const core::Places places =
         core::Places::forExecutableFolder(QCoreApplication::applicationDirPath().toStdString());

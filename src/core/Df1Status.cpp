@@ -106,8 +106,17 @@ std::string hex(std::int64_t value) {
     return text.str();
 }
 
+// "(code)rest", built by appending: GCC 12 warns falsely about a literal plus a temporary.
+std::string bracketed(const std::string& code, const char* rest) {
+    std::string text = "(";
+    text += code;
+    text += ')';
+    text += rest;
+    return text;
+}
+
 std::string unknownStatus(std::int64_t value) {
-    return "(" + std::to_string(value) + ") Unknown Status";
+    return bracketed(std::to_string(value), " Unknown Status");
 }
 
 }  // namespace
@@ -122,9 +131,10 @@ std::string df1TransmitStatus(std::int64_t value) {
 
 std::string df1LinkLayerError(std::int64_t sts, std::int64_t extSts) {
     if (sts == extendedSts) {
-        return lookUp(extStsRows, extSts).value_or("(F0-" + hex(extSts) + ") - Not Used");
+        return lookUp(extStsRows, extSts)
+            .value_or(bracketed(std::string("F0-").append(hex(extSts)), " - Not Used"));
     }
-    return lookUp(stsRows, sts).value_or("(" + hex(sts) + ") - Not Used");
+    return lookUp(stsRows, sts).value_or(bracketed(hex(sts), " - Not Used"));
 }
 
 }  // namespace varnox::core

@@ -44,7 +44,7 @@ private:
     std::filesystem::path supportFolder() const;
 
     bool m_installed;
-    // Portable: the program folder, all three.
+    // Portable: the program folder, all four.
     std::filesystem::path m_sharedFolder;
     std::filesystem::path m_userFolder;
     std::filesystem::path m_homeFolder;

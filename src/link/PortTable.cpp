@@ -51,8 +51,12 @@ std::error_code PortTable::map(int port, const fs::path& device) const {
     if (fs::exists(status) && !fs::is_symlink(status)) {
         return std::make_error_code(std::errc::file_exists);
     }
-    const fs::path temporary =
-        m_folder / ("." + link.filename().string() + "." + std::to_string(std::random_device{}()));
+    // A hidden name of its own beside the link, so two programs mapping at once do not meet.
+    std::string hidden = ".";
+    hidden += link.filename().string();
+    hidden += '.';
+    hidden += std::to_string(std::random_device{}());
+    const fs::path temporary = m_folder / hidden;
     fs::remove(temporary, error);
     fs::create_symlink(device, temporary, error);
     if (error) return error;
