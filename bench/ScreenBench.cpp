@@ -21,6 +21,7 @@
 #include "../tests/support/ChildProcess.h"
 #include "../tests/support/TempFolder.h"
 #include "core/ConsolePrompter.h"
+#include "core/Places.h"
 #include "link/BoardAddress.h"
 #include "qtcore/QtEventPump.h"
 #include "qtcore/QtSerialPort.h"
@@ -197,8 +198,9 @@ struct Program {
     shell::frmMDIMain window;
 
     explicit Program(const std::filesystem::path& folder)
-        : serial(folder),
-          window({folder, prompter, dialogs, clock, events, serial}, screens::windowFactory()) {
+        : serial(core::Places::portable(folder).portsFolder()),
+          window({core::Places::portable(folder), prompter, dialogs, clock, events, serial},
+                 screens::windowFactory()) {
         window.resize(1024, 740);
         window.show();
     }
