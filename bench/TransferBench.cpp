@@ -152,6 +152,13 @@ int main(int argc, char** argv) {
     const Run verifiedDownload =
         timedTransfer(rs, counter, TransferRequest::ProgDownload, record, verify);
     printVerified("PROG download", download, verifiedDownload);
+    // What the menu's and the CLI's download does: the snapshot first, then the verified write.
+    core::Snapshots snapshots(folder.path() / "snapshots");
+    core::TransferOptions keep = verify;
+    keep.snapshots = &snapshots;
+    const Run keptDownload =
+        timedTransfer(rs, counter, TransferRequest::ProgDownload, record, keep);
+    printVerified("PROG download with snapshot,", download, keptDownload);
     const Run verifiedUpload =
         timedTransfer(rs, counter, TransferRequest::ProgUpload, record, verify);
     printVerified("PROG upload", upload, verifiedUpload);

@@ -150,7 +150,7 @@ std::string ParameterTransfer::verificationSummary() const {
 // The board's values of the group, read as an upload reads them into a copy of the record
 // (so the other group's rows are the working set-up's), kept before anything is written.
 // Nothing is written when they cannot be read or kept.
-bool ParameterTransfer::keepSnapshot(const SetupRecord& record) {
+void ParameterTransfer::keepSnapshot(const SetupRecord& record) {
     const TransferRequest download = m_request;
     const TransferRequest upload =
         isProgGroup(download) ? TransferRequest::ProgUpload : TransferRequest::CalUpload;
@@ -166,18 +166,17 @@ bool ParameterTransfer::keepSnapshot(const SetupRecord& record) {
     m_valuesVerified = verifiedBefore;
     m_limitSwitchVerified = false;
     m_request = download;
-    if (m_cancelRequested || failed()) return false;
+    if (m_cancelRequested || failed()) return;
     std::string error;
     m_snapshot = m_options.snapshots->keep(snapshotGroup(download), board, error);
     if (!m_snapshot) {
         stopOn({"Cannot keep the board's values before the download:\r\n" + error +
                     "\r\n\r\nNothing was written to the board.",
                 "VARNOX", link::Icon::Critical, link::Buttons::Ok});
-        return false;
+        return;
     }
     m_progress.setLabel(transferLabel(download));
     m_progress.setMaximum(transferMaximum(download));
-    return true;
 }
 
 void ParameterTransfer::stopOn(link::Message box) {

@@ -82,7 +82,7 @@ public:
 
 private:
     bool checkTransferPort();
-    bool keepSnapshot(const SetupRecord& record);
+    void keepSnapshot(const SetupRecord& record);
     void transferRows(SetupRecord& record);
     bool uploadRow(int row, SetupRecord& record);
     bool downloadRow(int row, const SetupRecord& record);
