@@ -1,6 +1,7 @@
 // Uploads and downloads between the simulated board and a set-up record.
 #include "core/ParameterTransfer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -386,6 +387,25 @@ TEST_F(Transfer, AnUnverifiedDownloadMissesTheStuckCell) {
 
     EXPECT_FALSE(rowsAlike().contains(14));
     EXPECT_EQ(transfer.verificationSummary(), "");
+}
+
+// The limit switch is checked through its own reads: a channel that does not recall what
+// was written ends the download there, naming the channel.
+TEST_F(Transfer, AChannelThatKeepsItsOldSetpointEndsTheVerifiedDownload) {
+    pls.setSingleSetpoint(2, 10, 20);
+    record.Setpoint[2] = 100;
+    record.Setpoint[10] = 200;
+    pls.faults().deafChannel = 2;
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record, verified()));
+
+    EXPECT_EQ(transfer.mismatch(), (core::Mismatch{"the ON setpoint of channel 2", 100, 10}));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "Download Not Verified");
+    EXPECT_TRUE(std::none_of(pls.events().begin(), pls.events().end(), [](const std::string& e) {
+        return e.find("ch3") != std::string::npos;
+    })) << "the download went on past the channel";
 }
 
 // One corrupted answer is outvoted by the readings after it; without verification it lands
