@@ -1,8 +1,8 @@
-// A full PROG upload and download through RSComm and QSerialPort against varnox-board
-// pacing its wire at 9600 baud, against the wire time of the fewest exchanges the protocol
-// allows for the same transfer; then both again verified (each value read back, each value
-// read until two readings agree), against the unverified runs. Prints the figures; not a
-// test.
+// A full PROG upload and download, and a compare of the PROG group, through RSComm and
+// QSerialPort against varnox-board pacing its wire at 9600 baud, against the wire time of the
+// fewest exchanges the protocol allows for the same work; then the download and the upload
+// again verified (each value read back, each value read until two readings agree), against
+// the unverified runs. Prints the figures; not a test.
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "../tests/support/TempFolder.h"
 #include "BenchBoard.h"
+#include "core/BoardComparison.h"
 #include "core/ConsolePrompter.h"
 #include "core/ParameterTransfer.h"
 #include "core/Places.h"
@@ -51,13 +52,20 @@ int cellBytes(const std::string& address) {
     return link::parseBoardAddress(address)->size();
 }
 
-int uploadMinimum(const core::SetupRecord& record, int channelsWithSetpoint) {
-    int exchanges = modeSelect + 2;  // read mode, and the PROG PORT's identity byte
+// Read mode, the PROG PORT's identity byte, then the rows a PROG upload reads; a compare of
+// the PROG group reads no more.
+int progRowsMinimum(const core::SetupRecord& record) {
+    int exchanges = modeSelect + 2;
     for (int row = 0; row <= core::LastParam; ++row) {
         if (core::transfersRow(TransferRequest::ProgUpload, row)) {
             exchanges += 2 * cellBytes(record.ParamAddress[row]);
         }
     }
+    return exchanges;
+}
+
+int uploadMinimum(const core::SetupRecord& record, int channelsWithSetpoint) {
+    int exchanges = progRowsMinimum(record);
     exchanges += modeSelect + 19;                // the configuration
     exchanges += 2 * scaleRead;                  // scale factor and offset
     exchanges += 8 * recall;                     // a recall per channel,
@@ -106,6 +114,22 @@ Run timedTransfer(link::RSComm& rs, ExchangeCounter& counter, TransferRequest re
     return {counter.sent, std::chrono::duration<double>(Clock::now() - start).count()};
 }
 
+Run timedCompare(link::RSComm& rs, ExchangeCounter& counter, const core::SetupRecord& record) {
+    core::ConsolePrompter prompter(std::cerr, std::cin, false);
+    link::NoEventPump events;
+    core::NoProgress progress;
+    core::BoardComparison comparison(rs, prompter, events, progress);
+    counter.sent = 0;
+    const auto start = Clock::now();
+    const core::Comparison compared =
+        comparison.compare(core::ComparedGroup::Prog, record, core::defaultSetupRecord());
+    if (!compared.allEqual()) {
+        std::fprintf(stderr, "the compare did not find the group equal\n");
+        std::exit(1);
+    }
+    return {counter.sent, std::chrono::duration<double>(Clock::now() - start).count()};
+}
+
 void print(const char* name, const Run& run, int minimum) {
     const double wire = minimum * exchangeSeconds;
     std::printf(
@@ -146,6 +170,8 @@ int main(int argc, char** argv) {
     print("PROG upload", upload, uploadMinimum(record, 1));
     const Run download = timedTransfer(rs, counter, TransferRequest::ProgDownload, record);
     print("PROG download", download, downloadMinimum(record));
+    const Run compare = timedCompare(rs, counter, record);
+    print("PROG compare", compare, progRowsMinimum(record));
 
     core::TransferOptions verify;
     verify.verify = true;

@@ -15,6 +15,7 @@ const char* const usageText =
     "                  | upload prog|cal FILE [--no-verify] | download prog|cal FILE "
     "[--no-verify]\n"
     "                  | undo prog|cal|pls | export FILE OUT\n"
+    "                  | compare prog|cal|pls FILE [--all] [--write ROW]... [--take ROW]...\n"
     "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
@@ -106,6 +107,12 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         if (!device) return false;
         options.mapPort = static_cast<int>(*n);
         options.mapDevice = *device;
+    } else if (arg == "--write" || arg == "--take") {
+        const auto row = reader.valueOf(arg);
+        if (!row) return false;
+        (arg == "--write" ? options.writes : options.takes).push_back(*row);
+    } else if (arg == "--all") {
+        options.all = true;
     } else if (arg == "--landscape") {
         options.landscape = true;
     } else if (arg == "--yes") {
@@ -131,8 +138,9 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read", "write", "watch",  "upload",  "download", "export",
-                                    "pls",  "ident", "report", "program", "ports",    "undo"};
+const std::string commandWords[] = {"read",    "write",  "watch", "upload", "download",
+                                    "compare", "export", "pls",   "ident",  "report",
+                                    "program", "ports",  "undo"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -166,7 +174,7 @@ std::optional<std::string> takeUndo(const std::vector<std::string>& operands, Cl
     options.command = Command::Undo;
     if (operands.size() != 1) return std::string("undo takes prog, cal or pls");
     const std::pair<const char*, Group> groups[] = {
-        {"prog", Group::Prog}, {"cal", Group::Cal}, {"pls", Group::Pls}};
+        {"prog", Group::Prog}, {"cal", Group::Cal}, {"pls", Group::LimitSwitch}};
     for (const auto& [name, group] : groups) {
         if (operands[0] == name) {
             options.group = group;
@@ -174,6 +182,23 @@ std::optional<std::string> takeUndo(const std::vector<std::string>& operands, Cl
         }
     }
     return "undo takes prog, cal or pls, not \"" + operands[0] + "\"";
+}
+
+std::optional<std::string> takeCompare(const std::vector<std::string>& operands,
+                                       CliOptions& options) {
+    options.command = Command::Compare;
+    if (operands.size() != 2)
+        return std::string("compare takes prog, cal or pls and a set-up file");
+    if (operands[0] == "prog") {
+        options.group = Group::Prog;
+    } else if (operands[0] == "cal") {
+        options.group = Group::Cal;
+    } else if (operands[0] == "pls") {
+        options.group = Group::LimitSwitch;
+    } else {
+        return "compare takes prog, cal or pls, not \"" + operands[0] + "\"";
+    }
+    return takePath("compare", operands[1], options.file);
 }
 
 std::optional<std::string> takeExport(const std::vector<std::string>& operands,
@@ -257,6 +282,7 @@ std::optional<std::string> takeOperands(const std::string& word,
                                         const std::vector<std::string>& operands,
                                         CliOptions& options) {
     if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
+    if (word == "compare") return takeCompare(operands, options);
     if (word == "export") return takeExport(operands, options);
     if (word == "undo") return takeUndo(operands, options);
     if (word == "report") return takeReport(operands, options);
@@ -316,6 +342,10 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     }
     if (options.mapPort && options.command != Command::Ports) {
         return UsageError{"--map belongs to ports"};
+    }
+    if ((options.all || !options.writes.empty() || !options.takes.empty()) &&
+        options.command != Command::Compare) {
+        return UsageError{"--all, --write and --take belong to compare"};
     }
     if (options.yes && options.command != Command::ProgramDump) {
         return UsageError{"--yes belongs to program dump"};

@@ -14,6 +14,7 @@ enum class Command {
     Watch,
     Upload,
     Download,
+    Compare,
     Export,
     Report,
     PlsShow,
@@ -28,9 +29,9 @@ enum class Command {
     Undo
 };
 
-// The parameter group of a transfer, named after the R6830 port the cable must be on; undo
-// also takes the limit switch alone.
-enum class Group { Prog, Cal, Pls };
+// The parameter group of a transfer, named after the R6830 port the cable must be on; a
+// comparison and an undo can also take the limit switch alone.
+enum class Group { Prog, Cal, LimitSwitch };
 
 struct CliOptions {
     std::optional<int> port;
@@ -40,10 +41,13 @@ struct CliOptions {
     bool trace = false;
     Command command = Command::Read;
     std::vector<std::string> addresses;
-    std::string value;               // write
-    std::optional<long long> count;  // watch: passes; none runs until interrupted
-    int intervalMs = 500;            // watch: pause between passes
-    Group group = Group::Prog;       // upload, download
+    std::string value;                // write
+    std::optional<long long> count;   // watch: passes; none runs until interrupted
+    int intervalMs = 500;             // watch: pause between passes
+    Group group = Group::Prog;        // upload, download, compare
+    bool all = false;                 // compare: the equal rows too
+    std::vector<std::string> writes;  // compare --write: rows whose file value goes to the board
+    std::vector<std::string> takes;   // compare --take: rows whose board value goes to the file
     std::filesystem::path file;  // upload, download, export, report: the set-up file; program: .tvr
     std::filesystem::path output;     // export: the text file written
     std::filesystem::path pdf;        // report: the PDF file written

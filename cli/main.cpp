@@ -7,6 +7,7 @@
 
 #include "CellCommands.h"
 #include "CliOptions.h"
+#include "CompareCommand.h"
 #include "Console.h"
 #include "IdentCommand.h"
 #include "LimitSwitchCommands.h"
@@ -48,6 +49,8 @@ int runCommand(const cli::CliOptions& options) {
             return cli::runTransfer(options);
         case cli::Command::Undo:
             return cli::runUndo(options);
+        case cli::Command::Compare:
+            return cli::runCompare(options);
         case cli::Command::ProgramDump:
         case cli::Command::ProgramUpload:
             return cli::runProgramTransfer(options);

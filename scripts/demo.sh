@@ -55,6 +55,8 @@ The machine runs: counts grow and the PMT values move. Type board commands here,
   get F133       the Shift Data "Transfer Data" flag (1 while the button is held)
   df1-error 240 27   a DF1 link layer error (Serial Communications)   df1-error clear   end it
   fault-code 10  a board fault code (fault-code 0 clears it)
+  set W1108=17 B4050=9   after "machine stop" and an upload of the PROG group, exactly the two
+                 rows File > Compare with Board... shows differing
   help           list every command
 HELP
 # The board's answers go straight to this terminal; typed lines go to the board until

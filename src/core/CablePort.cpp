@@ -22,4 +22,16 @@ CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePor
     return CableCheck::Cancelled;
 }
 
+bool awaitCablePort(link::RSComm& link, link::Prompter& prompter, link::EventPump& events,
+                    CablePort port) {
+    bool right = cableReadsRight(link, port);
+    for (;;) {
+        events.letEventsRun();
+        if (link.CommError) return false;
+        if (right) return true;
+        if (prompter.ask(connectCableMessage(port)) == link::Answer::Cancel) return false;
+        right = cableReadsRight(link, port);
+    }
+}
+
 }  // namespace varnox::core

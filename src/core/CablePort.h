@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/EventPump.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
 
@@ -24,5 +25,11 @@ link::Message connectCableMessage(CablePort port);
 // Reads the identity cell; on a mismatch asks the user to move the cable. On Cancel the
 // caller takes the program OFFLINE.
 CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port);
+
+// Before a long operation: asks for the cable until the identity cell reads right (true) or
+// the user gives up or the link fails (false; the link's CommError tells which). Pending
+// events run after each look.
+bool awaitCablePort(link::RSComm& link, link::Prompter& prompter, link::EventPump& events,
+                    CablePort port);
 
 }  // namespace varnox::core

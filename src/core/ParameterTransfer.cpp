@@ -40,6 +40,10 @@ std::int16_t& onSetpoint(SetupRecord& record, int channel) {
 std::int16_t& offSetpoint(SetupRecord& record, int channel) {
     return record.Setpoint[static_cast<std::size_t>(channel + channels)];
 }
+ChannelSetpoints channelSetpoints(const SetupRecord& record, int channel) {
+    return {record.Setpoint[static_cast<std::size_t>(channel)],
+            record.Setpoint[static_cast<std::size_t>(channel + channels)]};
+}
 
 }  // namespace
 
@@ -50,6 +54,48 @@ link::LimitSwitch::ConfigDownload limitSwitchConfiguration(const SetupRecord& re
     for (int c = 4; c < channels; ++c) config[2 + c] = record.Advance[c];
     config[18] = record.ChannelCount;
     return config;
+}
+
+void takeLimitSwitchConfiguration(const link::LimitSwitch::ConfigUpload& values,
+                                  SetupRecord& record) {
+    record.ChannelCount = static_cast<std::int16_t>(values[0]);
+    record.PlsProgram = static_cast<std::int16_t>(values[1]);
+    for (int c = 0; c < channels; ++c) record.Advance[c] = static_cast<std::int16_t>(values[c + 2]);
+}
+
+link::BoardRead readParameterRow(link::RSComm& link, const std::string& address) {
+    return link.readCell(address);
+}
+
+std::int32_t parameterValue(std::int64_t boardValue) {
+    return asInt32(boardValue);
+}
+
+bool writeParameterRow(link::RSComm& link, const std::string& address, std::int32_t value) {
+    return link.RSWrite(address, link::numberText(value)) == link::WriteResult::Written;
+}
+
+ChannelRecallOutcome recallChannelSetpoints(link::RSComm& link, int channel,
+                                            ChannelSetpoints& setpoints,
+                                            const std::function<bool()>& beforeRecall) {
+    for (int recall = 0; recall < 2; ++recall) {
+        if (!beforeRecall()) return ChannelRecallOutcome::Stopped;
+        if (!link.RecallChannel(channel)) return ChannelRecallOutcome::Failed;
+        const RecalledEdge edge =
+            takeRecalledPoint(channel, link.ChannelRecallState(), link.ChannelRecallPos(),
+                              setpoints, SyncChannelReading::KeepDivisions);
+        if (edge == RecalledEdge::None) return ChannelRecallOutcome::Empty;
+    }
+    return ChannelRecallOutcome::Read;
+}
+
+// Channel 0 carries the sync pulse train; without divisions in the record the board keeps
+// the one it has.
+bool writeChannelSetpoints(link::RSComm& link, int channel, ChannelSetpoints setpoints) {
+    const auto [on, off] = setpoints;
+    if (channel == 0) return (on == 0 && off == 0) || link.PulseTrain(0, on, off, 0);
+    if (on != 0 || off != 0) return link.SingleSetpoint(channel, on, off, true);
+    return link.ClearPLSChan(channel);
 }
 
 bool isUpload(TransferRequest request) {
@@ -189,22 +235,14 @@ void ParameterTransfer::stopOnMismatch(Mismatch mismatch) {
     m_mismatch = std::move(mismatch);
 }
 
-// Asks for the cable until the identity cell reads right or the user gives up.
+// Asks for the cable until the identity cell reads right or the user gives up; a dead link
+// is no wrong cable: the error box follows instead.
 bool ParameterTransfer::checkTransferPort() {
     if (m_link.CommError) return false;
     const CablePort port = isProgGroup(m_request) ? CablePort::Prog : CablePort::Cal;
-    bool right = cableReadsRight(m_link, port);
-    for (;;) {
-        m_events.letEventsRun();
-        // A dead link is no wrong cable: the error box follows instead.
-        if (m_link.CommError) return false;
-        if (right) return true;
-        if (m_prompter.ask(connectCableMessage(port)) == link::Answer::Cancel) {
-            m_transferFailed = true;
-            return false;
-        }
-        right = cableReadsRight(m_link, port);
-    }
+    if (awaitCablePort(m_link, m_prompter, m_events, port)) return true;
+    if (!m_link.CommError) m_transferFailed = true;
+    return false;
 }
 
 bool ParameterTransfer::cancelAsked() {
@@ -238,14 +276,14 @@ bool ParameterTransfer::transferRow(int row, SetupRecord& record) {
 // A row that cannot be read keeps its value: a failed read is no reading of 0.
 bool ParameterTransfer::uploadRow(int row, SetupRecord& record) {
     const std::string& address = record.ParamAddress[static_cast<std::size_t>(row)];
-    const auto read =
-        readSettled<std::int64_t>([&] { return m_link.readCell(address).value; }, m_options.verify);
+    const auto read = readSettled<std::int64_t>(
+        [&] { return readParameterRow(m_link, address).value; }, m_options.verify);
     using Outcome = SettledRead<std::int64_t>::Outcome;
     if (read.outcome == Outcome::Unsettled) {
         stopOn(unsettledMessage(parameterDescription(row, address), readingsText(read.readings)));
     }
     if (read.outcome != Outcome::Settled) return false;
-    record.ParamValue[static_cast<std::size_t>(row)] = asInt32(read.value);
+    record.ParamValue[static_cast<std::size_t>(row)] = parameterValue(read.value);
     if (m_options.verify) ++m_valuesVerified;
     return true;
 }
@@ -283,9 +321,7 @@ void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
     }
     if (config.outcome != SettledRead<Config>::Outcome::Settled) return;
     const auto& values = config.value;
-    record.ChannelCount = static_cast<std::int16_t>(values[0]);
-    record.PlsProgram = static_cast<std::int16_t>(values[1]);
-    for (int c = 0; c < channels; ++c) record.Advance[c] = static_cast<std::int16_t>(values[c + 2]);
+    takeLimitSwitchConfiguration(values, record);
     using Value = link::LimitSwitch::Value;
     for (auto [value, field, name] :
          {std::tuple{Value::ScaleFactor, &record.ScaleFactor, "the limit switch's scale factor"},
@@ -316,24 +352,16 @@ void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
 // 2) is emptied, except the sync channel 0: its pulse train cannot be read back, so the
 // record keeps the divisions it has.
 void ParameterTransfer::uploadChannel(int channel, SetupRecord& record) {
-    for (int recall = 0; recall < 2; ++recall) {
-        if (stopRequested()) return;
+    ChannelSetpoints setpoints = channelSetpoints(record, channel);
+    const ChannelRecallOutcome outcome = recallChannelSetpoints(m_link, channel, setpoints, [this] {
+        if (stopRequested()) return false;
         m_progress.advance(1);
-        if (!m_link.RecallChannel(channel)) {
-            m_transferFailed = true;
-            return;
-        }
-        ChannelSetpoints setpoints{onSetpoint(record, channel), offSetpoint(record, channel)};
-        const RecalledEdge edge =
-            takeRecalledPoint(channel, m_link.ChannelRecallState(), m_link.ChannelRecallPos(),
-                              setpoints, SyncChannelReading::KeepDivisions);
-        onSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.on);
-        offSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.off);
-        if (edge == RecalledEdge::None) {
-            m_progress.advance(1);
-            return;
-        }
-    }
+        return true;
+    });
+    onSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.on);
+    offSetpoint(record, channel) = static_cast<std::int16_t>(setpoints.off);
+    if (outcome == ChannelRecallOutcome::Failed) m_transferFailed = true;
+    if (outcome == ChannelRecallOutcome::Empty) m_progress.advance(1);
 }
 
 void ParameterTransfer::downloadTiming(const SetupRecord& record) {
@@ -352,7 +380,7 @@ void ParameterTransfer::downloadTiming(const SetupRecord& record) {
     for (int channel = 0; channel < channels; ++channel) {
         m_events.letEventsRun();
         if (m_link.CommError || cancelAsked()) break;
-        if (!downloadChannel(channel, record)) {
+        if (!writeChannelSetpoints(m_link, channel, channelSetpoints(record, channel))) {
             m_transferFailed = true;
         } else if (m_options.verify && !verifyChannel(channel, record)) {
             break;
@@ -361,16 +389,6 @@ void ParameterTransfer::downloadTiming(const SetupRecord& record) {
     }
     m_timingDownloaded = true;
     if (m_options.verify && !failed()) m_limitSwitchVerified = true;
-}
-
-// Channel 0 carries the sync pulse train; without divisions in the record the board keeps
-// the one it has.
-bool ParameterTransfer::downloadChannel(int channel, const SetupRecord& record) {
-    const int on = record.Setpoint[static_cast<std::size_t>(channel)];
-    const int off = record.Setpoint[static_cast<std::size_t>(channel + channels)];
-    if (channel == 0) return (on == 0 && off == 0) || m_link.PulseTrain(0, on, off, 0);
-    if (on != 0 || off != 0) return m_link.SingleSetpoint(channel, on, off, true);
-    return m_link.ClearPLSChan(channel);
 }
 
 // The configuration upload gives back the channel count, program and advances; the scale

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "ChannelRecall.h"
 #include "Progress.h"
 #include "RowVerification.h"
 #include "SetupRecord.h"
@@ -36,6 +39,36 @@ bool transfersRow(TransferRequest request, int row);
 // takes: the PLS program, the channels' advances (0-3 at 1-4, 4-7 at 6-9) and the channel
 // count at 18; the rest 0.
 link::LimitSwitch::ConfigDownload limitSwitchConfiguration(const SetupRecord& record);
+// The other way: an uploaded configuration's channel count, PLS program and advances into
+// the record.
+void takeLimitSwitchConfiguration(const link::LimitSwitch::ConfigUpload& values,
+                                  SetupRecord& record);
+
+// ---- one row or channel, as the transfers move it ------------------------------------------
+
+// One parameter row's cell as an upload reads it: the board's value, not yet cut to the
+// record's 32 bits.
+link::BoardRead readParameterRow(link::RSComm& link, const std::string& address);
+// A value read from the board as a parameter row holds it.
+std::int32_t parameterValue(std::int64_t boardValue);
+// One parameter row's value written as a download writes it; true when the board took it.
+bool writeParameterRow(link::RSComm& link, const std::string& address, std::int32_t value);
+
+enum class ChannelRecallOutcome {
+    Read,     // both recalls answered
+    Empty,    // the channel has no single setpoint (the first recall named none)
+    Stopped,  // `beforeRecall` said stop
+    Failed,   // a recall failed
+};
+// A channel's single setpoint recalled twice, as an upload takes it into `setpoints` (the
+// sync channel 0 keeps the divisions it starts with). `beforeRecall` runs before each recall
+// and may stop the reading by returning false.
+ChannelRecallOutcome recallChannelSetpoints(link::RSComm& link, int channel,
+                                            ChannelSetpoints& setpoints,
+                                            const std::function<bool()>& beforeRecall);
+// A channel programmed as a download programs it: channel 0 as a pulse train (left as it is
+// without divisions), the others as a single setpoint, or cleared when both points are 0.
+bool writeChannelSetpoints(link::RSComm& link, int channel, ChannelSetpoints setpoints);
 
 // The download that writes a group's snapshot back, and the group a download keeps.
 SnapshotGroup snapshotGroup(TransferRequest download);
@@ -95,7 +128,6 @@ private:
     void uploadConfiguration(SetupRecord& record);
     void uploadChannel(int channel, SetupRecord& record);
     void downloadTiming(const SetupRecord& record);
-    bool downloadChannel(int channel, const SetupRecord& record);
     bool cancelAsked();
     bool stopRequested();
 

@@ -1,7 +1,7 @@
 #include "RowVerification.h"
 
 #include "ParameterNames.h"
-#include "link/Numbers.h"
+#include "ParameterTransfer.h"
 
 namespace varnox::core {
 
@@ -21,7 +21,7 @@ link::Message mismatchMessage(const Mismatch& mismatch) {
 
 RowWriteResult writeRow(link::RSComm& link, int row, const std::string& address, std::int32_t value,
                         bool verify) {
-    if (link.RSWrite(address, link::numberText(value)) != link::WriteResult::Written) return {};
+    if (!writeParameterRow(link, address, value)) return {};
     if (!verify) return {RowWriteOutcome::Written, std::nullopt};
     const link::BoardRead read = link.readCell(address);
     if (!read.value) return {};

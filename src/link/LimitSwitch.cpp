@@ -225,6 +225,10 @@ bool LimitSwitch::setOffset(int position) {
     return writeWord(writeOffsetMode, newOffset);
 }
 
+bool LimitSwitch::writeOffset(int offset) {
+    return isWord(offset) && writeWord(writeOffsetMode, offset);
+}
+
 // ---- channels -------------------------------------------------------------------------
 
 bool LimitSwitch::singleSetpoint(int channel, int onSetpoint, int offSetpoint, bool clearFirst) {

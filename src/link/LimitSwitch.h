@@ -41,6 +41,9 @@ public:
     ConfigUpload configUpload();
     bool configDownload(const ConfigDownload& config, int scaleFactor);
     bool setOffset(int position);
+    // Writes the offset itself, as a set-up holds it; false when it is no 16-bit value or the
+    // board did not take it.
+    bool writeOffset(int offset);
     bool singleSetpoint(int channel, int onSetpoint, int offSetpoint, bool clearFirst);
     bool pulseTrain(int channel, int onDivisions, int offDivisions, int startDivision);
     bool clearChannel(int channel);

@@ -188,6 +188,11 @@ bool RSComm::SetPLSOffset(int Position) {
     return !scope.refused() && m_limitSwitch.setOffset(Position);
 }
 
+bool RSComm::writePLSOffset(int Offset) {
+    OperationScope scope(*this);
+    return !scope.refused() && m_limitSwitch.writeOffset(Offset);
+}
+
 bool RSComm::SingleSetpoint(int Chan, int OnSetpoint, int OffSetpoint, bool ClearChan) {
     OperationScope scope(*this);
     return !scope.refused() &&

@@ -89,6 +89,8 @@ public:
     LimitSwitch::ConfigUpload PLSConfigUpload();
     bool PLSConfigDownload(const LimitSwitch::ConfigDownload& CfgParam, int ScaleFactor);
     bool SetPLSOffset(int Position);
+    // The resolver offset written as it is, not worked out from a position.
+    bool writePLSOffset(int Offset);
     bool SingleSetpoint(int Chan, int OnSetpoint, int OffSetpoint, bool ClearChan);
     bool PulseTrain(int Chan, int ON_Division, int OFF_Division, int START_Division);
     bool ClearPLSChan(int Chan);

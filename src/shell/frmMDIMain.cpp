@@ -14,6 +14,7 @@
 #include "ProgramDownloadCommand.h"
 #include "TargetBoardCommand.h"
 #include "frmAbout.h"
+#include "frmCompare.h"
 #include "frmSetupComm.h"
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
@@ -165,6 +166,9 @@ QMenu* frmMDIMain::buildFileMenu() {
     }
     addItem(menu, "mnuFileUndoDownload", "Undo Last Download", {},
             [this] { m_transfers.UndoLastDownload(); });
+    m_mnuFileCompare = addItem(menu, "mnuFileCompare", "Compare with Board...", {},
+                               afterEdit([this] { showCompareWindow(); }));
+    m_mnuFileCompare->setEnabled(false);
     menu->addSeparator();
     addItem(menu, "mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P"),
             afterEdit([this] { m_reports.FilePrint(); }));
@@ -278,6 +282,7 @@ void frmMDIMain::showMode(bool online) {
     m_panels[ModePanel]->setText(online ? "ONLINE" : "OFFLINE");
     m_mnuViewOnline->setChecked(online);
     m_mnuViewOffline->setChecked(!online);
+    m_mnuFileCompare->setEnabled(online);
 }
 
 void frmMDIMain::toggleOfflineEditing() {
@@ -343,6 +348,12 @@ void frmMDIMain::unloadChild() {
 void frmMDIMain::showCommPortWindow() {
     frmSetupComm window(m_context, this);
     window.exec();
+}
+
+// Modal over the main window without blocking the caller; it deletes itself on Close.
+void frmMDIMain::showCompareWindow() {
+    auto* window = new frmCompare(m_context, this);
+    window->show();
 }
 
 void frmMDIMain::showHelpTopics() {

@@ -95,6 +95,7 @@ private:
     QAction* addToggle(QMenu* menu, const QString& name, const QString& caption, bool& setting);
     void toggleOfflineEditing();
     void showCommPortWindow();
+    void showCompareWindow();
     void showTargetBoard();
     void showHelpTopics();
     void showAbout();
@@ -132,6 +133,8 @@ private:
     std::array<QLabel*, 4> m_panels{};
     std::array<QAction*, 5> m_childMenus{};
     QAction* m_mnuViewOnline = nullptr;
+    // Compare with Board reads the board, so it is there only while ONLINE.
+    QAction* m_mnuFileCompare = nullptr;
     QAction* m_mnuViewOffline = nullptr;
     QAction* m_mnuEditOfflineEditing = nullptr;
     QPointer<HelpViewer> m_helpViewer;

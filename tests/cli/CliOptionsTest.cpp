@@ -52,7 +52,15 @@ TEST(CliOptions, EachCommandTakesItsOperands) {
 
     const CliOptions undo = accepted({"undo", "pls"});
     EXPECT_EQ(undo.command, Command::Undo);
-    EXPECT_EQ(undo.group, Group::Pls);
+    EXPECT_EQ(undo.group, Group::LimitSwitch);
+
+    const CliOptions compare =
+        accepted({"compare", "pls", "a.sdt", "--all", "--write", "on3", "--take", "offset"});
+    EXPECT_EQ(compare.command, Command::Compare);
+    EXPECT_EQ(compare.group, Group::LimitSwitch);
+    EXPECT_TRUE(compare.all);
+    EXPECT_EQ(compare.writes, std::vector<std::string>{"on3"});
+    EXPECT_EQ(compare.takes, std::vector<std::string>{"offset"});
 
     const CliOptions report = accepted({"report", "a.sdt", "--pdf", "a.pdf", "--landscape"});
     EXPECT_EQ(report.command, Command::Report);
@@ -97,6 +105,8 @@ TEST(CliOptions, MalformedCommandLinesAreRefusedWithTheirReason) {
         {{"write", "F18"}, "write takes an address and a value"},
         {{"upload", "both", "x.sdt"}, "upload takes prog or cal, not \"both\""},
         {{"download", "prog"}, "download takes prog or cal and a set-up file"},
+        {{"compare", "timing", "x.sdt"}, "compare takes prog, cal or pls, not \"timing\""},
+        {{"upload", "prog", "x.sdt", "--all"}, "--all, --write and --take belong to compare"},
         {{"export", "", "out.txt"}, "export needs a file, not an empty text"},
         {{"report", "a.sdt"}, "report takes a set-up file and --pdf with the PDF file to write"},
         {{"export", "a.sdt", "b.txt", "--landscape"}, "--pdf and --landscape belong to report"},
