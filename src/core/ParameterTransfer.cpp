@@ -185,7 +185,11 @@ bool ParameterTransfer::run(TransferRequest request, SetupRecord& record,
 std::string ParameterTransfer::verificationSummary() const {
     if (!m_options.verify || (m_valuesVerified == 0 && !m_limitSwitchVerified)) return {};
     std::string summary = std::to_string(m_valuesVerified) + " parameter rows";
-    if (m_limitSwitchVerified) summary += " and the limit switch";
+    // An upload's channel recalls are taken once: a recall is a step of the switch's own.
+    if (m_limitSwitchVerified) {
+        summary += isUpload(m_request) ? " and the limit switch's configuration, scale and offset"
+                                       : " and the limit switch";
+    }
     summary += isUpload(m_request) ? " read alike twice" : " read back as written";
     if (m_syncChannelWritten) {
         summary += "; channel 0's pulse train cannot be read back and was not verified";
