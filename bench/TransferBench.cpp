@@ -1,6 +1,8 @@
 // A full PROG upload and download, and a compare of the PROG group, through RSComm and
 // QSerialPort against varnox-board pacing its wire at 9600 baud, against the wire time of the
-// fewest exchanges the protocol allows for the same work. Prints the figures; not a test.
+// fewest exchanges the protocol allows for the same work; then the download and the upload
+// again verified (each value read back, each value read until two readings agree), against
+// the unverified runs. Prints the figures; not a test.
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
@@ -98,14 +100,14 @@ struct Run {
 };
 
 Run timedTransfer(link::RSComm& rs, ExchangeCounter& counter, TransferRequest request,
-                  core::SetupRecord& record) {
+                  core::SetupRecord& record, const core::TransferOptions& options = {}) {
     core::ConsolePrompter prompter(std::cerr, std::cin, false);
     link::NoEventPump events;
     core::NoProgress progress;
     core::ParameterTransfer transfer(rs, prompter, events, progress);
     counter.sent = 0;
     const auto start = Clock::now();
-    if (!transfer.run(request, record)) {
+    if (!transfer.run(request, record, options)) {
         std::fprintf(stderr, "the transfer failed\n");
         std::exit(1);
     }
@@ -136,6 +138,15 @@ void print(const char* name, const Run& run, int minimum) {
         name, run.exchanges, minimum, run.seconds, wire, run.seconds / wire, target);
 }
 
+// What verification costs: the same transfer verified against unverified, side by side.
+void printVerified(const char* name, const Run& plain, const Run& verified) {
+    std::printf(
+        "%s verified: %d exchanges, %.2f s against %d exchanges, %.2f s unverified: "
+        "time ratio %.2f\n",
+        name, verified.exchanges, verified.seconds, plain.exchanges, plain.seconds,
+        verified.seconds / plain.seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +172,22 @@ int main(int argc, char** argv) {
     print("PROG download", download, downloadMinimum(record));
     const Run compare = timedCompare(rs, counter, record);
     print("PROG compare", compare, progRowsMinimum(record));
+
+    core::TransferOptions verify;
+    verify.verify = true;
+    const Run verifiedDownload =
+        timedTransfer(rs, counter, TransferRequest::ProgDownload, record, verify);
+    printVerified("PROG download", download, verifiedDownload);
+    // What the menu's and the CLI's download does: the snapshot first, then the verified write.
+    core::Snapshots snapshots(folder.path() / "snapshots");
+    core::TransferOptions keep = verify;
+    keep.snapshots = &snapshots;
+    const Run keptDownload =
+        timedTransfer(rs, counter, TransferRequest::ProgDownload, record, keep);
+    printVerified("PROG download with snapshot,", download, keptDownload);
+    const Run verifiedUpload =
+        timedTransfer(rs, counter, TransferRequest::ProgUpload, record, verify);
+    printVerified("PROG upload", upload, verifiedUpload);
     rs.CloseRSComm();
     return 0;
 }

@@ -13,12 +13,14 @@ const char* const usageText =
     "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR] [--trace]\n"
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
     "MS]\n"
-    "                  | upload prog|cal FILE | download prog|cal FILE | export FILE OUT\n"
+    "                  | upload prog|cal FILE [--no-verify] | download prog|cal FILE "
+    "[--no-verify]\n"
+    "                  | undo prog|cal|pls | export FILE OUT\n"
     "                  | compare prog|cal|pls FILE [--all] [--write ROW]... [--take ROW]...\n"
     "                  | report FILE --pdf OUT [--landscape]\n"
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
-    "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr\n"
+    "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr [--no-verify]\n"
     "                  | ports [--map N DEVICE] | journal [--since TIME]\n"
     "       varnox-cli --help | --version\n";
 
@@ -127,6 +129,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         options.landscape = true;
     } else if (arg == "--yes") {
         options.yes = true;
+    } else if (arg == "--no-verify") {
+        options.verify = false;
     } else if (arg == "--help") {
         options.help = true;
     } else if (arg == "--version") {
@@ -146,9 +150,9 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read",    "write",  "watch",  "upload", "download",
-                                    "compare", "export", "pls",    "ident",  "report",
-                                    "program", "ports",  "journal"};
+const std::string commandWords[] = {"read",    "write",  "watch",   "upload", "download",
+                                    "compare", "export", "pls",     "ident",  "report",
+                                    "program", "ports",  "journal", "undo"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -176,6 +180,20 @@ std::optional<std::string> takeTransfer(const std::string& word,
         return word + " takes prog or cal, not \"" + operands[0] + "\"";
     }
     return takePath(word, operands[1], options.file);
+}
+
+std::optional<std::string> takeUndo(const std::vector<std::string>& operands, CliOptions& options) {
+    options.command = Command::Undo;
+    if (operands.size() != 1) return std::string("undo takes prog, cal or pls");
+    const std::pair<const char*, Group> groups[] = {
+        {"prog", Group::Prog}, {"cal", Group::Cal}, {"pls", Group::LimitSwitch}};
+    for (const auto& [name, group] : groups) {
+        if (operands[0] == name) {
+            options.group = group;
+            return std::nullopt;
+        }
+    }
+    return "undo takes prog, cal or pls, not \"" + operands[0] + "\"";
 }
 
 std::optional<std::string> takeCompare(const std::vector<std::string>& operands,
@@ -278,6 +296,7 @@ std::optional<std::string> takeOperands(const std::string& word,
     if (word == "upload" || word == "download") return takeTransfer(word, operands, options);
     if (word == "compare") return takeCompare(operands, options);
     if (word == "export") return takeExport(operands, options);
+    if (word == "undo") return takeUndo(operands, options);
     if (word == "report") return takeReport(operands, options);
     if (word == "pls") return takePls(operands, options);
     if (word == "ident") {
@@ -350,6 +369,12 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     }
     if (options.yes && options.command != Command::ProgramDump) {
         return UsageError{"--yes belongs to program dump"};
+    }
+    const bool verifies = options.command == Command::Upload ||
+                          options.command == Command::Download ||
+                          options.command == Command::ProgramUpload;
+    if (!options.verify && !verifies) {
+        return UsageError{"--no-verify belongs to upload, download and program upload"};
     }
     return options;
 }

@@ -26,11 +26,12 @@ enum class Command {
     ProgramDump,
     ProgramUpload,
     Ports,
-    Journal
+    Journal,
+    Undo
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on; a
-// comparison can also take the limit switch.
+// comparison and an undo can also take the limit switch alone.
 enum class Group { Prog, Cal, LimitSwitch };
 
 struct CliOptions {
@@ -54,6 +55,7 @@ struct CliOptions {
     bool landscape = false;            // report: pages turned sideways
     std::vector<int> numbers;          // pls offset, single, pulse, clear: their numbers in order
     bool yes = false;                  // program dump: confirmed on the command line
+    bool verify = true;                // upload, download, program upload: --no-verify clears
     std::optional<int> mapPort;        // ports --map: the port number mapped...
     std::filesystem::path mapDevice;   // ...and the device it is mapped to
     std::optional<std::string> since;  // journal: only the entries from this time on

@@ -88,6 +88,7 @@ int dump(core::ProgramTransfer& rs, const CliOptions& options) {
 int upload(core::ProgramTransfer& rs, const CliOptions& options) {
     rs.UploadFile(options.file);
     rs.setInUploadMode(true);
+    rs.setVerifyUploads(options.verify);
     if (rs.UploadProgram()) return 0;
     const auto& replaced = rs.partlyReplacedFiles();
     if (!replaced.empty()) {

@@ -13,7 +13,9 @@
 #include "TerminalProgress.h"
 #include "core/ParameterTransfer.h"
 #include "core/SetupDocument.h"
+#include "core/SetupFile.h"
 #include "core/ShiftExport.h"
+#include "core/Snapshots.h"
 #include "qtcore/DateText.h"
 
 namespace varnox::cli {
@@ -51,27 +53,50 @@ std::string eightBit(const QString& text) {
     return text.toLatin1().toStdString();
 }
 
-}  // namespace
+// One transfer on the board with a bar on a terminal and Ctrl-C to stop; the verification's
+// summary on standard output when it succeeded.
+struct TransferRun {
+    bool done = false;
+    bool failed = false;
+};
 
-int runTransfer(const CliOptions& options) {
-    core::SetupDocument document;
-    if (!openStartingSetup(document, options)) return exitFailure;
+TransferRun runOnBoard(const CliOptions& options, core::TransferRequest request,
+                       core::SetupRecord& record, const core::TransferOptions& transferOptions) {
     LinkSession session(options);
-    if (!session.open()) return exitFailure;
+    if (!session.open()) return {false, true};
     installInterruptHandler();
     TerminalProgress progress(std::cerr, showsBar(options), &interrupted);
     session.prompter().setBeforeBox([&progress] { progress.endLine(); });
     link::NoEventPump events;
     core::ParameterTransfer transfer(session.link(), session.prompter(), events, progress);
-    core::SetupRecord record = document.CurrentSetup();
-    const bool done = transfer.run(requestFor(options), record);
+    const bool done = transfer.run(request, record, transferOptions);
     const bool failed = transfer.failed();
     progress.endLine();
     session.close();
+    const std::string summary = transfer.verificationSummary();
+    if (done && !summary.empty()) std::cout << "verified: " << summary << std::endl;
+    if (transfer.snapshot()) {
+        std::cout << "the board's values before the download are kept in "
+                  << transfer.snapshot()->file.string() << std::endl;
+    }
+    return {done, failed};
+}
 
+}  // namespace
+
+int runTransfer(const CliOptions& options) {
+    core::SetupDocument document;
+    if (!openStartingSetup(document, options)) return exitFailure;
     const bool upload = options.command == Command::Upload;
-    if (!done) {
-        const std::string outcome = failed ? " failed" : " stopped";
+    core::Snapshots snapshots(core::Snapshots::folderFor(programPlaces(options)));
+    core::TransferOptions transferOptions;
+    transferOptions.verify = options.verify;
+    if (!upload) transferOptions.snapshots = &snapshots;
+    core::SetupRecord record = document.CurrentSetup();
+    const TransferRun run = runOnBoard(options, requestFor(options), record, transferOptions);
+
+    if (!run.done) {
+        const std::string outcome = run.failed ? " failed" : " stopped";
         return fail(commandName(options) + outcome +
                         (upload ? "; " + options.file.string() + " is left as it was"
                                 : "; the board may hold part of the group"),
@@ -84,6 +109,38 @@ int runTransfer(const CliOptions& options) {
     if (!document.saveAs(options.file, fileInfo(options.file).fileName().toStdString(), reason)) {
         return fail("cannot save the set-up file " + options.file.string() + ": " + reason,
                     exitFailure);
+    }
+    return 0;
+}
+
+// The newest snapshot of the group, written back verified. No snapshot is kept of what the
+// undo overwrites, so a second undo writes the same snapshot again.
+int runUndo(const CliOptions& options) {
+    const auto group = options.group == Group::Prog  ? core::SnapshotGroup::Prog
+                       : options.group == Group::Cal ? core::SnapshotGroup::Cal
+                                                     : core::SnapshotGroup::Pls;
+    const std::string name = "undo " + std::string(core::snapshotGroupName(group));
+    const core::Snapshots snapshots(core::Snapshots::folderFor(programPlaces(options)));
+    const auto snapshot = snapshots.latest(group);
+    if (!snapshot) {
+        return fail(name + ": no snapshot in " + snapshots.folder().string(), exitFailure);
+    }
+    std::string error;
+    auto record = core::SetupFile::read(snapshot->file, error);
+    if (!record) {
+        return fail(name + ": cannot read " + snapshot->file.string() + ": " + error, exitFailure);
+    }
+    std::cout << name << ": writing back the snapshot of " << snapshot->time << std::endl;
+    core::TransferOptions transferOptions;
+    transferOptions.verify = true;
+    transferOptions.limitSwitchOnly = group == core::SnapshotGroup::Pls;
+    const auto request = group == core::SnapshotGroup::Cal ? core::TransferRequest::CalDownload
+                                                           : core::TransferRequest::ProgDownload;
+    const TransferRun run = runOnBoard(options, request, *record, transferOptions);
+    if (!run.done) {
+        return fail(
+            name + (run.failed ? " failed" : " stopped") + "; the board may hold part of the group",
+            exitFailure);
     }
     return 0;
 }

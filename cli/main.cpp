@@ -48,6 +48,8 @@ int runCommand(const cli::CliOptions& options) {
         case cli::Command::Upload:
         case cli::Command::Download:
             return cli::runTransfer(options);
+        case cli::Command::Undo:
+            return cli::runUndo(options);
         case cli::Command::Compare:
             return cli::runCompare(options);
         case cli::Command::ProgramDump:

@@ -58,7 +58,18 @@ std::uint8_t Board::readByte(std::uint16_t address) const {
     return m_memory.byte(address);
 }
 
+std::uint8_t Board::answerRead(std::uint16_t address) {
+    const std::uint8_t value = readByte(address);
+    auto& noisy = m_faults.noisyRead;
+    if (!noisy || noisy->byte != address) return value;
+    const bool corrupt = m_noisyReads++ % 2 == 0;
+    if (!noisy->always) noisy.reset();
+    if (!noisy) m_noisyReads = 0;
+    return corrupt ? static_cast<std::uint8_t>(value ^ 1u) : value;
+}
+
 void Board::writeByte(std::uint16_t address, std::uint8_t value) {
+    if (m_faults.stuckCell && m_faults.stuckCell->holds(address)) return;
     m_memory.setByte(address, value);
     if (m_observer != nullptr) m_observer->written(address);
     for (BoardObserver* companion : m_companions) companion->written(address);

@@ -45,7 +45,10 @@ public:
 
     // A byte as the PC reads it: memory, except the cells wired to the cable ports.
     std::uint8_t readByte(std::uint16_t address) const;
-    // A byte as the PC writes it: stored, and the observer hears of it at once.
+    // A byte as the PC's memory read gets it: readByte(), through a noisy read fault.
+    std::uint8_t answerRead(std::uint16_t address);
+    // A byte as the PC writes it: stored (unless its cell is stuck), and the observer hears
+    // of it at once.
     void writeByte(std::uint16_t address, std::uint8_t value);
 
     // At most one, not owned; nullptr detaches it.
@@ -94,6 +97,7 @@ private:
     std::uint8_t m_modeByte = 0;
     std::uint64_t m_bytesReceived = 0;
     std::uint64_t m_modeSelects = 0;
+    std::uint64_t m_noisyReads = 0;
     LogCallback m_log;
     BoardObserver* m_observer = nullptr;
     std::vector<BoardObserver*> m_companions;

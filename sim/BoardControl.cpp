@@ -91,6 +91,34 @@ bool setWrongSum(Board& board, std::string_view value) {
     return setOrClear(board.faults().wrongSumOnRecord, value, 1, anyCount);
 }
 
+// A cell named by its board address; its bits share the byte, so a bit cell sticks whole.
+bool setStuck(Board& board, std::string_view value) {
+    if (value == "clear") {
+        board.faults().stuckCell.reset();
+        return true;
+    }
+    const auto address = link::parseBoardAddress(value);
+    if (!address) return false;
+    board.faults().stuckCell =
+        BoardFaults::StuckCell{static_cast<std::uint16_t>(address->byteNumber), address->size()};
+    return true;
+}
+
+std::string setNoisyRead(Board& board, Arguments arguments) {
+    if (arguments.size() == 1 && arguments[0] == "off") {
+        board.faults().noisyRead.reset();
+        return "ok";
+    }
+    const auto byte =
+        arguments.size() == 2 ? parseWholeNumberIn(arguments[0], 0, UINT16_MAX) : std::nullopt;
+    if (!byte || (arguments[1] != "once" && arguments[1] != "always")) {
+        return "error: usage: fault noisy-read BYTE once|always|off";
+    }
+    board.faults().noisyRead =
+        BoardFaults::NoisyRead{static_cast<std::uint16_t>(*byte), arguments[1] == "always"};
+    return "ok";
+}
+
 // All or nothing, through the parser of --set, so both take the same text.
 std::string setCells(BoardMemory& memory, Arguments assignments) {
     Presets presets;
@@ -174,6 +202,8 @@ void BoardControl::addFaultCommands() {
          setWrongSum},
         {"refuse-exit", "on|off", "answers the attention byte that ends program mode 0x00",
          setRefuseExit},
+        {"stuck", "ADDR|clear", "acknowledges writes to the cell ADDR but keeps its value",
+         setStuck},
     };
     for (const Fault& fault : faults) {
         const std::string name = std::string("fault ") + fault.name;
@@ -186,6 +216,19 @@ void BoardControl::addFaultCommands() {
                  return set(m_board, value[0]) ? std::string("ok") : badValue(name, value[0]);
              }});
     }
+    add({.name = "fault noisy-read",
+         .arguments = "BYTE once|always|off",
+         .help = "flips the lowest bit of the next read of BYTE, or of every other read",
+         .fewestArguments = 1,
+         .mostArguments = 2,
+         .handler = [this](Arguments arguments) { return setNoisyRead(m_board, arguments); }});
+    add({.name = "fault clear",
+         .help = "ends every fault",
+         .mostArguments = 0,
+         .handler = [this](Arguments) {
+             m_board.faults() = BoardFaults{};
+             return std::string("ok");
+         }});
 }
 
 void BoardControl::add(Command command) {

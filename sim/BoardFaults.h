@@ -32,6 +32,26 @@ struct BoardFaults {
     std::optional<std::uint64_t> wrongSumOnRecord{};
     // The attention byte that ends program mode is answered 0x00 and the board stays in it.
     bool refuseProgramExit = false;
+    // The bytes of one cell whose memory no longer takes writes: each write is acknowledged
+    // as usual, but the cell keeps the value it had.
+    struct StuckCell {
+        std::uint16_t firstByte = 0;
+        int size = 1;
+        bool holds(std::uint16_t address) const {
+            return address >= firstByte && address < firstByte + size;
+        }
+        bool operator==(const StuckCell&) const = default;
+    };
+    std::optional<StuckCell> stuckCell{};
+    // A byte whose answers to memory reads come back with the lowest bit flipped, as line
+    // noise would leave them: the next read only, or every other read from now on (so no two
+    // readings in a row agree).
+    struct NoisyRead {
+        std::uint16_t byte = 0;
+        bool always = false;
+        bool operator==(const NoisyRead&) const = default;
+    };
+    std::optional<NoisyRead> noisyRead{};
 
     bool operator==(const BoardFaults&) const = default;
 };

@@ -263,6 +263,7 @@ void LimitSwitch::writeValue(std::uint8_t modeByte, std::uint16_t value) {
 
 void LimitSwitch::setpointCommand(Command bytes) {
     const int channel = bytes[0];
+    if (m_faults.deafChannel == channel) return note("ignored " + channelName(channel));
     const int on = wordAt(bytes, 1);
     const int off = wordAt(bytes, 3);
     if (bytes[5] == setpointKind) {

@@ -24,6 +24,8 @@ struct PlsFaults {
     bool busyForever = false;
     // Every recall answers the position high byte 17, which no position has.
     bool recallHighByte = false;
+    // The channel takes its setpoint commands as usual but keeps what it held.
+    std::optional<int> deafChannel{};
 
     bool operator==(const PlsFaults&) const = default;
 };

@@ -10,7 +10,7 @@ void MemoryReadMode::receive(std::uint8_t byte, std::vector<std::uint8_t>& answe
         answers.push_back(byte);
         return;
     }
-    answers.push_back(m_board.readByte(static_cast<std::uint16_t>(*m_high << 8 | byte)));
+    answers.push_back(m_board.answerRead(static_cast<std::uint16_t>(*m_high << 8 | byte)));
     m_high.reset();
 }
 

@@ -10,13 +10,13 @@ namespace varnox::sim {
 // byte there), over and over.
 class MemoryReadMode final : public ModeHandler {
 public:
-    explicit MemoryReadMode(const Board& board) : m_board(board) {}
+    explicit MemoryReadMode(Board& board) : m_board(board) {}
 
     void receive(std::uint8_t byte, std::vector<std::uint8_t>& answers) override;
     bool atCommandBoundary() const override { return !m_high; }
 
 private:
-    const Board& m_board;
+    Board& m_board;
     std::optional<std::uint8_t> m_high;
 };
 

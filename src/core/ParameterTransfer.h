@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ChannelRecall.h"
 #include "Progress.h"
+#include "RowVerification.h"
 #include "SetupRecord.h"
+#include "Snapshots.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
@@ -69,6 +72,20 @@ ChannelRecallOutcome recallChannelSetpoints(link::RSComm& link, int channel,
 // without divisions), the others as a single setpoint, or cleared when both points are 0.
 bool writeChannelSetpoints(link::RSComm& link, int channel, ChannelSetpoints setpoints);
 
+// The download that writes a group's snapshot back, and the group a download keeps.
+SnapshotGroup snapshotGroup(TransferRequest download);
+
+struct TransferOptions {
+    // A download reads every value back after writing it and stops at the first that differs;
+    // an upload reads every value until two readings agree (see readSettled).
+    bool verify = false;
+    // Where a download keeps the board's values of its group before it writes anything;
+    // none keeps nothing. Not owned.
+    Snapshots* snapshots = nullptr;
+    // A PROG download of the limit switch only: no parameter row is written.
+    bool limitSwitchOnly = false;
+};
+
 // One transfer, run start to end: the cable check, the parameter rows, then for the PROG
 // group the limit switch. Pending events run before each row and each channel, so a window's
 // Cancel button and the background poll get their turn between two board operations.
@@ -81,9 +98,17 @@ public:
                       Progress& progress);
 
     // Runs the transfer on `record`. True when everything was moved; false when the user
-    // cancelled or something failed (the error box has then been shown, unless the user only
-    // cancelled).
-    bool run(TransferRequest request, SetupRecord& record);
+    // cancelled or something failed (the error box, or the box naming the value that did not
+    // verify, has then been shown, unless the user only cancelled).
+    bool run(TransferRequest request, SetupRecord& record, const TransferOptions& options = {});
+
+    // What a verified transfer checked, one sentence; empty when it verified nothing. Says so
+    // when the sync channel's pulse train was written, which cannot be read back.
+    std::string verificationSummary() const;
+    // The value a verified download found different, when that ended it.
+    const std::optional<Mismatch>& mismatch() const { return m_mismatch; }
+    // The snapshot the last download kept, if any.
+    const std::optional<Snapshot>& snapshot() const { return m_snapshot; }
 
     // The limit switch was programmed: the timing window must read it again.
     bool timingDownloaded() const { return m_timingDownloaded; }
@@ -92,7 +117,14 @@ public:
 
 private:
     bool checkTransferPort();
+    void keepSnapshot(const SetupRecord& record);
     void transferRows(SetupRecord& record);
+    bool uploadRow(int row, SetupRecord& record);
+    bool downloadRow(int row, const SetupRecord& record);
+    void stopOn(link::Message box);
+    void stopOnMismatch(Mismatch mismatch);
+    void verifyConfiguration(const SetupRecord& record);
+    bool verifyChannel(int channel, const SetupRecord& record);
     bool transferRow(int row, SetupRecord& record);
     void uploadTiming(SetupRecord& record);
     void uploadConfiguration(SetupRecord& record);
@@ -106,6 +138,14 @@ private:
     link::EventPump& m_events;
     Progress& m_progress;
     TransferRequest m_request = TransferRequest::ProgUpload;
+    TransferOptions m_options;
+    // Shown instead of the error box when a value did not verify.
+    std::optional<link::Message> m_failureBox;
+    std::optional<Mismatch> m_mismatch;
+    std::optional<Snapshot> m_snapshot;
+    int m_valuesVerified = 0;
+    bool m_limitSwitchVerified = false;
+    bool m_syncChannelWritten = false;
     bool m_cancelRequested = false;
     bool m_transferFailed = false;
     bool m_timingDownloaded = false;

@@ -56,6 +56,7 @@ bool ProgramTransfer::UploadProgram() {
     bool uploaded = false;
     const bool held = m_link.hold([&](link::HeldLink& held) {
         ProgramUpload upload(held, m_connection, m_prompter, m_events, m_state, m_observer);
+        upload.setVerify(m_verifyUploads);
         uploaded = upload.run(m_program);
         m_uploadStopped = upload.stopped();
         m_partlyReplaced = upload.partlyReplaced();

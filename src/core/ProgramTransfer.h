@@ -46,6 +46,9 @@ public:
     // Reads the board's program into the selected file set; does nothing unless InUploadMode
     // was set. True when the files were written; a stop through the observer writes nothing.
     bool UploadProgram();
+    // Whether UploadProgram reads every record twice (see ProgramUpload::setVerify).
+    void setVerifyUploads(bool verify) { m_verifyUploads = verify; }
+    bool verifyUploads() const { return m_verifyUploads; }
     bool uploadStopped() const { return m_uploadStopped; }
     // The files a failed upload did replace (its renames failed partway); empty when it failed
     // before it replaced any.
@@ -72,6 +75,7 @@ private:
     ProgramTransferObserver* m_observer = nullptr;
     bool m_dumpDeclined = false;
     bool m_uploadStopped = false;
+    bool m_verifyUploads = false;
     std::vector<std::filesystem::path> m_partlyReplaced;
 };
 

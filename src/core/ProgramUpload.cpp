@@ -5,6 +5,7 @@
 
 #include "BoardCells.h"
 #include "HexRecords.h"
+#include "RowVerification.h"
 #include "core/FileFault.h"
 
 namespace varnox::core {
@@ -134,16 +135,47 @@ bool ProgramUpload::readMemory(const link::ProgramMemoryRange& range, Files& fil
             return false;
         }
         std::array<std::uint8_t, recordSize> data{};
-        for (std::uint32_t k = 0; k < recordSize; ++k) {
-            const auto value = readByte(block + k);
-            if (!value) return false;
-            data[k] = static_cast<std::uint8_t>(*value);
-        }
+        if (!readRecord(block, data)) return false;
+        if (m_verify && !settleRecord(block, data)) return false;
         files.hex += hexDataRecord(static_cast<std::uint16_t>(block), data) + "\r\n";
         m_bytesDone += recordSize;
     }
     files.hex += std::string(hexEndRecord) + "\r\n";
     notify();
+    return true;
+}
+
+bool ProgramUpload::readRecord(std::uint32_t block, std::array<std::uint8_t, recordSize>& data) {
+    for (std::uint32_t k = 0; k < recordSize; ++k) {
+        const auto value = readByte(block + k);
+        if (!value) return false;
+        data[k] = static_cast<std::uint8_t>(*value);
+    }
+    return true;
+}
+
+// The record read a second time; each byte that differs is read again until it settles. The
+// protocol has no check on a data byte, so this is what tells line noise from the program.
+bool ProgramUpload::settleRecord(std::uint32_t block, std::array<std::uint8_t, recordSize>& data) {
+    std::array<std::uint8_t, recordSize> again{};
+    if (!readRecord(block, again)) return false;
+    for (std::uint32_t k = 0; k < recordSize; ++k) {
+        if (again[k] == data[k]) continue;
+        SettledRead<std::int64_t> read{.readings = {data[k], again[k]}};
+        for (int extra = 0; extra < extraReadings; ++extra) {
+            const auto value = readByte(block + k);
+            if (!value) return false;
+            read.readings.push_back(*value);
+            if (*value == read.readings[read.readings.size() - 2]) break;
+        }
+        const std::int64_t last = read.readings.back();
+        if (last != read.readings[read.readings.size() - 2]) {
+            m_prompter.ask(
+                unsettledMessage(hexAddressText(block + k), readingsText(read.readings)));
+            return false;
+        }
+        data[k] = static_cast<std::uint8_t>(last);
+    }
     return true;
 }
 

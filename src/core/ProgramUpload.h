@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ public:
         : ProgramTransferStep(held, connection, prompter, events, state, observer,
                               "Program Upload") {}
 
+    // Reads every record a second time; a byte that differs is read until two readings in a
+    // row agree (see readSettled), or the upload fails naming its address.
+    void setVerify(bool verify) { m_verify = verify; }
+
     // Does nothing unless InUploadMode is set; clears it. True when the files were written.
     bool run(const ProgramSelection& selection);
     // The last run was stopped through the observer.
@@ -52,11 +57,14 @@ private:
     bool configurationFits(const Files& files);
     bool readMemory(const link::ProgramMemoryRange& range, Files& files);
     std::optional<int> readByte(std::uint32_t address);
+    bool readRecord(std::uint32_t block, std::array<std::uint8_t, 16>& data);
+    bool settleRecord(std::uint32_t block, std::array<std::uint8_t, 16>& data);
     bool writeFiles(const ProgramSelection& selection, const Files& files);
     void tellWriteFailure(const std::filesystem::path& file, const FileWriteError& error,
                           std::vector<std::filesystem::path> kept);
     bool failed();
 
+    bool m_verify = false;
     bool m_stopped = false;
     std::vector<std::filesystem::path> m_partlyReplaced;
 };

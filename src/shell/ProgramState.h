@@ -35,6 +35,10 @@ public:
     bool SetupReplaced = false;
     int TransferRequest = 0;
     bool TimingDownloaded = false;
+    // Edit > Verify Downloads and Verify Uploads: the menu's transfers read what they moved
+    // back (see core::TransferOptions::verify).
+    bool VerifyDownloads = true;
+    bool VerifyUploads = true;
 
     QString gFileNameCaption;
     QString gUploadNOW;

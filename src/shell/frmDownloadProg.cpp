@@ -96,6 +96,7 @@ void frmDownloadProg::RunTransfer() {
     core::ProgramTransfer& programs = m_context.programs;
     programs.setProgramObserver(this);
     if (m_mode == UploadMode) {
+        programs.setVerifyUploads(m_context.state.VerifyUploads);
         programs.UploadProgram();
     } else {
         programs.DumpProgram();

@@ -109,6 +109,19 @@ QAction* frmMDIMain::addItem(QMenu* menu, const QString& name, const QString& ca
     return action;
 }
 
+// A check item that shows and flips one of the program's switches.
+QAction* frmMDIMain::addToggle(QMenu* menu, const QString& name, const QString& caption,
+                               bool& setting) {
+    QAction* action = addItem(menu, name, caption, {}, {});
+    action->setCheckable(true);
+    action->setChecked(setting);
+    connect(action, &QAction::triggered, this, [action, &setting] {
+        setting = !setting;
+        action->setChecked(setting);
+    });
+    return action;
+}
+
 // File commands work on the set-up record, so a value typed but not yet committed goes in
 // first, as leaving its entry would; a value the entry refuses stops the command.
 std::function<void()> frmMDIMain::afterEdit(std::function<void()> command) {
@@ -157,6 +170,8 @@ QMenu* frmMDIMain::buildFileMenu() {
         addItem(download, widgets::indexed("mnuFileDownloadData", i), ports[i], {},
                 afterEdit([this, i] { m_transfers.DownloadData(i); }));
     }
+    addItem(menu, "mnuFileUndoDownload", "Undo Last Download", {},
+            [this] { m_transfers.UndoLastDownload(); });
     m_mnuFileCompare = addItem(menu, "mnuFileCompare", "Compare with Board...", {},
                                afterEdit([this] { showCompareWindow(); }));
     m_mnuFileCompare->setEnabled(false);
@@ -177,6 +192,9 @@ QMenu* frmMDIMain::buildEditMenu() {
     m_mnuEditOfflineEditing = addItem(menu, "mnuEditOfflineEditing", "Enable &Offline Editing",
                                       QKeySequence(Qt::Key_F2), [this] { toggleOfflineEditing(); });
     m_mnuEditOfflineEditing->setCheckable(true);
+    menu->addSeparator();
+    addToggle(menu, "mnuEditVerifyDownloads", "Verify Downloads", m_state.VerifyDownloads);
+    addToggle(menu, "mnuEditVerifyUploads", "Verify Uploads", m_state.VerifyUploads);
     menu->addSeparator();
     addItem(menu, "mnuEditCommPort", "Co&mm Port", QKeySequence("Ctrl+M"),
             [this] { showCommPortWindow(); });

@@ -95,6 +95,7 @@ private:
     std::function<void()> afterEdit(std::function<void()> command);
 
     void showMode(bool online);
+    QAction* addToggle(QMenu* menu, const QString& name, const QString& caption, bool& setting);
     void toggleOfflineEditing();
     void showCommPortWindow();
     void showCompareWindow();

@@ -11,8 +11,14 @@
 
 namespace varnox::shell {
 
-frmProcessing::frmProcessing(ShellContext& context, core::TransferRequest request, QWidget* parent)
-    : QDialog(parent), m_context(context), m_request(request) {
+frmProcessing::frmProcessing(ShellContext& context, core::TransferRequest request,
+                             core::TransferOptions options, QWidget* parent,
+                             std::optional<core::SetupRecord> record)
+    : QDialog(parent),
+      m_context(context),
+      m_request(request),
+      m_options(options),
+      m_record(std::move(record)) {
     setObjectName("frmProcessing");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -30,6 +36,10 @@ frmProcessing::frmProcessing(ShellContext& context, core::TransferRequest reques
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(lblProcessing);
     frameLayout->addWidget(prgProcessing);
+    lblVerified = new QLabel("verified");
+    lblVerified->setObjectName("lblVerified");
+    frameLayout->addWidget(lblVerified);
+    lblVerified->setVisible(options.verify);
 
     cmdCancel = new QPushButton("&Cancel");
     cmdCancel->setObjectName("cmdCancel");
@@ -79,8 +89,9 @@ void frmProcessing::RunTransfer() {
     m_context.events.letEventsRun();
     m_running = true;
     core::ParameterTransfer transfer(m_context.link, m_context.prompter, m_context.events, *this);
-    core::SetupRecord record = m_context.state.CurrentSetup();
-    m_succeeded = transfer.run(m_request, record);
+    core::SetupRecord record = m_record ? *m_record : m_context.state.CurrentSetup();
+    m_succeeded = transfer.run(m_request, record, m_options);
+    m_summary = transfer.verificationSummary();
     m_running = false;
     if (transfer.timingDownloaded()) m_context.state.TimingDownloaded = true;
     // What an upload read before it stopped is kept too.

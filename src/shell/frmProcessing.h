@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <string>
 
 #include "ShellContext.h"
 #include "core/ParameterTransfer.h"
@@ -19,7 +21,11 @@ class frmProcessing : public QDialog, public core::Progress {
     Q_OBJECT
 
 public:
-    frmProcessing(ShellContext& context, core::TransferRequest request, QWidget* parent = nullptr);
+    // `record` is what a download writes and an upload fills: the working set-up unless
+    // given (an undo writes a snapshot).
+    frmProcessing(ShellContext& context, core::TransferRequest request,
+                  core::TransferOptions options = {}, QWidget* parent = nullptr,
+                  std::optional<core::SetupRecord> record = std::nullopt);
 
     // core::Progress
     void setLabel(const std::string& label) override;
@@ -28,6 +34,8 @@ public:
     bool cancelRequested() const override { return m_cancelRequested; }
 
     bool transferSucceeded() const { return m_succeeded; }
+    // See core::ParameterTransfer::verificationSummary.
+    const std::string& verificationSummary() const { return m_summary; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,7 +46,11 @@ private:
 
     ShellContext& m_context;
     core::TransferRequest m_request;
+    core::TransferOptions m_options;
+    std::optional<core::SetupRecord> m_record;
+    std::string m_summary;
     QLabel* lblProcessing = nullptr;
+    QLabel* lblVerified = nullptr;
     QProgressBar* prgProcessing = nullptr;
     QPushButton* cmdCancel = nullptr;
     bool m_started = false;

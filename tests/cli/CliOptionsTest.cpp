@@ -46,6 +46,13 @@ TEST(CliOptions, EachCommandTakesItsOperands) {
     EXPECT_EQ(upload.group, Group::Cal);
     EXPECT_EQ(upload.file, std::filesystem::path("line.sdt"));
     EXPECT_EQ(upload.device, std::filesystem::path("/dev/pts/4"));
+    EXPECT_TRUE(upload.verify);
+    EXPECT_FALSE(accepted({"download", "prog", "a.sdt", "--no-verify"}).verify);
+    EXPECT_FALSE(accepted({"program", "upload", "p.tvr", "--no-verify"}).verify);
+
+    const CliOptions undo = accepted({"undo", "pls"});
+    EXPECT_EQ(undo.command, Command::Undo);
+    EXPECT_EQ(undo.group, Group::LimitSwitch);
 
     const CliOptions compare =
         accepted({"compare", "pls", "a.sdt", "--all", "--write", "on3", "--take", "offset"});
@@ -113,6 +120,12 @@ TEST(CliOptions, MalformedCommandLinesAreRefusedWithTheirReason) {
          "program takes a program file ending in .tvr, not \"prog.hex\""},
         {{"program", "erase", "prog.tvr"}, "program takes dump or upload and a program file"},
         {{"program", "upload", "prog.tvr", "--yes"}, "--yes belongs to program dump"},
+        {{"undo"}, "undo takes prog, cal or pls"},
+        {{"undo", "all"}, "undo takes prog, cal or pls, not \"all\""},
+        {{"undo", "prog", "--no-verify"},
+         "--no-verify belongs to upload, download and program upload"},
+        {{"program", "dump", "p.tvr", "--no-verify"},
+         "--no-verify belongs to upload, download and program upload"},
     };
     for (const auto& [args, reason] : cases) {
         std::string line;

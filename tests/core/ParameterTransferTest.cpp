@@ -1,10 +1,13 @@
 // Uploads and downloads between the simulated board and a set-up record.
 #include "core/ParameterTransfer.h"
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "../support/LinkFixture.h"
+#include "core/SetupFile.h"
 #include "sim/LimitSwitch.h"
 
 namespace varnox::testing {
@@ -322,6 +325,215 @@ TEST_F(Transfer, ARefusedConfigurationStillProgramsTheChannels) {
     EXPECT_EQ(prompter.messages()[0].title, "PLS Configuration");
     EXPECT_EQ(prompter.messages()[1], errorBox());
     EXPECT_TRUE(transfer.timingDownloaded());
+}
+
+// ---- verified transfers ----------------------------------------------------------------
+
+core::TransferOptions verified() {
+    core::TransferOptions options;
+    options.verify = true;
+    return options;
+}
+
+TEST_F(Transfer, AVerifiedProgDownloadReadsEveryValueBackAndSaysWhatItCouldNotCheck) {
+    fillBoard(6);
+    fillRecord(3);
+    record.Setpoint[3] = 100;
+    record.Setpoint[11] = 200;
+    record.Advance[2] = 7;
+
+    EXPECT_TRUE(transfer.run(TransferRequest::ProgDownload, record, verified()));
+
+    EXPECT_EQ(rowsAlike(), rowRange({{12, 39}, {75, 77}}));
+    EXPECT_EQ(pls.describeChannel(3), "ch3 single on=100 off=200");
+    EXPECT_EQ(transfer.verificationSummary(),
+              "31 parameter rows and the limit switch read back as written; channel 0's pulse "
+              "train cannot be read back and was not verified.");
+    EXPECT_FALSE(transfer.mismatch());
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+// The board acknowledges every byte of the write, so only the read-back shows the cell did
+// not take it; nothing after that row reaches the board.
+TEST_F(Transfer, AStuckCellEndsTheVerifiedDownloadWithTheRowAndBothValuesNamed) {
+    fillBoard(6);
+    fillRecord(3);
+    board.faults().stuckCell = sim::BoardFaults::StuckCell{1108, 2};  // W1108, row 14
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record, verified()));
+
+    const std::int64_t written = valueFor(14, 3);
+    const std::int64_t kept = valueFor(14, 6);
+    EXPECT_EQ(prompter.messages(),
+              (std::vector<link::Message>{
+                  {"The board did not take parameter 14 (current shift rejects, pocket #1, "
+                   "W1108).\r\n\r\nWritten: " +
+                       std::to_string(written) + "\r\nRead back: " + std::to_string(kept) +
+                       "\r\n\r\nThe download was stopped here.",
+                   "Download Not Verified", link::Icon::Critical, link::Buttons::Ok}}));
+    EXPECT_EQ(
+        transfer.mismatch(),
+        (core::Mismatch{"parameter 14 (current shift rejects, pocket #1, W1108)", written, kept}));
+    EXPECT_EQ(rowsAlike(), rowRange({{12, 13}}));
+    EXPECT_TRUE(pls.events().empty()) << "the limit switch was programmed after the mismatch";
+}
+
+TEST_F(Transfer, AnUnverifiedDownloadMissesTheStuckCell) {
+    fillRecord(3);
+    board.faults().stuckCell = sim::BoardFaults::StuckCell{1108, 2};
+
+    EXPECT_TRUE(transfer.run(TransferRequest::ProgDownload, record));
+
+    EXPECT_FALSE(rowsAlike().contains(14));
+    EXPECT_EQ(transfer.verificationSummary(), "");
+}
+
+// The limit switch is checked through its own reads: a channel that does not recall what
+// was written ends the download there, naming the channel.
+TEST_F(Transfer, AChannelThatKeepsItsOldSetpointEndsTheVerifiedDownload) {
+    pls.setSingleSetpoint(2, 10, 20);
+    record.Setpoint[2] = 100;
+    record.Setpoint[10] = 200;
+    pls.faults().deafChannel = 2;
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record, verified()));
+
+    EXPECT_EQ(transfer.mismatch(), (core::Mismatch{"the ON setpoint of channel 2", 100, 10}));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "Download Not Verified");
+    EXPECT_TRUE(std::none_of(pls.events().begin(), pls.events().end(), [](const std::string& e) {
+        return e.find("ch3") != std::string::npos;
+    })) << "the download went on past the channel";
+}
+
+// One corrupted answer is outvoted by the readings after it; without verification it lands
+// in the record.
+TEST_F(Transfer, AVerifiedUploadReadsANoisyAnswerAgainUntilItSettles) {
+    struct Case {
+        bool verify;
+        std::int32_t expected;
+    };
+    for (const Case c : {Case{true, 300}, Case{false, 301}}) {
+        SCOPED_TRACE(c.verify ? "verified" : "unverified");
+        board.memory().setCell("W1108", 300);
+        board.faults().noisyRead = sim::BoardFaults::NoisyRead{1108, false};
+        core::TransferOptions options;
+        options.verify = c.verify;
+
+        EXPECT_TRUE(transfer.run(TransferRequest::ProgUpload, record, options));
+
+        EXPECT_EQ(record.ParamValue[14], c.expected);
+    }
+}
+
+TEST_F(Transfer, AValueThatNeverReadsTheSameTwiceFailsTheUploadNamingItsAddress) {
+    board.memory().setCell("W1108", 300);
+    board.faults().noisyRead = sim::BoardFaults::NoisyRead{1108, true};
+    record.ParamValue[15] = 77;
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgUpload, record, verified()));
+
+    EXPECT_EQ(prompter.messages(),
+              (std::vector<link::Message>{
+                  {"The value at parameter 14 (current shift rejects, pocket #1, W1108) read "
+                   "differently each time: 301, 300, 301, 300, 301.\r\n\r\nThe line may be "
+                   "noisy. The upload was stopped here.",
+                   "Upload Not Verified", link::Icon::Critical, link::Buttons::Ok}}));
+    EXPECT_EQ(record.ParamValue[15], 77) << "the upload went on past the unsettled value";
+}
+
+// ---- snapshots and undo ----------------------------------------------------------------
+
+class SnapshotTransfer : public Transfer {
+protected:
+    int seconds = 0;
+    core::Snapshots snapshots{folder.path() / "snapshots", [this] {
+                                  std::tm time{};
+                                  time.tm_year = 126;
+                                  time.tm_mon = 11;
+                                  time.tm_mday = 13;
+                                  time.tm_hour = 18;
+                                  time.tm_min = 20;
+                                  time.tm_sec = seconds;
+                                  return time;
+                              }};
+
+    core::TransferOptions keeping() {
+        core::TransferOptions options = verified();
+        options.snapshots = &snapshots;
+        return options;
+    }
+    core::SetupRecord latestSnapshot(core::SnapshotGroup group) {
+        const auto latest = snapshots.latest(group);
+        EXPECT_TRUE(latest);
+        std::string error;
+        auto read = latest ? core::SetupFile::read(latest->file, error) : std::nullopt;
+        EXPECT_TRUE(read) << error;
+        return read.value_or(core::SetupRecord{});
+    }
+};
+
+TEST_F(SnapshotTransfer, UndoWritesTheBoardsOldValuesBackAfterADownload) {
+    fillBoard(6);
+    pls.setSingleSetpoint(3, 100, 200);
+    pls.setScaleFactor(720);
+    fillRecord(3);
+    record.ScaleFactor = 360;
+    record.Setpoint[3] = 0;  // channel 3 emptied by the download
+    record.Setpoint[11] = 0;
+
+    ASSERT_TRUE(transfer.run(TransferRequest::ProgDownload, record, keeping()));
+    ASSERT_TRUE(transfer.snapshot());
+    EXPECT_EQ(transfer.snapshot()->file.filename(), "2026-12-13_18-20-00_prog.sdt");
+    EXPECT_EQ(transfer.snapshot()->time, "2026-12-13 18:20:00");
+    EXPECT_EQ(pls.describeChannel(3), "ch3 empty");
+
+    core::SetupRecord undo = latestSnapshot(core::SnapshotGroup::Prog);
+    EXPECT_TRUE(transfer.run(TransferRequest::ProgDownload, undo, verified()));
+
+    fillRecord(6);
+    EXPECT_EQ(rowsAlike(), rowRange({{0, 77}}));
+    EXPECT_EQ(pls.describeChannel(3), "ch3 single on=100 off=200");
+    EXPECT_EQ(pls.scaleFactor(), 720);
+    EXPECT_EQ(snapshots.list().size(), 1u) << "the undo kept a snapshot of its own";
+}
+
+TEST_F(SnapshotTransfer, UndoOfTheLimitSwitchLeavesTheParameterRowsAlone) {
+    fillBoard(6);
+    pls.setSingleSetpoint(3, 100, 200);
+    fillRecord(3);
+    record.Setpoint[3] = 0;
+    record.Setpoint[11] = 0;
+    ASSERT_TRUE(transfer.run(TransferRequest::ProgDownload, record, keeping()));
+
+    core::SetupRecord undo = latestSnapshot(core::SnapshotGroup::Pls);
+    core::TransferOptions options = verified();
+    options.limitSwitchOnly = true;
+    EXPECT_TRUE(transfer.run(TransferRequest::ProgDownload, undo, options));
+
+    EXPECT_EQ(pls.describeChannel(3), "ch3 single on=100 off=200");
+    EXPECT_EQ(rowsAlike(), rowRange({{12, 39}, {75, 77}})) << "the rows were written back too";
+}
+
+// What cannot be kept is not overwritten: a failed snapshot writes nothing.
+TEST_F(SnapshotTransfer, ASnapshotThatCannotBeWrittenStopsTheDownloadBeforeAnyWrite) {
+    board.setCable(sim::Cable::Cal);
+    fillBoard(6);
+    fillRecord(3);
+    std::ofstream(folder.path() / "snapshots") << "a file where the folder should be";
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::CalDownload, record, keeping()));
+
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_TRUE(prompter.messages()[0].text.starts_with(
+        "Cannot keep the board's values before the download:"))
+        << prompter.messages()[0].text;
+    fillRecord(6);
+    EXPECT_EQ(rowsAlike(), rowRange({{0, 77}}));
 }
 
 }  // namespace

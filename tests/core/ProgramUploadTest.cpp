@@ -392,5 +392,48 @@ TEST_F(ProgramUploadTest, RunsOnlyInUploadModeAndOnline) {
     expectOldFilesKept();
 }
 
+// The protocol has no check on a data byte: a verified upload reads each record twice and
+// outvotes one corrupted answer, which an unverified one writes into the HEX file.
+constexpr std::uint16_t noisyByte = 0x2345;
+
+TEST_F(ProgramUploadTest, AVerifiedUploadOutvotesANoisyAnswer) {
+    const int good = patternByte(noisyByte);
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "verified" : "unverified");
+        selectProgram('4');
+        board.faults().noisyRead = sim::BoardFaults::NoisyRead{noisyByte, false};
+        programs.setVerifyUploads(verify);
+        prompter.answer(Answer::Ok);
+
+        EXPECT_TRUE(programs.UploadProgram());
+
+        const auto blocks = uploadedImage();
+        ASSERT_EQ(blocks.size(), 512u);
+        EXPECT_EQ(blocks[0x34].bytes[5], verify ? good : good ^ 1);
+    }
+}
+
+TEST_F(ProgramUploadTest, AByteThatNeverReadsTheSameTwiceFailsTheUploadByItsAddress) {
+    const int good = patternByte(noisyByte);
+    const int flipped = good ^ 1;
+    selectProgram('4');
+    board.faults().noisyRead = sim::BoardFaults::NoisyRead{noisyByte, true};
+    programs.setVerifyUploads(true);
+    prompter.answer(Answer::Ok);
+    prompter.answer(Answer::Ok);
+
+    EXPECT_FALSE(programs.UploadProgram());
+
+    const std::string twice = std::to_string(flipped) + ", " + std::to_string(good) + ", ";
+    EXPECT_EQ(
+        prompter.messages(),
+        (std::vector<Message>{{"The value at 2345H read differently each time: " + twice + twice +
+                                   std::to_string(flipped) +
+                                   ".\r\n\r\nThe line may be noisy. The upload was stopped here.",
+                               "Upload Not Verified", Icon::Critical, link::Buttons::Ok},
+                              notComplete}));
+    expectOldFilesKept();
+}
+
 }  // namespace
 }  // namespace varnox::testing

@@ -234,5 +234,54 @@ TEST_F(CliEndToEnd, ExportIsWrittenIntoWhatItsNameLeadsTo) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "shifts"), {}), 1);
 }
 
+// The demo's path from a script: a cell that ignores writes fails the verified download with
+// the row and both values named; once it works again, undo puts the board's values back.
+TEST_F(CliEndToEnd, AVerifiedDownloadNamesAStuckCellAndUndoRestoresTheBoard) {
+    ControlledBoard b(folder, 4, {});
+    ASSERT_TRUE(b.serving()) << b.err();
+    ASSERT_EQ(b.command("set W1108=300 W1110=301"), "ok");
+    core::SetupRecord record = core::defaultSetupRecord();
+    record.ParamValue[14] = 120;  // W1108
+    record.ParamValue[15] = 121;  // W1110
+    const auto file = folder.path() / "machine.sdt";
+    std::string error;
+    ASSERT_TRUE(core::SetupFile::write(file, record, error)) << error;
+    const std::vector<std::string> download{"--port",   "4",    "--baud",     "19200",
+                                            "download", "prog", file.string()};
+    ASSERT_EQ(b.command("fault stuck W1108"), "ok");
+
+    RunResult stuck = cli(download);
+
+    EXPECT_EQ(stuck.status, 1);
+    EXPECT_NE(stuck.err.find("Download Not Verified: The board did not take parameter 14 "
+                             "(current shift rejects, pocket #1, W1108).\n\nWritten: 120\n"
+                             "Read back: 300\n"),
+              std::string::npos)
+        << stuck.err;
+    EXPECT_EQ(b.command("get W1108 W1110"), "300 301") << "the download went on past the row";
+
+    ASSERT_EQ(b.command("fault stuck clear"), "ok");
+    RunResult works = cli(download);
+    ASSERT_EQ(works.status, 0) << works.err;
+    EXPECT_NE(works.out.find("verified: 31 parameter rows and the limit switch read back as "
+                             "written; channel 0's pulse train cannot be read back and was not "
+                             "verified.\n"),
+              std::string::npos)
+        << works.out;
+    EXPECT_EQ(b.command("get W1108 W1110"), "120 121");
+
+    RunResult undo = cli({"--port", "4", "--baud", "19200", "undo", "prog"});
+    ASSERT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(b.command("get W1108 W1110"), "300 301");
+    EXPECT_EQ(b.stop(), 0) << b.err();
+}
+
+TEST_F(CliEndToEnd, UndoWithoutASnapshotSaysSoAndTouchesNoBoard) {
+    RunResult undo = cli({"--port", "4", "undo", "cal"});
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_NE(undo.err.find("varnox-cli: undo cal: no snapshot in "), std::string::npos)
+        << undo.err;
+}
+
 }  // namespace
 }  // namespace varnox::testing

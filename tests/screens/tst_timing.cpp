@@ -867,11 +867,16 @@ void tst_Timing::downloadFromTheMenuKeepsTheWindowOffTheBoardUntilItEnds() {
     f->find<QAction>("mnuFileDownloadData(0)")->trigger();
 
     QCOMPARE(f->selected(sent, 88), 0);  // no status read of the window in between
-    QVERIFY(f->recalledChannels(sent).empty());
+    // Only the transfer's own recalls: the snapshot's upload of the board's channels (two
+    // for the board's channel 3 setpoint), then the verification of channels 1-7 as written
+    // (two each for the set-up's channels 1 and 4).
+    QCOMPARE(f->recalledChannels(sent),
+             (std::vector<int>{0, 1, 2, 3, 3, 4, 5, 6, 7, 1, 1, 2, 3, 4, 4, 5, 6, 7}));
     QVERIFY(f->pls.events().back().find("ch7") != std::string::npos);
     f->events.hook = nullptr;
+    const auto afterTransfer = f->port.sentBytes().size();
     const auto recalledSet = [&] {
-        const auto recalled = f->recalledChannels(sent);
+        const auto recalled = f->recalledChannels(afterTransfer);
         return std::set<int>(recalled.begin(), recalled.end());
     };
     STEP_COMPARE_IN(f->window.get(), recalledSet(), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));

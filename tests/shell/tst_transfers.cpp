@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include "../support/MainWindowFixture.h"
 #include "core/Journal.h"
 #include "core/SetupRecord.h"
+#include "core/Snapshots.h"
 #include "shell/frmProcessing.h"
 #include "sim/LimitSwitch.h"
 #include "widgets/ServiceLoop.h"
@@ -83,6 +85,9 @@ private slots:
     void cancelStopsTheTransferAndTheWindowsLoopWaits();
     void portThatCannotOpenEndsWithTheErrorBox();
     void exportWritesTheFileAndRemembersThePath();
+    void verifyDownloadsNamesTheCellThatDidNotTakeItsValue_data();
+    void verifyDownloadsNamesTheCellThatDidNotTakeItsValue();
+    void undoAsksNamingTheSnapshotsTimeAndWritesItBack();
 };
 
 void tst_Transfers::noToTheQuestionOpensNoWindow() {
@@ -260,6 +265,99 @@ void tst_Transfers::exportWritesTheFileAndRemembersThePath() {
     QVERIFY(requests[0].overwritePrompt);
     QCOMPARE(requests[1].initialName, file.string());
     QVERIFY(f.prompter.shown().empty());
+}
+
+void tst_Transfers::verifyDownloadsNamesTheCellThatDidNotTakeItsValue_data() {
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("verified (the default)") << true;
+    QTest::newRow("Verify Downloads turned off") << false;
+}
+
+// A cell that ignores writes: the verified download stops there with a box naming the row,
+// the value written and the value read; the unverified one never notices.
+void tst_Transfers::verifyDownloadsNamesTheCellThatDidNotTakeItsValue() {
+    QFETCH(bool, verify);
+    TransferFixture f;
+    QAction* toggle = f.action("mnuEditVerifyDownloads");
+    QVERIFY(toggle->isCheckable());
+    QVERIFY(toggle->isChecked());
+    QVERIFY(f.action("mnuEditVerifyUploads")->isChecked());
+    if (!verify) toggle->trigger();
+    QCOMPARE(toggle->isChecked(), verify);
+    QCOMPARE(f.window->state().VerifyDownloads, verify);
+    f.board.memory().setCell("W1108", 300);
+    f.board.faults().stuckCell = sim::BoardFaults::StuckCell{1108, 2};
+    f.window->state().document().setParameter(14, 120);
+    f.action("mnuViewOnline")->trigger();
+    bool verifiedShown = false;
+    f.events.hook = [&] {
+        if (auto* w = f.window->findChild<shell::frmProcessing*>()) {
+            verifiedShown = w->findChild<QLabel*>("lblVerified")->isVisible();
+        }
+    };
+    f.prompter.answer(link::Answer::Yes);
+    if (verify) f.prompter.answer(link::Answer::Ok);
+
+    f.action("mnuFileDownloadData(0)")->trigger();
+
+    QCOMPARE(verifiedShown, verify);
+    QCOMPARE(f.board.memory().cell("W1108"), std::optional<std::int64_t>(300));
+    if (verify) {
+        const auto shown = f.prompter.messages();
+        QCOMPARE(shown.size(), std::size_t{2});
+        QCOMPARE(shown[1].title, std::string("Download Not Verified"));
+        QCOMPARE(shown[1].text,
+                 std::string("The board did not take parameter 14 (current shift rejects, "
+                             "pocket #1, W1108).\r\n\r\nWritten: 120\r\nRead back: 300\r\n\r\n"
+                             "The download was stopped here."));
+        QVERIFY(f.pls.events().empty());
+    } else {
+        QCOMPARE(f.prompter.messages(), std::vector<link::Message>{downloadQuestion});
+        QVERIFY(!f.pls.events().empty());
+    }
+}
+
+void tst_Transfers::undoAsksNamingTheSnapshotsTimeAndWritesItBack() {
+    TransferFixture f;
+    const link::Message nothing{"There is no download to undo.", "Undo Last Download",
+                                link::Icon::Information, link::Buttons::Ok};
+    f.prompter.answer(link::Answer::Ok);
+    f.action("mnuFileUndoDownload")->trigger();
+    QCOMPARE(f.prompter.messages(), std::vector<link::Message>{nothing});
+
+    f.board.memory().setCell("W1108", 300);
+    f.pls.setSingleSetpoint(3, 100, 200);
+    f.window->state().document().setParameter(14, 120);
+    f.action("mnuViewOnline")->trigger();
+    f.prompter.clear();
+    f.prompter.answer(link::Answer::Yes);
+    f.action("mnuFileDownloadData(0)")->trigger();
+    QCOMPARE(f.board.memory().cell("W1108"), std::optional<std::int64_t>(120));
+    QCOMPARE(QString::fromStdString(f.pls.describeChannel(3)), QString("ch3 empty"));
+    QVERIFY2(f.window->statusBar()->currentMessage().contains(
+                 "channel 0's pulse train cannot be read back"),
+             qPrintable(f.window->statusBar()->currentMessage()));
+
+    const auto snapshot =
+        core::Snapshots(core::Snapshots::folderFor(f.window->context().places)).latest();
+    QVERIFY(snapshot.has_value());
+    const link::Message undoQuestion =
+        question("Write back the R6830 PROG Port values the board held on " + snapshot->time +
+                     ", before the last download?",
+                 "Undo Last Download");
+    for (const auto answer : {link::Answer::No, link::Answer::Yes}) {
+        f.prompter.clear();
+        f.prompter.answer(answer);
+        f.action("mnuFileUndoDownload")->trigger();
+        QCOMPARE(f.prompter.messages(), std::vector<link::Message>{undoQuestion});
+        if (answer == link::Answer::No) {
+            QCOMPARE(f.board.memory().cell("W1108"), std::optional<std::int64_t>(120));
+        }
+    }
+    QCOMPARE(f.board.memory().cell("W1108"), std::optional<std::int64_t>(300));
+    QCOMPARE(QString::fromStdString(f.pls.describeChannel(3)),
+             QString("ch3 single on=100 off=200"));
+    QCOMPARE(f.window->state().CurrentSetup().ParamValue[14], 120);  // the working set-up stays
 }
 
 QTEST_MAIN(tst_Transfers)

@@ -83,6 +83,9 @@ TEST_F(BoardControlTest, HelpListsEveryCommandALineEachThenEnd) {
                                           "fault refuse-program on|off",
                                           "fault wrong-sum N|off",
                                           "fault refuse-exit on|off",
+                                          "fault stuck ADDR|clear",
+                                          "fault noisy-read BYTE once|always|off",
+                                          "fault clear",
                                           "mem START LEN",
                                           "load-hex FILE",
                                           "save START LEN FILE",
@@ -95,6 +98,47 @@ TEST_F(BoardControlTest, HelpListsEveryCommandALineEachThenEnd) {
         EXPECT_NE(lines[i].find_first_not_of(' ', usages[i].size()), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lines.back(), "end");
+}
+
+// The PC's write is acknowledged byte for byte, so only reading the cell back shows it.
+TEST_F(BoardControlTest, AStuckCellAcknowledgesWritesButKeepsItsValueUntilCleared) {
+    board.memory().setCell("W1108", 300);
+    EXPECT_EQ(control.execute("fault stuck W1108"), "ok\n");
+    const std::vector<std::uint8_t> write{0xFF, 2, 0x04, 0x54, 0x07, 0x04, 0x55, 0x08};
+    for (std::uint8_t byte : write) board.receive(byte);
+    board.writeByte(1107, 9);  // the cell before is not stuck
+    EXPECT_EQ(board.memory().cell("W1108"), 300);
+    EXPECT_EQ(board.memory().byte(1107), 9);
+
+    EXPECT_EQ(control.execute("fault stuck W70000"),
+              "error: bad value for fault stuck: 'W70000'\n");
+    EXPECT_EQ(control.execute("fault stuck clear"), "ok\n");
+    board.writeByte(1108, 1);
+    EXPECT_EQ(board.memory().byte(1108), 1);
+
+    EXPECT_EQ(control.execute("fault stuck B5"), "ok\n");
+    EXPECT_EQ(control.execute("fault silent on"), "ok\n");
+    EXPECT_EQ(control.execute("fault clear"), "ok\n");
+    EXPECT_EQ(board.faults(), BoardFaults{});
+}
+
+TEST_F(BoardControlTest, ANoisyReadFlipsTheNextReadOnlyOrEveryOtherRead) {
+    board.memory().setByte(40, 6);
+    EXPECT_EQ(control.execute("fault noisy-read 40 once"), "ok\n");
+    EXPECT_EQ(board.answerRead(40), 7);
+    EXPECT_EQ(board.answerRead(40), 6);
+    EXPECT_EQ(board.answerRead(41), 0);
+
+    EXPECT_EQ(control.execute("fault noisy-read 40 always"), "ok\n");
+    std::vector<int> reads;
+    for (int i = 0; i < 4; ++i) reads.push_back(board.answerRead(40));
+    EXPECT_EQ(reads, (std::vector<int>{7, 6, 7, 6}));
+    EXPECT_EQ(board.readByte(40), 6) << "memory itself changed";
+
+    EXPECT_EQ(control.execute("fault noisy-read 40 sometimes"),
+              "error: usage: fault noisy-read BYTE once|always|off\n");
+    EXPECT_EQ(control.execute("fault noisy-read off"), "ok\n");
+    EXPECT_EQ(board.answerRead(40), 6);
 }
 
 TEST_F(BoardControlTest, AddedCommandsAreFoundByTheirLongestNameAndListedByHelp) {
@@ -191,7 +235,7 @@ TEST_P(RefusedLine, IsAnsweredWithoutChangingTheBoard) {
 
 const std::string faultFamily =
     "error: fault takes one of: silent, wrong-echo, attention-reply, reply-delay, silent-after, "
-    "refuse-program, wrong-sum, refuse-exit\n";
+    "refuse-program, wrong-sum, refuse-exit, stuck, noisy-read, clear\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedLine,
