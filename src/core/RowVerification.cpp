@@ -1,14 +1,13 @@
 #include "RowVerification.h"
 
-#include "ParameterNames.h"
+#include "ParameterTable.h"
 #include "ParameterTransfer.h"
 
 namespace varnox::core {
 
 std::string parameterDescription(int row, const std::string& address) {
-    const std::string name = parameterName(row);
-    return "parameter " + std::to_string(row) + " (" + (name.empty() ? "" : name + ", ") + address +
-           ")";
+    const std::string name = describeParameter(row).name;
+    return "parameter " + std::to_string(row) + " (" + name + ", " + address + ")";
 }
 
 link::Message mismatchMessage(const Mismatch& mismatch) {

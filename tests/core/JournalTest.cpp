@@ -198,10 +198,10 @@ TEST_F(JournalOfTheLink, EachCellWriteIsOneLineWithItsSourceCellValuesAndResult)
     const auto entries = lines();
     ASSERT_EQ(entries.size(), 4u);
     const JournalEntry expected[] = {
-        {"", "PMT Set-Up", "W1108 current shift rejects, pocket #1", "3", "5", "written"},
-        {"", "PMT Set-Up", "B69 desired good can PMT value", "", "abc", "refused"},
+        {"", "PMT Set-Up", "W1108 Current shift rejects per pocket #1", "3", "5", "written"},
+        {"", "PMT Set-Up", "B69 Desired good can PMT value", "", "abc", "refused"},
         {"", "VARNOX", "F79 calibrate PMT", "", "1", "written"},
-        {"", "VARNOX", "B56 PMT offset", "4", "9", "failed"},
+        {"", "VARNOX", "B56 PMT input offset, magnitude", "4", "9", "failed"},
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(i);

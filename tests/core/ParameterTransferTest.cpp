@@ -367,14 +367,14 @@ TEST_F(Transfer, AStuckCellEndsTheVerifiedDownloadWithTheRowAndBothValuesNamed) 
     const std::int64_t kept = valueFor(14, 6);
     EXPECT_EQ(prompter.messages(),
               (std::vector<link::Message>{
-                  {"The board did not take parameter 14 (current shift rejects, pocket #1, "
+                  {"The board did not take parameter 14 (Current shift rejects per pocket #1, "
                    "W1108).\r\n\r\nWritten: " +
                        std::to_string(written) + "\r\nRead back: " + std::to_string(kept) +
                        "\r\n\r\nThe download was stopped here.",
                    "Download Not Verified", link::Icon::Critical, link::Buttons::Ok}}));
-    EXPECT_EQ(
-        transfer.mismatch(),
-        (core::Mismatch{"parameter 14 (current shift rejects, pocket #1, W1108)", written, kept}));
+    EXPECT_EQ(transfer.mismatch(),
+              (core::Mismatch{"parameter 14 (Current shift rejects per pocket #1, W1108)", written,
+                              kept}));
     EXPECT_EQ(rowsAlike(), rowRange({{12, 13}}));
     EXPECT_TRUE(pls.events().empty()) << "the limit switch was programmed after the mismatch";
 }
@@ -438,7 +438,7 @@ TEST_F(Transfer, AValueThatNeverReadsTheSameTwiceFailsTheUploadNamingItsAddress)
 
     EXPECT_EQ(prompter.messages(),
               (std::vector<link::Message>{
-                  {"The value at parameter 14 (current shift rejects, pocket #1, W1108) read "
+                  {"The value at parameter 14 (Current shift rejects per pocket #1, W1108) read "
                    "differently each time: 301, 300, 301, 300, 301.\r\n\r\nThe line may be "
                    "noisy. The upload was stopped here.",
                    "Upload Not Verified", link::Icon::Critical, link::Buttons::Ok}}));

@@ -32,7 +32,7 @@ TEST_F(CliEndToEnd, JournalListsTheWritesOfEarlierCommandsOldestFirst) {
     EXPECT_EQ(lines[0], "time,source,parameter,old,new,result");
     EXPECT_EQ(withoutTimes({lines[1], lines[2], lines[3]}),
               (std::vector<std::string>{
-                  "varnox-cli write,\"W1108 current shift rejects, pocket #1\",,5,written",
+                  "varnox-cli write,W1108 Current shift rejects per pocket #1,,5,written",
                   "varnox-cli write,B34,,-1,refused",
                   "varnox-cli pls clear,PLS channel 3,,cleared,written"}));
     // Local time with its offset, to the second.

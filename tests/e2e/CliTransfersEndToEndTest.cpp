@@ -254,7 +254,7 @@ TEST_F(CliEndToEnd, AVerifiedDownloadNamesAStuckCellAndUndoRestoresTheBoard) {
 
     EXPECT_EQ(stuck.status, 1);
     EXPECT_NE(stuck.err.find("Download Not Verified: The board did not take parameter 14 "
-                             "(current shift rejects, pocket #1, W1108).\n\nWritten: 120\n"
+                             "(Current shift rejects per pocket #1, W1108).\n\nWritten: 120\n"
                              "Read back: 300\n"),
               std::string::npos)
         << stuck.err;

@@ -405,7 +405,7 @@ void tst_Report::changeJournalPartListsTheWritesSinceTheSetupWasOpened() {
     const auto pages = testing::readPdfPages(pdf);
     QCOMPARE(pages.size(), std::size_t{3});
     QVERIFY(line(pages[2], "Change Journal"));
-    QVERIFY(line(pages[2], "W1108 current shift rejects, pocket #1: 5 (written)"));
+    QVERIFY(line(pages[2], "W1108 Current shift rejects per pocket #1: 5 (written)"));
     const auto lines = pages[2].lines();
     QVERIFY(std::any_of(lines.begin(), lines.end(), [](const PdfLine& l) {
         return l.text().find(" Main Display") != std::string::npos;

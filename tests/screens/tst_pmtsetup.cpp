@@ -411,11 +411,11 @@ void tst_PmtSetup::editsAreJournalledWithTheValueShownBefore() {
     QCOMPARE(read.entries.size(), std::size_t{4});
     const core::JournalEntry& threshold = read.entries[0];
     QCOMPARE(threshold.source, std::string("PMT"));
-    QCOMPARE(threshold.parameter, std::string("B58 leaker reject threshold"));
+    QCOMPARE(threshold.parameter, std::string("B58 Leaker reject threshold"));
     QCOMPARE(threshold.oldValue, std::string("75"));
     QCOMPARE(threshold.newValue, std::string("80"));
     QCOMPARE(threshold.result, std::string("written"));
-    QCOMPARE(read.entries[1].parameter, std::string("B36.1 automatic gain calibration mode"));
+    QCOMPARE(read.entries[1].parameter, std::string("B36.1 Automatic gain calibration mode (0 = enabled)"));
     QCOMPARE(read.entries[1].oldValue, std::string("0"));
     QCOMPARE(read.entries[1].newValue, std::string("1"));
 }

@@ -83,7 +83,7 @@ void tst_ChangeJournal::writesOfTheActiveWindowAppearInTheOpenView() {
     QVERIFY(view && view->isVisible());
     auto* table = view->findChild<QTableWidget*>("grdJournal");
     QCOMPARE(visibleColumn(table, 1), QStringList{"Main Display"});
-    QCOMPARE(visibleColumn(table, 2), QStringList{"W1108 current shift rejects, pocket #1"});
+    QCOMPARE(visibleColumn(table, 2), QStringList{"W1108 Current shift rejects per pocket #1"});
 
     QSignalSpy reloaded(view, &shell::frmChangeJournal::reloaded);
     f.window->link().RSWrite("W1110", "6");

@@ -188,7 +188,7 @@ void tst_Transfers::downloadProgramsTheBoardAndMarksTheTimingDownloaded() {
             return e.parameter == parameter && e.newValue == value;
         });
     };
-    QVERIFY(named("D1100 current shift, total good cans", "123456"));
+    QVERIFY(named("D1100 Current shift, total good cans", "123456"));
     QVERIFY(named("PLS channel 3", "cleared, then single setpoint ON 100 OFF 200"));
 }
 
@@ -307,7 +307,7 @@ void tst_Transfers::verifyDownloadsNamesTheCellThatDidNotTakeItsValue() {
         QCOMPARE(shown.size(), std::size_t{2});
         QCOMPARE(shown[1].title, std::string("Download Not Verified"));
         QCOMPARE(shown[1].text,
-                 std::string("The board did not take parameter 14 (current shift rejects, "
+                 std::string("The board did not take parameter 14 (Current shift rejects per "
                              "pocket #1, W1108).\r\n\r\nWritten: 120\r\nRead back: 300\r\n\r\n"
                              "The download was stopped here."));
         QVERIFY(f.pls.events().empty());
