@@ -7,6 +7,7 @@
 #include "CablePort.h"
 #include "ParameterTable.h"
 #include "ParameterTransfer.h"
+#include "RowVerification.h"
 
 namespace varnox::core {
 namespace {
@@ -418,13 +419,17 @@ void BoardComparison::writeParameter(const ComparedRow& row, const SetupRecord& 
     m_progress.advance(1);
     // The board's value as compared is the one the journal records as replaced.
     const std::string shown = row.board ? std::to_string(*row.board) : std::string();
-    if (!writeParameterRow(m_link, address, value, shown)) {
+    const RowWriteResult result = writeRow(m_link, row.index, address, value, true, shown);
+    if (result.outcome == RowWriteOutcome::Failed) {
         report.problems.push_back(row.name + ": the board did not take " + std::to_string(value));
         return;
     }
     ++report.written;
-    const auto back = readParameterRow(m_link, address).value;
-    if (back != value) report.problems.push_back(readBackProblem(row, value, back));
+    if (result.outcome == RowWriteOutcome::Unread) {
+        report.problems.push_back(readBackProblem(row, value, std::nullopt));
+    } else if (result.mismatch) {
+        report.problems.push_back(readBackProblem(row, value, result.mismatch->read));
+    }
 }
 
 void BoardComparison::writeOffset(const ComparedRow& row, const SetupRecord& setup,

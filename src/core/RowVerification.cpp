@@ -1,5 +1,7 @@
 #include "RowVerification.h"
 
+#include <string_view>
+
 #include "ParameterTable.h"
 #include "ParameterTransfer.h"
 
@@ -19,11 +21,11 @@ link::Message mismatchMessage(const Mismatch& mismatch) {
 }
 
 RowWriteResult writeRow(link::RSComm& link, int row, const std::string& address, std::int32_t value,
-                        bool verify) {
-    if (!writeParameterRow(link, address, value)) return {};
+                        bool verify, std::string_view knownValue) {
+    if (!writeParameterRow(link, address, value, knownValue)) return {};
     if (!verify) return {RowWriteOutcome::Written, std::nullopt};
     const link::BoardRead read = link.readCell(address);
-    if (!read.value) return {};
+    if (!read.value) return {RowWriteOutcome::Unread, std::nullopt};
     if (*read.value == value) return {RowWriteOutcome::Verified, std::nullopt};
     return {RowWriteOutcome::Mismatch,
             Mismatch{parameterDescription(row, address), value, *read.value}};

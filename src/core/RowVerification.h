@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/Prompter.h"
@@ -32,7 +33,8 @@ enum class RowWriteOutcome {
     Written,   // written, not read back
     Verified,  // written and read back the same
     Mismatch,  // written, read back as another value (see the mismatch)
-    Failed     // not written, or not read back: the link has told the user, or refused
+    Unread,    // written, but the read-back failed: the link has told the user
+    Failed     // not written: the link has told the user, or refused
 };
 
 struct RowWriteResult {
@@ -46,8 +48,9 @@ struct RowWriteResult {
 
 // Writes `value` to parameter row `row` at `address` and, with `verify`, reads the cell back.
 // Shows no box of its own: a caller that stops on a mismatch shows mismatchMessage().
+// `knownValue`: what the caller knew the cell held, for the change journal.
 RowWriteResult writeRow(link::RSComm& link, int row, const std::string& address, std::int32_t value,
-                        bool verify);
+                        bool verify, std::string_view knownValue = {});
 
 // A value read until two readings in a row agree: the protocol carries no check on a data
 // byte, so one reading alone may be line noise.

@@ -120,7 +120,7 @@ void tst_Compare::twoChangedCellsAreShownThenWrittenAndTaken() {
         core::readJournal(core::Journal::fileIn(f.folder.path() / "Support")).entries;
     QCOMPARE(journal.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(journal[0].source), QString("Compare with Board"));
-    QCOMPARE(journal[0].parameter, std::string("B4050 destination PLC node number"));
+    QCOMPARE(journal[0].parameter, std::string("B4050 Destination PLC node number"));
     QCOMPARE(journal[0].oldValue, std::string("9"));
     QCOMPARE(journal[0].newValue, std::string("1"));
     QCOMPARE(f.window->state().CurrentSetup().ParamValue[14], 17);
