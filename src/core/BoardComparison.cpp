@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "CablePort.h"
@@ -58,58 +60,49 @@ std::string rowAddress(const SetupRecord& setup, int row) {
     return parameterAddress(row);
 }
 
-std::int64_t recordValue(const SetupRecord& record, ComparedValue value, int index) {
+// The record's field a compared value lives in, handed to `use`: a parameter row (a row the
+// record lacks is none) or a limit-switch word.
+template <typename Record, typename Use>
+auto withField(Record& record, ComparedValue value, int index, Use&& use) {
     const auto at = static_cast<std::size_t>(index);
     switch (value) {
         case ComparedValue::Parameter:
-            return at < record.ParamValue.size() ? record.ParamValue[at] : 0;
+            return use(at < record.ParamValue.size() ? &record.ParamValue[at] : nullptr);
         case ComparedValue::ChannelCount:
-            return record.ChannelCount;
+            return use(&record.ChannelCount);
         case ComparedValue::PlsProgram:
-            return record.PlsProgram;
+            return use(&record.PlsProgram);
         case ComparedValue::Advance:
-            return record.Advance[at];
+            return use(&record.Advance[at]);
         case ComparedValue::ScaleFactor:
-            return record.ScaleFactor;
+            return use(&record.ScaleFactor);
         case ComparedValue::Offset:
-            return record.PlsOffset;
+            return use(&record.PlsOffset);
         case ComparedValue::OnSetpoint:
-            return record.Setpoint[at];
+            return use(&record.Setpoint[at]);
         case ComparedValue::OffSetpoint:
             break;
     }
-    return record.Setpoint[at + channels];
+    return use(&record.Setpoint[at + channels]);
 }
 
+std::int64_t recordValue(const SetupRecord& record, ComparedValue value, int index) {
+    return withField(record, value, index,
+                     [](const auto* field) -> std::int64_t { return field ? *field : 0; });
+}
+
+// A parameter row keeps a value as the upload does; a limit-switch word takes the board's
+// 16 bits as they are.
 void setRecordValue(SetupRecord& record, ComparedValue value, int index, std::int64_t number) {
-    const auto at = static_cast<std::size_t>(index);
-    const auto word = static_cast<std::int16_t>(number);
-    switch (value) {
-        case ComparedValue::Parameter:
-            record.ParamValue.at(at) = parameterValue(number);
-            return;
-        case ComparedValue::ChannelCount:
-            record.ChannelCount = word;
-            return;
-        case ComparedValue::PlsProgram:
-            record.PlsProgram = word;
-            return;
-        case ComparedValue::Advance:
-            record.Advance[at] = word;
-            return;
-        case ComparedValue::ScaleFactor:
-            record.ScaleFactor = word;
-            return;
-        case ComparedValue::Offset:
-            record.PlsOffset = word;
-            return;
-        case ComparedValue::OnSetpoint:
-            record.Setpoint[at] = word;
-            return;
-        case ComparedValue::OffSetpoint:
-            record.Setpoint[at + channels] = word;
-            return;
-    }
+    withField(record, value, index, [number](auto* field) {
+        using Field = std::remove_pointer_t<decltype(field)>;
+        if (field == nullptr) return;
+        if constexpr (std::is_same_v<Field, std::int32_t>) {
+            *field = parameterValue(number);
+        } else {
+            *field = static_cast<Field>(number);
+        }
+    });
 }
 
 // Through the document, so the windows and the file's unsaved mark hear of it.
