@@ -197,71 +197,54 @@ LimitSwitch::ConfigUpload RSComm::PLSConfigUpload() {
     return m_limitSwitch.configUpload();
 }
 
-bool RSComm::PLSConfigDownload(const LimitSwitch::ConfigDownload& CfgParam, int ScaleFactor) {
+// Runs one limit-switch command as a board operation and tells the write observer of it.
+template <typename Command>
+bool RSComm::limitSwitchCommand(std::string target, std::string what, Command command) {
     bool done = false;
     {
         OperationScope scope(*this);
-        done = !scope.refused() && m_limitSwitch.configDownload(CfgParam, ScaleFactor);
+        done = !scope.refused() && command();
     }
+    return noteLimitSwitch(std::move(target), std::move(what), done);
+}
+
+bool RSComm::PLSConfigDownload(const LimitSwitch::ConfigDownload& CfgParam, int ScaleFactor) {
     std::string bytes;
     for (const int value : CfgParam) bytes += (bytes.empty() ? "" : " ") + std::to_string(value);
-    return noteLimitSwitch("PLS configuration",
-                           "scale factor " + std::to_string(ScaleFactor) + ", bytes " + bytes,
-                           done);
+    return limitSwitchCommand("PLS configuration",
+                              "scale factor " + std::to_string(ScaleFactor) + ", bytes " + bytes,
+                              [&] { return m_limitSwitch.configDownload(CfgParam, ScaleFactor); });
 }
 
 bool RSComm::SetPLSOffset(int Position) {
-    bool done = false;
-    {
-        OperationScope scope(*this);
-        done = !scope.refused() && m_limitSwitch.setOffset(Position);
-    }
-    return noteLimitSwitch("PLS offset", "position now " + std::to_string(Position), done);
+    return limitSwitchCommand("PLS offset", "position now " + std::to_string(Position),
+                              [&] { return m_limitSwitch.setOffset(Position); });
 }
 
 bool RSComm::writePLSOffset(int Offset) {
-    bool done = false;
-    {
-        OperationScope scope(*this);
-        done = !scope.refused() && m_limitSwitch.writeOffset(Offset);
-    }
-    return noteLimitSwitch("PLS offset", "offset " + std::to_string(Offset), done);
+    return limitSwitchCommand("PLS offset", "offset " + std::to_string(Offset),
+                              [&] { return m_limitSwitch.writeOffset(Offset); });
 }
 
 bool RSComm::SingleSetpoint(int Chan, int OnSetpoint, int OffSetpoint, bool ClearChan) {
-    bool done = false;
-    {
-        OperationScope scope(*this);
-        done = !scope.refused() &&
-               m_limitSwitch.singleSetpoint(Chan, OnSetpoint, OffSetpoint, ClearChan);
-    }
-    return noteLimitSwitch("PLS channel " + std::to_string(Chan),
-                           std::string(ClearChan ? "cleared, then " : "") + "single setpoint ON " +
-                               std::to_string(OnSetpoint) + " OFF " + std::to_string(OffSetpoint),
-                           done);
+    return limitSwitchCommand(
+        "PLS channel " + std::to_string(Chan),
+        std::string(ClearChan ? "cleared, then " : "") + "single setpoint ON " +
+            std::to_string(OnSetpoint) + " OFF " + std::to_string(OffSetpoint),
+        [&] { return m_limitSwitch.singleSetpoint(Chan, OnSetpoint, OffSetpoint, ClearChan); });
 }
 
 bool RSComm::PulseTrain(int Chan, int ON_Division, int OFF_Division, int START_Division) {
-    bool done = false;
-    {
-        OperationScope scope(*this);
-        done = !scope.refused() &&
-               m_limitSwitch.pulseTrain(Chan, ON_Division, OFF_Division, START_Division);
-    }
-    return noteLimitSwitch("PLS channel " + std::to_string(Chan),
-                           "pulse train ON " + std::to_string(ON_Division) + " OFF " +
-                               std::to_string(OFF_Division) + " divisions from " +
-                               std::to_string(START_Division),
-                           done);
+    return limitSwitchCommand(
+        "PLS channel " + std::to_string(Chan),
+        "pulse train ON " + std::to_string(ON_Division) + " OFF " + std::to_string(OFF_Division) +
+            " divisions from " + std::to_string(START_Division),
+        [&] { return m_limitSwitch.pulseTrain(Chan, ON_Division, OFF_Division, START_Division); });
 }
 
 bool RSComm::ClearPLSChan(int Chan) {
-    bool done = false;
-    {
-        OperationScope scope(*this);
-        done = !scope.refused() && m_limitSwitch.clearChannel(Chan);
-    }
-    return noteLimitSwitch("PLS channel " + std::to_string(Chan), "cleared", done);
+    return limitSwitchCommand("PLS channel " + std::to_string(Chan), "cleared",
+                              [&] { return m_limitSwitch.clearChannel(Chan); });
 }
 
 bool RSComm::RecallChannel(int Chan) {

@@ -144,6 +144,8 @@ private:
     std::string limitSwitchValue(LimitSwitch::Value value);
 
     bool noteLimitSwitch(std::string target, std::string done, bool succeeded);
+    template <typename Command>
+    bool limitSwitchCommand(std::string target, std::string what, Command command);
 
     MemoryAccess m_memory{*this};
     LimitSwitch m_limitSwitch{*this};

@@ -415,7 +415,8 @@ void tst_PmtSetup::editsAreJournalledWithTheValueShownBefore() {
     QCOMPARE(threshold.oldValue, std::string("75"));
     QCOMPARE(threshold.newValue, std::string("80"));
     QCOMPARE(threshold.result, std::string("written"));
-    QCOMPARE(read.entries[1].parameter, std::string("B36.1 Automatic gain calibration mode (0 = enabled)"));
+    QCOMPARE(read.entries[1].parameter,
+             std::string("B36.1 Automatic gain calibration mode (0 = enabled)"));
     QCOMPARE(read.entries[1].oldValue, std::string("0"));
     QCOMPARE(read.entries[1].newValue, std::string("1"));
 }
