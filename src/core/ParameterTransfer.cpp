@@ -207,6 +207,7 @@ void ParameterTransfer::keepSnapshot(const SetupRecord& record) {
         isProgGroup(download) ? TransferRequest::ProgUpload : TransferRequest::CalUpload;
     SetupRecord board = record;
     m_request = upload;
+    m_takingSnapshot = true;
     m_progress.setLabel("Keeping the Board's Values, Please Standby...");
     m_progress.setMaximum(transferMaximum(upload));
     const int verifiedBefore = m_valuesVerified;
@@ -216,6 +217,7 @@ void ParameterTransfer::keepSnapshot(const SetupRecord& record) {
     }
     m_valuesVerified = verifiedBefore;
     m_limitSwitchVerified = false;
+    m_takingSnapshot = false;
     m_request = download;
     if (m_cancelRequested || failed()) return;
     std::string error;
@@ -285,7 +287,8 @@ bool ParameterTransfer::uploadRow(int row, SetupRecord& record) {
         [&] { return readParameterRow(m_link, address).value; }, m_options.verify);
     using Outcome = SettledRead<std::int64_t>::Outcome;
     if (read.outcome == Outcome::Unsettled) {
-        stopOn(unsettledMessage(parameterDescription(row, address), readingsText(read.readings)));
+        stopOn(unsettledMessage(parameterDescription(row, address), readingsText(read.readings),
+                                m_takingSnapshot));
     }
     if (read.outcome != Outcome::Settled) return false;
     record.ParamValue[static_cast<std::size_t>(row)] = parameterValue(read.value);
@@ -322,7 +325,7 @@ void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
     const auto config = readSettled<Config>(
         [this] { return m_link.readLimitSwitchConfig().values; }, m_options.verify);
     if (config.outcome == SettledRead<Config>::Outcome::Unsettled) {
-        stopOn(unsettledMessage("the limit switch's configuration", {}));
+        stopOn(unsettledMessage("the limit switch's configuration", {}, m_takingSnapshot));
     }
     if (config.outcome != SettledRead<Config>::Outcome::Settled) return;
     const auto& values = config.value;
@@ -340,7 +343,7 @@ void ParameterTransfer::uploadConfiguration(SetupRecord& record) {
             },
             m_options.verify);
         if (read.outcome == SettledRead<std::int64_t>::Outcome::Unsettled) {
-            stopOn(unsettledMessage(name, readingsText(read.readings)));
+            stopOn(unsettledMessage(name, readingsText(read.readings), m_takingSnapshot));
             return;
         }
         if (read.outcome == SettledRead<std::int64_t>::Outcome::Failed) {

@@ -149,6 +149,8 @@ private:
     bool m_cancelRequested = false;
     bool m_transferFailed = false;
     bool m_timingDownloaded = false;
+    // Reading the board for the snapshot a download takes before it writes.
+    bool m_takingSnapshot = false;
 };
 
 }  // namespace varnox::core

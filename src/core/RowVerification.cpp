@@ -39,11 +39,15 @@ std::string readingsText(const std::vector<std::int64_t>& readings) {
     return text;
 }
 
-link::Message unsettledMessage(const std::string& where, const std::string& readings) {
+link::Message unsettledMessage(const std::string& where, const std::string& readings,
+                               bool forSnapshot) {
     std::string text = "The value at " + where + " read differently each time" +
                        (readings.empty() ? "" : ": " + readings) +
-                       ".\r\n\r\nThe line may be noisy. The upload was stopped here.";
-    return {std::move(text), "Upload Not Verified", link::Icon::Critical, link::Buttons::Ok};
+                       ".\r\n\r\nThe line may be noisy. " +
+                       (forSnapshot ? "The download was stopped before it wrote anything."
+                                    : "The upload was stopped here.");
+    return {std::move(text), forSnapshot ? "Snapshot Not Verified" : "Upload Not Verified",
+            link::Icon::Critical, link::Buttons::Ok};
 }
 
 }  // namespace varnox::core

@@ -91,7 +91,9 @@ SettledRead<T> readSettled(const Read& read, bool verify) {
 std::string readingsText(const std::vector<std::int64_t>& readings);
 
 // The box an unsettled value ends an upload with: `where` names the address, `readings` what
-// it gave (empty when too long to list).
-link::Message unsettledMessage(const std::string& where, const std::string& readings);
+// it gave (empty when too long to list). `forSnapshot`: the reading was the snapshot a
+// download takes before it writes, so the download is what stopped.
+link::Message unsettledMessage(const std::string& where, const std::string& readings,
+                               bool forSnapshot = false);
 
 }  // namespace varnox::core

@@ -518,6 +518,25 @@ TEST_F(SnapshotTransfer, UndoOfTheLimitSwitchLeavesTheParameterRowsAlone) {
     EXPECT_EQ(rowsAlike(), rowRange({{12, 39}, {75, 77}})) << "the rows were written back too";
 }
 
+// A noisy line while the snapshot is read stops the download before its first write, and
+// the box says so.
+TEST_F(SnapshotTransfer, ASnapshotThatDoesNotSettleStopsTheDownloadBeforeAnyWrite) {
+    fillBoard(6);
+    fillRecord(3);
+    board.faults().noisyRead = sim::BoardFaults::NoisyRead{1108, true};
+    prompter.answer(link::Answer::Ok);
+
+    EXPECT_FALSE(transfer.run(TransferRequest::ProgDownload, record, keeping()));
+
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "Snapshot Not Verified");
+    EXPECT_TRUE(
+        prompter.messages()[0].text.ends_with("The download was stopped before it wrote anything."))
+        << prompter.messages()[0].text;
+    fillRecord(6);
+    EXPECT_EQ(rowsAlike(), rowRange({{0, 77}}));
+}
+
 // What cannot be kept is not overwritten: a failed snapshot writes nothing.
 TEST_F(SnapshotTransfer, ASnapshotThatCannotBeWrittenStopsTheDownloadBeforeAnyWrite) {
     board.setCable(sim::Cable::Cal);
