@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(g++ make cmake git clang-format qt6-base-dev qt6-serialport-dev libgtest-dev libgmock-dev)
+# The trend window and the shift history plot with Qt Charts.
+packages+=(qt6-charts-dev)
 # The printed report's Times-metric serif (Liberation Serif stands in for Times).
 packages+=(fonts-liberation)
 # The tests read the report's PDF files back with pdftotext and pdftoppm.
