@@ -2,9 +2,14 @@
 // varnox-board pacing its wire at 9600 baud; and the exchange rate the main display's loop
 // reaches against the wire limit (480 exchanges a second at 9600 baud); then the passes a
 // second of the timing window, of each screen that reads a list of cells and of the target
-// board window's settings poll, against the wire limit of the reads a pass needs. Prints figures;
-// not a test.
+// board window's settings poll, against the wire limit of the reads a pass needs. Then the CPU
+// each live window spends per exchange, against a raw poll-and-read loop on the same line, with
+// no trace sink attached. Prints figures; not a test.
+//
+//     varnox-bench-screens [SECONDS]    (each measurement; 10 unless given)
+#include <poll.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -16,10 +21,13 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "../tests/support/ChildProcess.h"
 #include "../tests/support/TempFolder.h"
+#include "BenchLink.h"
 #include "core/ConsolePrompter.h"
 #include "core/Places.h"
 #include "link/BoardAddress.h"
@@ -33,7 +41,8 @@ namespace {
 using namespace varnox;
 using namespace std::chrono_literals;
 
-constexpr int measureMs = 10'000;
+// Each measurement, in milliseconds: 10 s unless the command line gives seconds.
+int measureMs = 10'000;
 constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600 baud
 // One pass of the main display: W580, D1100, D1104, W1000, B1002, B1003, B1005, B1004, F42.
 constexpr int exchangesPerPass = 2 * (2 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 1);
@@ -68,6 +77,16 @@ public:
         }
         m_modeByteNext = false;
         m_lastSent = byte;
+    }
+    // Attached between two board operations: the link's mode stands in for the mode select
+    // the counter did not see.
+    void attachTo(link::RSComm& link) {
+        m_mode = static_cast<std::uint8_t>(link.plcMode() == 1   ? readMode
+                                           : link.plcMode() == 2 ? writeMode
+                                                                 : 0);
+        m_command.clear();
+        m_modeByteNext = false;
+        link.addTraceSink(this);
     }
     long long bytesReadAt(int address) const {
         const auto found = m_reads.find(address);
@@ -159,22 +178,73 @@ PassFigures measureRunningPasses(const char* name, const ExchangeCounter& counte
     return {name, share, passes / (measureMs / 1000.0), passes > 0 ? bytes / passes : 0};
 }
 
-PassFigures measurePasses(shell::frmMDIMain& window, const ExchangeCounter& counter,
-                          const PassScreen& screen) {
-    window.ShowChild(screen.child);
-    return measureRunningPasses(screen.name, counter, screen.markerCell);
+// CPU per exchange of a live window, with no trace sink on the link: the exchanges the
+// link counted and the CPU this process used while its event loop ran for one measurement.
+struct ExchangeCpu {
+    std::string name;
+    double exchangesPerSecond = 0;
+    double microsPerExchange = 0;
+    double cpuShare = 0;
+};
+
+ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link) {
+    const std::uint64_t before = link.statistics().exchanges;
+    const double cpuBefore = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    QEventLoop loop;
+    QTimer::singleShot(measureMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double exchanges = static_cast<double>(link.statistics().exchanges - before);
+    return {name, exchanges / wall, exchanges > 0 ? 1e6 * cpu / exchanges : 0, cpu / wall};
+}
+
+bool rawExchange(int fd, std::uint8_t byte) {
+    if (::write(fd, &byte, 1) != 1) return false;
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 1000) != 1) return false;
+    std::uint8_t reply = 0;
+    return ::read(fd, &reply, 1) == 1;
+}
+
+// The same line with nothing but write(), poll() with a time-out, and read(): read mode once,
+// then word 628 over and over, for one measurement.
+ExchangeCpu measureRawLoop(const std::string& device) {
+    const int fd = bench::openRaw(device);
+    if (!rawExchange(fd, 0xFF) || !rawExchange(fd, 0x01)) std::exit(1);
+    long long exchanges = 0;
+    const double cpuBefore = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(measureMs);
+    while (std::chrono::steady_clock::now() < end) {
+        for (std::uint8_t low : {0x74, 0x75}) {
+            if (!rawExchange(fd, 0x02) || !rawExchange(fd, low)) std::exit(1);
+        }
+        exchanges += 4;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = cpuSeconds() - cpuBefore;
+    rawExchange(fd, 0xFF);
+    ::close(fd);
+    return {"raw poll-and-read loop", exchanges / wall, 1e6 * cpu / exchanges, cpu / wall};
 }
 
 // The modal window opens on the program chosen before (none: the file dialog is cancelled)
 // and polls its eight settings a pass once its first pass has read the codes and identity.
-PassFigures measureTargetBoardPoll(shell::frmMDIMain& window, const ExchangeCounter& counter) {
-    PassFigures figures{};
+void measureTargetBoard(shell::frmMDIMain& window, ExchangeCounter& counter,
+                        std::vector<ExchangeCpu>& cpu, std::vector<PassFigures>& passes) {
     QTimer::singleShot(0, &window, [&] {
-        figures = measureRunningPasses("Target Board Interface", counter, "B8180");
+        cpuShareOver(2000);  // the codes and the identity first
+        cpu.push_back(measureExchangeCpu("Target Board Interface", window.link()));
+        counter.attachTo(window.link());
+        passes.push_back(measureRunningPasses("Target Board Interface", counter, "B8180"));
+        window.link().removeTraceSink(&counter);
         if (auto* ok = window.findChild<QPushButton*>("cmdOk")) ok->click();
     });
     window.findChild<QAction*>("mnuViewTargetBoardStatus")->trigger();
-    return figures;
 }
 
 // A byte read is two exchanges (address high byte echoed, low byte answered with the data).
@@ -187,6 +257,18 @@ void printPasses(const PassFigures& figures) {
         "read, %.0f %%)\n",
         figures.passesPerSecond, passLimit, figures.bytesPerPass,
         100 * figures.passesPerSecond / passLimit);
+}
+
+void printExchangeCpu(const std::vector<ExchangeCpu>& figures, double rawMicros) {
+    std::printf(
+        "CPU per exchange ONLINE at 9600 baud, %d s each, no trace sink attached (target: at "
+        "most 1.3 x raw and under 2 %% of a core):\n",
+        measureMs / 1000);
+    std::printf("  %-36s %12s %10s %8s %10s\n", "", "exchanges/s", "CPU us", "x raw", "of a core");
+    for (const ExchangeCpu& f : figures) {
+        std::printf("  %-36s %12.1f %10.1f %8.2f %9.2f %%\n", f.name.c_str(), f.exchangesPerSecond,
+                    f.microsPerExchange, f.microsPerExchange / rawMicros, 100 * f.cpuShare);
+    }
 }
 
 struct Program {
@@ -206,11 +288,28 @@ struct Program {
     }
 };
 
+// Tells the board where the PC cable is: the PMT window reads through the CAL PORT.
+void moveCable(testing::ChildProcess& board, const char* port) {
+    const std::string command = std::string("cable ") + port + "\n";
+    if (!board.writeInput(command, 5s) || board.readLine(5s) != std::optional<std::string>("ok")) {
+        std::fprintf(stderr, "varnox-board did not take %s", command.c_str());
+        std::exit(1);
+    }
+}
+
+// Shows the child window, lets it check its port and read its first pass, and measures it.
+ExchangeCpu measureChild(shell::frmMDIMain& window, shell::ChildWindow child, const char* name) {
+    window.ShowChild(child);
+    cpuShareOver(2000);
+    return measureExchangeCpu(name, window.link());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1) measureMs = 1000 * std::max(1, std::atoi(argv[1]));
     testing::TempFolder folder;
 
     double offlineShare = 0;
@@ -220,20 +319,22 @@ int main(int argc, char** argv) {
         offlineShare = cpuShareOver(measureMs);
     }
 
-    const std::string board =
+    const std::string boardProgram =
         (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
          "varnox-board")
             .string();
-    testing::ChildProcess child({board, "--com", "1", "--folder", folder.path().string(), "--baud",
-                                 "9600", "--set", "B595=170", "--set", "W580=600", "--set",
-                                 "D1100=123456", "--set", "F42=1", "--machine"});
+    testing::ChildProcess child(
+        {boardProgram, "--com", "1", "--folder", folder.path().string(), "--baud", "9600", "--set",
+         "B595=170", "--set", "W580=600", "--set", "D1100=123456", "--set", "F42=1", "--machine",
+         "--control"},
+        testing::ChildProcess::Input::Pipe);
     const auto ready = child.readLine(10s);
     if (!ready || ready->rfind("ready ", 0) != 0) {
         std::fprintf(stderr, "varnox-board did not start\n");
         return 1;
     }
-    double onlineShare = 0;
-    double exchangesPerSecond = 0;
+    const std::string device = ready->substr(6);
+    std::vector<ExchangeCpu> exchangeCpu{measureRawLoop(device)};
     double timingPassesPerSecond = 0;
     double timingShare = 0;
     std::vector<PassFigures> passFigures;
@@ -241,35 +342,48 @@ int main(int argc, char** argv) {
         // Declared first, so that it outlives the window whose link reports to it.
         ExchangeCounter counter;
         Program program(folder.path());
-        program.window.link().addTraceSink(&counter);
+        link::RSComm& link = program.window.link();
         program.window.findChild<QAction*>("mnuViewOnline")->trigger();
-        if (!program.window.link().OnlineMode) return 1;
+        if (!link.OnlineMode) return 1;
         cpuShareOver(1000);
-        long long before = counter.received;
-        onlineShare = cpuShareOver(measureMs);
-        exchangesPerSecond = (counter.received - before) / (measureMs / 1000.0);
+        exchangeCpu.push_back(measureExchangeCpu("Main Display", link));
 
-        program.window.ShowChild(shell::ChildWindow::Timing);
-        cpuShareOver(2000);  // the window reads the configuration and the channels first
-        before = counter.speedReads;
+        exchangeCpu.push_back(
+            measureChild(program.window, shell::ChildWindow::Timing, "Machine Timing"));
+        counter.attachTo(link);
+        long long before = counter.speedReads;
         timingShare = cpuShareOver(measureMs);
         timingPassesPerSecond = (counter.speedReads - before) / 2.0 / (measureMs / 1000.0);
+        link.removeTraceSink(&counter);
 
         for (const PassScreen& screen : passScreens) {
-            passFigures.push_back(measurePasses(program.window, counter, screen));
+            exchangeCpu.push_back(measureChild(program.window, screen.child, screen.name));
+            counter.attachTo(link);
+            passFigures.push_back(measureRunningPasses(screen.name, counter, screen.markerCell));
+            link.removeTraceSink(&counter);
         }
-        passFigures.push_back(measureTargetBoardPoll(program.window, counter));
+
+        moveCable(child, "cal");
+        exchangeCpu.push_back(measureChild(program.window, shell::ChildWindow::PMT, "PMT set-up"));
+        moveCable(child, "prog");
+        program.window.ShowChild(shell::ChildWindow::MainDisplay);
+
+        measureTargetBoard(program.window, counter, exchangeCpu, passFigures);
     }
+    exchangeCpu.push_back(measureRawLoop(device));
+    exchangeCpu.back().name += " (again)";
     child.terminate();
     child.finish(5s);
 
+    const ExchangeCpu& mainDisplay = exchangeCpu[1];
     std::printf("main display, %d s each, CPU as a share of one core:\n", measureMs / 1000);
     std::printf("  OFFLINE:                         %6.2f %%\n", 100 * offlineShare);
-    std::printf("  ONLINE, board at 9600 baud:      %6.2f %%\n", 100 * onlineShare);
+    std::printf("  ONLINE, board at 9600 baud:      %6.2f %%\n", 100 * mainDisplay.cpuShare);
     std::printf("ONLINE exchange rate:              %6.0f a second (wire limit %.0f, %.0f %%)\n",
-                exchangesPerSecond, wireLimit, 100 * exchangesPerSecond / wireLimit);
+                mainDisplay.exchangesPerSecond, wireLimit,
+                100 * mainDisplay.exchangesPerSecond / wireLimit);
     std::printf("  about %.0f board reads a second (%d reads, %d exchanges a pass)\n",
-                exchangesPerSecond / exchangesPerPass * readsPerPass, readsPerPass,
+                mainDisplay.exchangesPerSecond / exchangesPerPass * readsPerPass, readsPerPass,
                 exchangesPerPass);
     const double passLimit = wireLimit / timingExchangesPerPass;
     std::printf("Machine Timing ONLINE, CPU:        %6.2f %%\n", 100 * timingShare);
@@ -279,5 +393,8 @@ int main(int argc, char** argv) {
         timingPassesPerSecond, passLimit, timingReadsPerPass,
         100 * timingPassesPerSecond / passLimit);
     for (const PassFigures& figures : passFigures) printPasses(figures);
+    const double rawMicros =
+        (exchangeCpu.front().microsPerExchange + exchangeCpu.back().microsPerExchange) / 2;
+    printExchangeCpu(exchangeCpu, rawMicros);
     return 0;
 }

@@ -46,9 +46,11 @@ void ByteExchange::note(LinkEvent event) {
             break;
         case LinkEvent::Resynchronised:
             ++m_stats.resyncs;
+            m_stats.lastResyncAt = at;
             break;
         case LinkEvent::WrongEcho:
             ++m_stats.wrongEchoes;
+            m_stats.lastWrongEchoAt = at;
             break;
         case LinkEvent::Retried:
             ++m_stats.retries;

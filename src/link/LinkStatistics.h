@@ -26,6 +26,8 @@ struct LinkStatistics {
     std::optional<Duration> lastAnswerAt;
     std::optional<Duration> lastTimeoutAt;
     std::optional<Duration> lastRetryAt;
+    std::optional<Duration> lastResyncAt;
+    std::optional<Duration> lastWrongEchoAt;
 };
 
 }  // namespace varnox::link
