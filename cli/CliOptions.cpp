@@ -11,6 +11,7 @@ namespace varnox::cli {
 
 const char* const usageText =
     "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR] [--trace]\n"
+    "                  [--stats]\n"
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
     "MS]\n"
     "                  | upload prog|cal FILE [--no-verify] | download prog|cal FILE "
@@ -80,6 +81,8 @@ private:
 bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) {
     if (arg == "--trace") {
         options.trace = true;
+    } else if (arg == "--stats") {
+        options.stats = true;
     } else if (arg == "--port") {
         const auto n = reader.numberOf(arg, 1, 99);
         if (!n) return false;

@@ -40,6 +40,7 @@ struct CliOptions {
     std::optional<int> baud;
     std::optional<std::filesystem::path> folder;
     bool trace = false;
+    bool stats = false;  // --stats: the link's counts on standard error when the command ends
     Command command = Command::Read;
     std::vector<std::string> addresses;
     std::string value;                // write

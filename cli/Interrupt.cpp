@@ -21,6 +21,9 @@ void onInterrupt(int) {
 }  // namespace
 
 void installInterruptHandler() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     // Without the pipe a stop is still noted; only a watch's pause then runs to its end.
     if (::pipe(interruptPipe) != 0) interruptPipe[0] = interruptPipe[1] = -1;
     struct sigaction action {};

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Console.h"
+#include "SessionStatistics.h"
 #include "core/CommSettingsFile.h"
 
 namespace varnox::cli {
@@ -74,6 +75,7 @@ LinkSession::~LinkSession() {
 }
 
 bool LinkSession::open() {
+    m_statisticsKept = false;
     if (const auto settings = givenSettings(m_options)) {
         m_link.OpenRSComm(m_serial, *settings);
     } else {
@@ -85,7 +87,13 @@ bool LinkSession::open() {
 }
 
 void LinkSession::close() {
+    // The state the command left the link in, not the OFFLINE of the close.
+    const core::LinkState state{m_link.OnlineMode, m_link.CommError};
     m_link.CloseRSComm();
+    if (m_options.stats && !m_statisticsKept) {
+        keepSessionStatistics(m_health.look(m_link.statistics(), state, m_overridden.settings()));
+        m_statisticsKept = true;
+    }
 }
 
 }  // namespace varnox::cli

@@ -6,6 +6,7 @@
 #include "StreamTrace.h"
 #include "core/ConsolePrompter.h"
 #include "core/Journal.h"
+#include "core/LinkHealth.h"
 #include "core/Places.h"
 #include "link/EventPump.h"
 #include "link/RSComm.h"
@@ -31,7 +32,8 @@ public:
     // Opens the port and probes the board; false, with the reason on standard error, when
     // there is no link.
     bool open();
-    // Releases the board and closes the port (also done at the end of the session).
+    // Releases the board and closes the port (also done at the end of the session); with
+    // --stats, keeps the link's counts for the end of the command.
     void close();
 
     link::RSComm& link() { return m_link; }
@@ -53,6 +55,9 @@ private:
     link::RSComm m_link;
     StreamTrace m_trace;
     core::Journal m_journal;
+    core::LinkHealth m_health{m_clock};
+    // Kept by the first close after an open; a second close finds the link OFFLINE already.
+    bool m_statisticsKept = false;
 };
 
 }  // namespace varnox::cli

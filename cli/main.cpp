@@ -10,12 +10,14 @@
 #include "CompareCommand.h"
 #include "Console.h"
 #include "IdentCommand.h"
+#include "Interrupt.h"
 #include "JournalCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
 #include "PortsCommand.h"
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
+#include "SessionStatistics.h"
 #include "TransferCommands.h"
 #include "core/Version.h"
 #include "link/BoardAddress.h"
@@ -87,5 +89,9 @@ int main(int argc, char** argv) {
             return cli::fail("not a board address: " + address, cli::exitRefused);
         }
     }
-    return runCommand(options);
+    // Ctrl-C then stops the command at its next safe point, so its counts are still printed.
+    if (options.stats) cli::installInterruptHandler();
+    const int status = runCommand(options);
+    cli::printSessionStatistics(std::cerr);
+    return status;
 }

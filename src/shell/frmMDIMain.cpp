@@ -207,6 +207,8 @@ QMenu* frmMDIMain::buildViewMenu() {
     addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
             [this] { showTargetBoard(); });
     addItem(menu, "mnuViewChangeJournal", "&Change Journal", {}, [this] { showChangeJournal(); });
+    addItem(menu, "mnuViewLinkHealth", "&Link Health", {},
+            [this] { m_linkHealthIndicator->showWindow(); });
     menu->addSeparator();
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
                               [this] { m_connection.goOnline(); });
@@ -264,6 +266,15 @@ void frmMDIMain::buildStatusBar() {
     updateClockPanels();
     connect(&m_clockTimer, &QTimer::timeout, this, &frmMDIMain::updateClockPanels);
     m_clockTimer.start(clockIntervalMs);
+    buildLinkHealthIndicator();
+}
+
+// Beside the mode panel; refreshed on the background poll's tick.
+void frmMDIMain::buildLinkHealthIndicator() {
+    m_linkHealth =
+        std::make_unique<LinkHealthSource>(*m_link, m_platform.serialPort, m_platform.clock);
+    m_linkHealthIndicator = new LinkHealthIndicator(*m_linkHealth, this, statusBar());
+    statusBar()->insertPermanentWidget(1, m_linkHealthIndicator);
 }
 
 void frmMDIMain::updateClockPanels() {
@@ -290,6 +301,7 @@ void frmMDIMain::showMode(bool online) {
     m_mnuViewOnline->setChecked(online);
     m_mnuViewOffline->setChecked(!online);
     m_mnuFileCompare->setEnabled(online);
+    m_linkHealthIndicator->refresh();
 }
 
 void frmMDIMain::toggleOfflineEditing() {
@@ -403,6 +415,8 @@ void frmMDIMain::journalFailed(const std::string& reason) {
 // ---- background poll -------------------------------------------------------------------------
 
 void frmMDIMain::pollTick() {
+    // The indicator only looks at the link's counts, so it follows a box's wait too.
+    m_linkHealthIndicator->refresh();
     // A tick that falls while a board operation waits in one of its boxes skips its turn.
     if (m_link->Busy()) return;
     const core::PollOutcome outcome =

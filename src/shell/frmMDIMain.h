@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ConnectionAdapter.h"
+#include "LinkHealthIndicator.h"
 #include "ProgramState.h"
 #include "ReportCommands.h"
 #include "SetupFileCommands.h"
@@ -103,6 +104,7 @@ private:
     void showHelpTopics();
     void showAbout();
     void showChangeJournal();
+    void buildLinkHealthIndicator();
     void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
@@ -147,6 +149,8 @@ private:
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;
+    std::unique_ptr<LinkHealthSource> m_linkHealth;
+    LinkHealthIndicator* m_linkHealthIndicator = nullptr;
 };
 
 }  // namespace varnox::shell

@@ -24,7 +24,7 @@ std::string refusal(const std::vector<std::string>& args) {
 TEST(CliOptions, OptionsMayStandAnywhereAroundTheCommand) {
     const CliOptions options =
         accepted({"watch", "--port", "3", "B34", "--baud", "19200", "W628", "--count", "5",
-                  "--interval", "0", "--trace", "--folder", "/tmp/varnox"});
+                  "--interval", "0", "--trace", "--folder", "/tmp/varnox", "--stats"});
     EXPECT_EQ(options.command, Command::Watch);
     EXPECT_EQ(options.port, 3);
     EXPECT_EQ(options.baud, 19200);
@@ -32,6 +32,7 @@ TEST(CliOptions, OptionsMayStandAnywhereAroundTheCommand) {
     EXPECT_EQ(options.count, 5);
     EXPECT_EQ(options.intervalMs, 0);
     EXPECT_TRUE(options.trace);
+    EXPECT_TRUE(options.stats);
     EXPECT_EQ(options.folder, std::filesystem::path("/tmp/varnox"));
 }
 
