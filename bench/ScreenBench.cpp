@@ -3,8 +3,9 @@
 // reaches against the wire limit (480 exchanges a second at 9600 baud); then the passes a
 // second of the timing window, of each screen that reads a list of cells and of the target
 // board window's settings poll, against the wire limit of the reads a pass needs. Then the CPU
-// each live window spends per exchange, against a raw poll-and-read loop on the same line, with
-// no trace sink attached. Prints figures; not a test.
+// each live window spends per exchange, with no trace sink attached, against a raw
+// poll-and-read loop on a second board's line at the same speed, the two taking turns a second
+// at a time. Prints figures; not a test.
 //
 //     varnox-bench-screens [SECONDS]    (each measurement; 10 unless given)
 #include <poll.h>
@@ -180,25 +181,46 @@ PassFigures measureRunningPasses(const char* name, const ExchangeCounter& counte
 
 // CPU per exchange of a live window, with no trace sink on the link: the exchanges the
 // link counted and the CPU this process used while its event loop ran for one measurement.
+// CPU a board exchange costs: a live window, with no trace sink on the link, against a raw
+// poll-and-read loop on a second board's line at the same speed. The two take turns in slices
+// of a second, so that what other programs do to the machine meanwhile hits both alike; the
+// figures are the medians over the slices.
+struct Slice {
+    double exchanges = 0;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    double micros() const { return exchanges > 0 ? 1e6 * cpuSeconds / exchanges : 0; }
+};
+
 struct ExchangeCpu {
     std::string name;
     double exchangesPerSecond = 0;
     double microsPerExchange = 0;
     double cpuShare = 0;
+    double rawMicros = 0;
+    double ratio = 0;
+    double lowRatio = 0;
+    double highRatio = 0;
 };
 
-ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link) {
-    const std::uint64_t before = link.statistics().exchanges;
+constexpr int sliceMs = 1000;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Work>
+Slice timeSlice(Work work) {
+    Slice slice;
     const double cpuBefore = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    QEventLoop loop;
-    QTimer::singleShot(measureMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double wall =
+    slice.exchanges = work();
+    slice.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double exchanges = static_cast<double>(link.statistics().exchanges - before);
-    return {name, exchanges / wall, exchanges > 0 ? 1e6 * cpu / exchanges : 0, cpu / wall};
+    slice.cpuSeconds = cpuSeconds() - cpuBefore;
+    return slice;
 }
 
 bool rawExchange(int fd, std::uint8_t byte) {
@@ -209,36 +231,69 @@ bool rawExchange(int fd, std::uint8_t byte) {
     return ::read(fd, &reply, 1) == 1;
 }
 
-// The same line with nothing but write(), poll() with a time-out, and read(): read mode once,
-// then word 628 over and over, for one measurement.
-ExchangeCpu measureRawLoop(const std::string& device) {
-    const int fd = bench::openRaw(device);
-    if (!rawExchange(fd, 0xFF) || !rawExchange(fd, 0x01)) std::exit(1);
-    long long exchanges = 0;
-    const double cpuBefore = cpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    const auto end = start + std::chrono::milliseconds(measureMs);
-    while (std::chrono::steady_clock::now() < end) {
-        for (std::uint8_t low : {0x74, 0x75}) {
-            if (!rawExchange(fd, 0x02) || !rawExchange(fd, low)) std::exit(1);
-        }
-        exchanges += 4;
+// The second board's line with nothing but write(), poll() with a time-out, and read(): read
+// mode once, then word 628 over and over.
+class RawLoop {
+public:
+    explicit RawLoop(const std::string& device) : m_fd(bench::openRaw(device)) {
+        if (!rawExchange(m_fd, 0xFF) || !rawExchange(m_fd, 0x01)) std::exit(1);
     }
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = cpuSeconds() - cpuBefore;
-    rawExchange(fd, 0xFF);
-    ::close(fd);
-    return {"raw poll-and-read loop", exchanges / wall, 1e6 * cpu / exchanges, cpu / wall};
+    ~RawLoop() {
+        rawExchange(m_fd, 0xFF);
+        ::close(m_fd);
+    }
+    double runFor(int ms) {
+        long long exchanges = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            for (std::uint8_t low : {0x74, 0x75}) {
+                if (!rawExchange(m_fd, 0x02) || !rawExchange(m_fd, low)) std::exit(1);
+            }
+            exchanges += 4;
+        }
+        return static_cast<double>(exchanges);
+    }
+
+private:
+    int m_fd;
+};
+
+ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link, RawLoop& raw) {
+    std::vector<double> window;
+    std::vector<double> rawMicros;
+    std::vector<double> ratios;
+    double exchanges = 0;
+    double cpu = 0;
+    double wall = 0;
+    for (int slice = 0; slice < measureMs / sliceMs; ++slice) {
+        const Slice live = timeSlice([&] {
+            const std::uint64_t before = link.statistics().exchanges;
+            QEventLoop loop;
+            QTimer::singleShot(sliceMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            return static_cast<double>(link.statistics().exchanges - before);
+        });
+        const Slice bare = timeSlice([&] { return raw.runFor(sliceMs); });
+        window.push_back(live.micros());
+        rawMicros.push_back(bare.micros());
+        ratios.push_back(live.micros() / bare.micros());
+        exchanges += live.exchanges;
+        cpu += live.cpuSeconds;
+        wall += live.wallSeconds;
+    }
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {
+        name, exchanges / wall, median(window), cpu / wall, median(rawMicros), median(ratios), *low,
+        *high};
 }
 
 // The modal window opens on the program chosen before (none: the file dialog is cancelled)
 // and polls its eight settings a pass once its first pass has read the codes and identity.
-void measureTargetBoard(shell::frmMDIMain& window, ExchangeCounter& counter,
+void measureTargetBoard(shell::frmMDIMain& window, ExchangeCounter& counter, RawLoop& raw,
                         std::vector<ExchangeCpu>& cpu, std::vector<PassFigures>& passes) {
     QTimer::singleShot(0, &window, [&] {
         cpuShareOver(2000);  // the codes and the identity first
-        cpu.push_back(measureExchangeCpu("Target Board Interface", window.link()));
+        cpu.push_back(measureExchangeCpu("Target Board Interface", window.link(), raw));
         counter.attachTo(window.link());
         passes.push_back(measureRunningPasses("Target Board Interface", counter, "B8180"));
         window.link().removeTraceSink(&counter);
@@ -259,15 +314,20 @@ void printPasses(const PassFigures& figures) {
         100 * figures.passesPerSecond / passLimit);
 }
 
-void printExchangeCpu(const std::vector<ExchangeCpu>& figures, double rawMicros) {
+// The window's CPU per exchange and its share of a core, and the raw loop's in the slices
+// between; the ratio is the median of the slices' paired ratios, with their spread.
+void printExchangeCpu(const std::vector<ExchangeCpu>& figures) {
     std::printf(
-        "CPU per exchange ONLINE at 9600 baud, %d s each, no trace sink attached (target: at "
-        "most 1.3 x raw and under 2 %% of a core):\n",
-        measureMs / 1000);
-    std::printf("  %-36s %12s %10s %8s %10s\n", "", "exchanges/s", "CPU us", "x raw", "of a core");
+        "CPU per exchange ONLINE at 9600 baud, no trace sink attached, medians of %d slices of "
+        "%d ms, each window's beside the raw poll-and-read loop's on a second board's line "
+        "(target: at most 1.3 x raw and under 2 %% of a core):\n",
+        measureMs / sliceMs, sliceMs);
+    std::printf("  %-36s %11s %8s %8s %14s %10s\n", "", "exchanges/s", "CPU us", "raw us",
+                "x raw (spread)", "of a core");
     for (const ExchangeCpu& f : figures) {
-        std::printf("  %-36s %12.1f %10.1f %8.2f %9.2f %%\n", f.name.c_str(), f.exchangesPerSecond,
-                    f.microsPerExchange, f.microsPerExchange / rawMicros, 100 * f.cpuShare);
+        std::printf("  %-36s %11.1f %8.1f %8.1f %5.2f (%.2f-%.2f) %8.2f %%\n", f.name.c_str(),
+                    f.exchangesPerSecond, f.microsPerExchange, f.rawMicros, f.ratio, f.lowRatio,
+                    f.highRatio, 100 * f.cpuShare);
     }
 }
 
@@ -298,10 +358,11 @@ void moveCable(testing::ChildProcess& board, const char* port) {
 }
 
 // Shows the child window, lets it check its port and read its first pass, and measures it.
-ExchangeCpu measureChild(shell::frmMDIMain& window, shell::ChildWindow child, const char* name) {
+ExchangeCpu measureChild(shell::frmMDIMain& window, shell::ChildWindow child, const char* name,
+                         RawLoop& raw) {
     window.ShowChild(child);
     cpuShareOver(2000);
-    return measureExchangeCpu(name, window.link());
+    return measureExchangeCpu(name, window.link(), raw);
 }
 
 }  // namespace
@@ -333,8 +394,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varnox-board did not start\n");
         return 1;
     }
-    const std::string device = ready->substr(6);
-    std::vector<ExchangeCpu> exchangeCpu{measureRawLoop(device)};
+    // The raw loop's own board, on a line of its own at the same speed.
+    testing::ChildProcess second({boardProgram, "--com", "2", "--folder", folder.path().string(),
+                                  "--baud", "9600", "--set", "W628=1234"});
+    const auto secondReady = second.readLine(10s);
+    if (!secondReady || secondReady->rfind("ready ", 0) != 0) {
+        std::fprintf(stderr, "the second varnox-board did not start\n");
+        return 1;
+    }
+    RawLoop raw(secondReady->substr(6));
+    std::vector<ExchangeCpu> exchangeCpu;
     double timingPassesPerSecond = 0;
     double timingShare = 0;
     std::vector<PassFigures> passFigures;
@@ -346,10 +415,10 @@ int main(int argc, char** argv) {
         program.window.findChild<QAction*>("mnuViewOnline")->trigger();
         if (!link.OnlineMode) return 1;
         cpuShareOver(1000);
-        exchangeCpu.push_back(measureExchangeCpu("Main Display", link));
+        exchangeCpu.push_back(measureExchangeCpu("Main Display", link, raw));
 
         exchangeCpu.push_back(
-            measureChild(program.window, shell::ChildWindow::Timing, "Machine Timing"));
+            measureChild(program.window, shell::ChildWindow::Timing, "Machine Timing", raw));
         counter.attachTo(link);
         long long before = counter.speedReads;
         timingShare = cpuShareOver(measureMs);
@@ -357,25 +426,24 @@ int main(int argc, char** argv) {
         link.removeTraceSink(&counter);
 
         for (const PassScreen& screen : passScreens) {
-            exchangeCpu.push_back(measureChild(program.window, screen.child, screen.name));
+            exchangeCpu.push_back(measureChild(program.window, screen.child, screen.name, raw));
             counter.attachTo(link);
             passFigures.push_back(measureRunningPasses(screen.name, counter, screen.markerCell));
             link.removeTraceSink(&counter);
         }
 
         moveCable(child, "cal");
-        exchangeCpu.push_back(measureChild(program.window, shell::ChildWindow::PMT, "PMT set-up"));
+        exchangeCpu.push_back(
+            measureChild(program.window, shell::ChildWindow::PMT, "PMT set-up", raw));
         moveCable(child, "prog");
         program.window.ShowChild(shell::ChildWindow::MainDisplay);
 
-        measureTargetBoard(program.window, counter, exchangeCpu, passFigures);
+        measureTargetBoard(program.window, counter, raw, exchangeCpu, passFigures);
     }
-    exchangeCpu.push_back(measureRawLoop(device));
-    exchangeCpu.back().name += " (again)";
     child.terminate();
     child.finish(5s);
 
-    const ExchangeCpu& mainDisplay = exchangeCpu[1];
+    const ExchangeCpu& mainDisplay = exchangeCpu.front();
     std::printf("main display, %d s each, CPU as a share of one core:\n", measureMs / 1000);
     std::printf("  OFFLINE:                         %6.2f %%\n", 100 * offlineShare);
     std::printf("  ONLINE, board at 9600 baud:      %6.2f %%\n", 100 * mainDisplay.cpuShare);
@@ -393,8 +461,6 @@ int main(int argc, char** argv) {
         timingPassesPerSecond, passLimit, timingReadsPerPass,
         100 * timingPassesPerSecond / passLimit);
     for (const PassFigures& figures : passFigures) printPasses(figures);
-    const double rawMicros =
-        (exchangeCpu.front().microsPerExchange + exchangeCpu.back().microsPerExchange) / 2;
-    printExchangeCpu(exchangeCpu, rawMicros);
+    printExchangeCpu(exchangeCpu);
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "QtSerialPort.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 
 namespace varnox::qtcore {
@@ -142,37 +145,59 @@ std::size_t QtSerialPort::bytesWaiting() {
     return static_cast<std::size_t>(m_port.bytesAvailable());
 }
 
+// One byte out and its answer back is all the link does, so the bytes go to the device and
+// come from it directly, as a raw loop would: QSerialPort's buffered path registers and drops
+// a write notifier and copies through its buffers for every byte. QSerialPort still opens,
+// configures, clears and closes the device, and its path takes over whenever it holds bytes.
 bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
-    const auto size = static_cast<qint64>(bytes.size());
-    if (m_port.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    std::size_t sent = 0;
+    if (m_port.bytesToWrite() == 0) {
+        const ssize_t written = ::write(m_port.handle(), bytes.data(), bytes.size());
+        if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
+        sent = written > 0 ? static_cast<std::size_t>(written) : 0;
+        if (sent == bytes.size()) return true;
+    }
+    const auto rest = static_cast<qint64>(bytes.size() - sent);
+    if (m_port.write(reinterpret_cast<const char*>(bytes.data() + sent), rest) != rest)
+        return false;
     // Nothing leaves the port until its buffer is flushed; the link runs outside the event
-    // loop, so push the byte out now.
+    // loop, so push the bytes out now.
     m_port.flush();
     return m_port.bytesToWrite() == 0 || m_port.waitForBytesWritten(1000);
 }
 
-bool QtSerialPort::deviceLost() const {
-    return !m_port.isOpen() || m_port.error() == QSerialPort::ResourceError ||
-           m_port.error() == QSerialPort::ReadError;
-}
-
 link::ReadResult QtSerialPort::readByte(link::Duration timeout) {
     if (!m_port.isOpen()) return link::ReadResult::failed();
-    if (m_port.bytesAvailable() == 0) {
-        const double ms = std::chrono::duration<double, std::milli>(timeout).count();
-        if (!m_port.waitForReadyRead(static_cast<int>(std::ceil(ms)))) {
-            // Anything but a plain time-out (a hang-up, a read error) means the device is
-            // gone; waiting on it again would return at once and spin.
-            const bool timedOut = m_port.error() == QSerialPort::TimeoutError;
-            if (timedOut) m_port.clearError();
-            return timedOut ? link::ReadResult::timedOut() : link::ReadResult::failed();
+    // A byte QSerialPort took in while the event loop ran comes first.
+    if (m_port.bytesAvailable() > 0) {
+        char byte = 0;
+        if (m_port.getChar(&byte))
+            return link::ReadResult::received(static_cast<std::uint8_t>(byte));
+    }
+    // The clock is read again only when a wait ends without a byte (a signal, a spurious wake).
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    double left = std::chrono::duration<double, std::milli>(timeout).count();
+    for (bool again = false;; again = true) {
+        if (again) {
+            left = std::chrono::duration<double, std::milli>(deadline -
+                                                             std::chrono::steady_clock::now())
+                       .count();
+        }
+        pollfd device{m_port.handle(), POLLIN, 0};
+        const int ready = ::poll(&device, 1, static_cast<int>(std::ceil(std::max(left, 0.0))));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (device.revents & POLLNVAL) != 0) return link::ReadResult::failed();
+        if (ready == 0) return link::ReadResult::timedOut();
+        std::uint8_t byte = 0;
+        const ssize_t got = ::read(m_port.handle(), &byte, 1);
+        if (got == 1) return link::ReadResult::received(byte);
+        // A hang-up or a read error means the device is gone; waiting on it again would
+        // return at once and spin.
+        const bool hungUp = (device.revents & (POLLHUP | POLLERR)) != 0;
+        if (hungUp || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            return link::ReadResult::failed();
         }
     }
-    char byte = 0;
-    if (!m_port.getChar(&byte)) {
-        return deviceLost() ? link::ReadResult::failed() : link::ReadResult::timedOut();
-    }
-    return link::ReadResult::received(static_cast<std::uint8_t>(byte));
 }
 
 }  // namespace varnox::qtcore

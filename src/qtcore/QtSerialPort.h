@@ -11,7 +11,8 @@ namespace varnox::qtcore {
 // The link's serial port on a real device through QSerialPort. Port n is the device the port
 // table maps it to, else the platform's name for port n, so a technician maps COM3 to a USB
 // adapter and the simulated board maps its pseudo-terminal.
-// Waiting for a byte blocks on the device with a time-out.
+// Waiting for a byte blocks on the device with a time-out; the bytes themselves go to and come
+// from the device directly.
 class QtSerialPort final : public link::SerialPort {
 public:
     // `portsFolder`: the port table's folder.
@@ -38,7 +39,6 @@ public:
 private:
     link::PortError openError() const;
     std::string openFailureReason() const;
-    bool deviceLost() const;
 
     link::PortTable m_ports;
     std::filesystem::path m_deviceOverride;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "widgets/EntryBox.h"
+#include "widgets/SteadyLabel.h"
 
 namespace varnox::screens {
 
@@ -30,6 +31,8 @@ widgets::ServiceLoop::Pace LiveWindow::firstOrNextStep() {
 
 void LiveWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Laid out and shown by now: the values its passes change are held steady.
+    widgets::holdMarkedLabelsSteady(this);
     if (!m_activated && !m_loop->running()) m_loop->start();
 }
 

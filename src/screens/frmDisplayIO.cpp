@@ -105,6 +105,11 @@ QString slotName(const char* wordCell, int j) {
 // The text colour while enabled; disabled labels stay grey.
 void setTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
+    // Read every pass: an unchanged colour is left alone rather than repainted.
+    if (palette.color(QPalette::Active, QPalette::WindowText) == colour &&
+        palette.color(QPalette::Inactive, QPalette::WindowText) == colour) {
+        return;
+    }
     palette.setColor(QPalette::Active, QPalette::WindowText, colour);
     palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -121,6 +126,7 @@ QLabel* stateLabel(const QString& name, const QString& text) {
     label->setObjectName(name);
     label->setMinimumWidth(60);
     setTextColour(label, onColour);
+    widgets::markSteady(label);
     return label;
 }
 

@@ -45,13 +45,26 @@ core::PcDateTime pcDateTime(const QDateTime& now) {
     return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
 }
 
+// The local time, worked out afresh only when a new second has begun: the window asks before
+// every board access, and the time zone makes the local time costly.
+frmTargetBoard::PcClock localTimeBySecond() {
+    return [second = qint64(-1), local = QDateTime()]() mutable {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (now != second) {
+            second = now;
+            local = QDateTime::currentDateTime();
+        }
+        return local;
+    };
+}
+
 }  // namespace
 
 frmTargetBoard::frmTargetBoard(shell::ShellContext& context, QWidget* parent)
     : TargetBoardWindow(parent),
       m_context(context),
       m_status(context.link, context.prompter, context.places),
-      m_pcClock([] { return QDateTime::currentDateTime(); }) {
+      m_pcClock(localTimeBySecond()) {
     setObjectName("frmTargetBoard");
     setWindowTitle("Target Board Interface");
     setModal(true);

@@ -1,0 +1,75 @@
+// Value labels held steady: a new text of the same size relays nothing out, a wider one does,
+// and the window looks as it did.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QtTest>
+
+#include "widgets/SteadyLabel.h"
+
+using namespace varnox;
+
+namespace {
+
+// Counts the relayouts the window's own layout is asked for.
+class LayoutRequests : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+class tst_SteadyLabel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sameSizedTextRelaysNothingOutAndAWiderOneDoes();
+};
+
+void tst_SteadyLabel::sameSizedTextRelaysNothingOutAndAWiderOneDoes() {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* caption = new QLabel("Good Cans:");
+    auto* count = new QLabel("123");
+    auto* hidden = new QLabel("-");
+    count->setObjectName("lblCount");
+    for (QLabel* value : {count, hidden}) widgets::markSteady(value);
+    layout->addWidget(caption);
+    layout->addWidget(count, 0, Qt::AlignLeft);
+    layout->addWidget(hidden);
+    hidden->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect before(count->mapTo(&window, QPoint(0, 0)), count->size());
+
+    widgets::holdMarkedLabelsSteady(&window);
+    QCoreApplication::processEvents();
+    QVERIFY(count->parentWidget() != &window);
+    QCOMPARE(window.findChild<QLabel*>("lblCount"), count);
+    QCOMPARE(QRect(count->mapTo(&window, QPoint(0, 0)), count->size()), before);
+    QVERIFY(count->isVisible());
+    QVERIFY(!hidden->isVisible() && !hidden->parentWidget()->isVisible());
+
+    LayoutRequests requests;
+    window.installEventFilter(&requests);
+    count->setText("456");
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count, 0);
+
+    count->setText("123,456,789");
+    QTRY_VERIFY(count->width() > before.width());
+    QVERIFY(requests.count > 0);
+    QCOMPARE(count->text(), QString("123,456,789"));
+
+    hidden->show();
+    QCoreApplication::processEvents();
+    QVERIFY(hidden->isVisible());
+}
+
+QTEST_MAIN(tst_SteadyLabel)
+#include "tst_steadylabel.moc"
