@@ -15,7 +15,7 @@ namespace varnox::widgets {
 // other events are served before the next step. Online the next step follows at once (the
 // blocking board access sets the pace); offline it rests between steps so an idle window
 // costs nothing. A turn of the event loop runs steps one after the other until they have
-// made a few exchanges (about 25 ms of wire at 9600 baud): events are still served every few
+// made a few exchanges (about 40 ms of wire at 9600 baud): events are still served every few
 // hundredths of a second, while the turn itself and the repaint and relayout it brings are
 // shared by several board accesses instead of costing each one.
 //
@@ -32,8 +32,8 @@ public:
     static constexpr int defaultRestMs = 250;
     // The exchanges after which a turn gives the event loop its go, and the longest a turn
     // may take whatever its steps do.
-    static constexpr std::uint64_t exchangesPerTurn = 12;
-    static constexpr int longestTurnMs = 50;
+    static constexpr std::uint64_t exchangesPerTurn = 20;
+    static constexpr int longestTurnMs = 60;
 
     ServiceLoop(link::RSComm& link, Step step, QObject* parent = nullptr);
 
