@@ -22,6 +22,12 @@ public:
         label->installEventFilter(this);
     }
 
+    // A label in no layout yet goes into the holder as it is.
+    void take() {
+        m_label->setParent(this);
+        m_label->move(0, 0);
+    }
+
     void take(QLayout* layout) {
         const bool hidden =
             m_label->isHidden() && m_label->testAttribute(Qt::WA_WState_ExplicitShowHide);
@@ -37,8 +43,9 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        // The label's text changed: relay out only if its hints did.
-        if (event->type() == QEvent::LayoutRequest) {
+        // The label's text changed: relay out only if its hints did. Shown, the label may have
+        // taken a style that changes them.
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
             const QSize hint = m_label->sizeHint();
             const QSize minimumHint = m_label->minimumSizeHint();
             if (hint != m_hint || minimumHint != m_minimumHint) {
@@ -46,7 +53,7 @@ protected:
                 m_minimumHint = minimumHint;
                 updateGeometry();
             }
-            return true;
+            if (event->type() == QEvent::LayoutRequest) return true;
         }
         return QWidget::event(event);
     }
@@ -96,6 +103,12 @@ void holdMarkedLabelsSteady(QWidget* window) {
         auto* holder = new LabelHolder(label);
         holder->take(layout);
     }
+}
+
+QWidget* holdSteady(QLabel* label) {
+    auto* holder = new LabelHolder(label);
+    holder->take();
+    return holder;
 }
 
 }  // namespace varnox::widgets

@@ -17,4 +17,8 @@ void markSteady(QLabel* label);
 // Holds every marked label among the window's children that sits in a layout.
 void holdMarkedLabelsSteady(QWidget* window);
 
+// Holds a label that is in no layout yet; the holder returned goes where the label would
+// (a status bar's panel, which rebuilds its layout whenever a panel's text changes).
+QWidget* holdSteady(QLabel* label);
+
 }  // namespace varnox::widgets

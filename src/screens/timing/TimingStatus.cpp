@@ -45,7 +45,8 @@ TimingStatus::TimingStatus(shell::ShellContext& context, QPushButton* focusSink,
         m_panels[i]->setObjectName(indexed("Panels", i + 1));
         m_panels[i]->setToolTip(panelDesigns[i].toolTip);
         m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_statusBar->addWidget(m_panels[i], 1);
+        // The position changes every pass: only a wider text relays the bar out.
+        m_statusBar->addWidget(widgets::holdSteady(m_panels[i]), 1);
     }
 
     m_offsetFrame = boldFrame(indexed("fraTmg", 1), "Resolver Offset");
