@@ -17,6 +17,7 @@
 #include "frmChangeJournal.h"
 #include "frmCompare.h"
 #include "frmSetupComm.h"
+#include "frmTrafficMonitor.h"
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
@@ -91,6 +92,7 @@ frmMDIMain::~frmMDIMain() {
     m_connection.setObserver(nullptr);
     m_link->setWriteObserver(nullptr);
     tmrBackgroungUpdate->stop();
+    delete m_trafficMonitor.data();
     delete m_child.data();
 }
 
@@ -207,6 +209,8 @@ QMenu* frmMDIMain::buildViewMenu() {
     addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
             [this] { showTargetBoard(); });
     addItem(menu, "mnuViewChangeJournal", "&Change Journal", {}, [this] { showChangeJournal(); });
+    addItem(menu, "mnuViewTrafficMonitor", "T&raffic Monitor", {},
+            [this] { showTrafficMonitor(); });
     menu->addSeparator();
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
                               [this] { m_connection.goOnline(); });
@@ -391,6 +395,17 @@ void frmMDIMain::showChangeJournal() {
     m_changeJournal->show();
     m_changeJournal->raise();
     m_changeJournal->activateWindow();
+}
+
+void frmMDIMain::showTrafficMonitor() {
+    if (!m_trafficMonitor) {
+        m_trafficMonitor =
+            new frmTrafficMonitor(*m_link, m_platform.dialogs, m_platform.prompter, this);
+        m_trafficMonitor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_trafficMonitor->show();
+    m_trafficMonitor->raise();
+    m_trafficMonitor->activateWindow();
 }
 
 // Told once, after the write that found it: the link may be in the middle of an operation.

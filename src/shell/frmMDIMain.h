@@ -33,6 +33,7 @@ class HelpViewer;
 class ProgramDownloadCommand;
 class frmAbout;
 class frmChangeJournal;
+class frmTrafficMonitor;
 
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
@@ -103,6 +104,7 @@ private:
     void showHelpTopics();
     void showAbout();
     void showChangeJournal();
+    void showTrafficMonitor();
     void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
@@ -147,6 +149,8 @@ private:
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;
+    // Listens to the link while it exists, so it goes before the link does.
+    QPointer<frmTrafficMonitor> m_trafficMonitor;
 };
 
 }  // namespace varnox::shell
