@@ -57,6 +57,10 @@ frmTrafficMonitor::frmTrafficMonitor(link::RSComm& link, widgets::FileDialogs& d
 
 frmTrafficMonitor::~frmTrafficMonitor() {
     m_link.removeTraceSink(&m_recorder);
+    // The table reads the ring, which goes before the window's children would.
+    grdTraffic->setModel(nullptr);
+    delete m_filter;
+    delete m_model;
 }
 
 void frmTrafficMonitor::buildControls() {

@@ -83,9 +83,16 @@ const Line ready{K::LimitSwitch, "PLS ready? ready"};
 const Line scaleRead{K::ModeSelect, "mode 24 (PLS scale factor read)"};
 const Line scale360{K::LimitSwitch, "PLS scale factor -> 360"};
 
+// What a case may set up before the link acts.
+struct Setup {
+    sim::Board& board;
+    sim::LimitSwitch& pls;
+    ScriptedPrompter& prompter;
+};
+
 struct DecodeCase {
     const char* name;
-    std::function<void(DecodedLink&)> arrange;
+    std::function<void(Setup)> arrange;
     std::function<void(link::RSComm&)> act;
     std::vector<Line> expected;
 };
@@ -93,81 +100,81 @@ struct DecodeCase {
 class DecodeTable : public DecodedLink, public ::testing::WithParamInterface<DecodeCase> {};
 
 const DecodeCase decodeCases[] = {
-    {"ByteRead", [](DecodedLink&) {}, [](link::RSComm& rs) { rs.RSRead("B34"); },
+    {"ByteRead", [](Setup) {}, [](link::RSComm& rs) { rs.RSRead("B34"); },
      {attention, readMode, {K::MemoryRead, "B34 -> 0"}}},
     {"WordReadShowsItsPartsAndValue",
-     [](DecodedLink& t) { t.board.memory().setWord(628, 1500); },
+     [](Setup t) { t.board.memory().setCell("W628", 1500); },
      [](link::RSComm& rs) { rs.RSRead("W628"); },
      {attention, readMode, {K::MemoryRead, "W628 -> 1500 (B628 -> 220, B629 -> 5)"}}},
     {"DoubleWordShowsItsTwoWordsAndBytes",
-     [](DecodedLink& t) {
-         t.board.memory().setWord(1100, 3456);
-         t.board.memory().setWord(1102, 12);
+     [](Setup t) {
+         t.board.memory().setCell("W1100", 3456);
+         t.board.memory().setCell("W1102", 12);
      },
      [](link::RSComm& rs) { rs.RSRead("D1100"); },
      {attention, readMode,
       {K::MemoryRead,
        "D1100 -> 123456 (12 x 10000 + 3456; B1100 -> 128, B1101 -> 13, B1102 -> 12, "
        "B1103 -> 0)"}}},
-    {"BitReadShowsTheByte", [](DecodedLink& t) { t.board.memory().setByte(34, 4); },
+    {"BitReadShowsTheByte", [](Setup t) { t.board.memory().setByte(34, 4); },
      [](link::RSComm& rs) { rs.RSRead("F18"); },
      {attention, readMode, {K::MemoryRead, "F18 -> 1 (B34 -> 4)"}}},
     // On the wire these are a word read; the link's notice keeps them two byte reads.
     {"NeighbouringByteReadsStayTwoLines",
-     [](DecodedLink& t) { t.board.memory().setWord(1002, 0x0102); },
+     [](Setup t) { t.board.memory().setCell("W1002", 0x0102); },
      [](link::RSComm& rs) {
          rs.RSRead("B1002");
          rs.RSRead("B1003");
      },
      {attention, readMode, {K::MemoryRead, "B1002 -> 2"}, {K::MemoryRead, "B1003 -> 1"}}},
-    {"WordWrite", [](DecodedLink&) {}, [](link::RSComm& rs) { rs.RSWrite("W1108", "1234"); },
+    {"WordWrite", [](Setup) {}, [](link::RSComm& rs) { rs.RSWrite("W1108", "1234"); },
      {attention, writeMode, {K::MemoryWrite, "W1108 <- 1234 (B1108 <- 210, B1109 <- 4)"}}},
-    {"BitWriteReadsItsByteFirst", [](DecodedLink& t) { t.board.memory().setByte(36, 0x0F); },
+    {"BitWriteReadsItsByteFirst", [](Setup t) { t.board.memory().setByte(36, 0x0F); },
      [](link::RSComm& rs) { rs.RSWrite("B36.6", "1"); },
      {attention, readMode, {K::MemoryRead, "B36 -> 15"}, attention, writeMode,
       {K::MemoryWrite, "B36.6 <- 1 (B36 <- 79)"}}},
     {"WrongEchoInAWriteAndItsRetry",
-     [](DecodedLink& t) { t.board.faults().wrongEchoOn = t.board.bytesReceived() + 4; },
+     [](Setup t) { t.board.faults().wrongEchoOn = t.board.bytesReceived() + 4; },
      [](link::RSComm& rs) { rs.RSWrite("B34", "7"); },
      {attention, writeMode, {K::MemoryWrite, "B34 <- 7 (wrong echo)"}, {K::Fault, "wrong echo"},
       {K::Fault, "tried again"}, attention, writeMode, {K::MemoryWrite, "B34 <- 7"}}},
     {"WrongEchoInARead",
-     [](DecodedLink& t) { t.board.faults().wrongEchoOn = t.board.bytesReceived() + 3; },
+     [](Setup t) { t.board.faults().wrongEchoOn = t.board.bytesReceived() + 3; },
      [](link::RSComm& rs) { rs.RSRead("B34"); },
      {attention, readMode,
       {K::MemoryRead, "read: address high byte 0 echoed as 1 (wrong echo)"},
       {K::Fault, "wrong echo"}}},
     {"SilentBoardTimesOutResynchronisesAndAsks",
-     [](DecodedLink& t) {
+     [](Setup t) {
          t.board.faults().silent = true;
          t.prompter.answer(link::Answer::Cancel);
      },
      [](link::RSComm& rs) { rs.RSRead("B34"); },
      {silentAttention, timeOut, resync, silentAttention, timeOut, resync, silentAttention,
       timeOut, {K::Fault, "no-reply box answered Cancel"}}},
-    {"LimitSwitchValueRead", [](DecodedLink&) {}, [](link::RSComm& rs) { rs.PLSScaleFactor(); },
+    {"LimitSwitchValueRead", [](Setup) {}, [](link::RSComm& rs) { rs.PLSScaleFactor(); },
      {attention, scaleRead, scale360}},
-    {"SingleSetpointAndItsReadyWait", [](DecodedLink&) {},
+    {"SingleSetpointAndItsReadyWait", [](Setup) {},
      [](link::RSComm& rs) { rs.SingleSetpoint(3, 100, 200, false); },
      {attention, scaleRead, scale360, attention, {K::ModeSelect, "mode 27 (PLS setpoint or clear)"},
       {K::LimitSwitch, "PLS ch3 single setpoint ON 100, OFF 200"}, ready}},
-    {"BusyReadyWait", [](DecodedLink& t) { t.pls.faults().busyPolls = 2; },
+    {"BusyReadyWait", [](Setup t) { t.pls.faults().busyPolls = 2; },
      [](link::RSComm& rs) { rs.ClearPLSChan(5); },
      {attention, {K::ModeSelect, "mode 27 (PLS setpoint or clear)"},
       {K::LimitSwitch, "PLS clear ch5"}, {K::LimitSwitch, "PLS ready? busy"},
       {K::LimitSwitch, "PLS ready? busy"}, ready}},
-    {"PulseTrain", [](DecodedLink&) {},
+    {"PulseTrain", [](Setup) {},
      [](link::RSComm& rs) { rs.PulseTrain(0, 15, 15, 0); },
      {attention, scaleRead, scale360, attention, {K::ModeSelect, "mode 43 (PLS pulse train)"},
       {K::LimitSwitch, "PLS ch0 pulse train from 0: 15 ON, 15 OFF divisions"}, ready}},
-    {"OffsetWrite", [](DecodedLink&) {}, [](link::RSComm& rs) { rs.writePLSOffset(10); },
+    {"OffsetWrite", [](Setup) {}, [](link::RSComm& rs) { rs.writePLSOffset(10); },
      {attention, {K::ModeSelect, "mode 42 (PLS offset write)"},
       {K::LimitSwitch, "PLS offset <- 10"}, ready}},
-    {"RecallOfASetpoint", [](DecodedLink& t) { t.pls.setSingleSetpoint(3, 100, 200); },
+    {"RecallOfASetpoint", [](Setup t) { t.pls.setSingleSetpoint(3, 100, 200); },
      [](link::RSComm& rs) { rs.RecallChannel(3); },
      {attention, {K::ModeSelect, "mode 9 (PLS channel recall)"},
       {K::LimitSwitch, "PLS recall ch3 -> ON at 100"}}},
-    {"ConfigurationUpload", [](DecodedLink&) {}, [](link::RSComm& rs) { rs.PLSConfigUpload(); },
+    {"ConfigurationUpload", [](Setup) {}, [](link::RSComm& rs) { rs.PLSConfigUpload(); },
      {attention, {K::ModeSelect, "mode 12 (PLS configuration upload)"},
       {K::LimitSwitch,
        "PLS configuration upload: 8 channels, program 0, advances 0 0 0 0 0 0 0 0; bytes 10-18: "
@@ -175,7 +182,7 @@ const DecodeCase decodeCases[] = {
 };
 
 TEST_P(DecodeTable, DecodesEveryByteOnceInOrder) {
-    GetParam().arrange(*this);
+    GetParam().arrange({board, pls, prompter});
     GetParam().act(rs);
     EXPECT_EQ(lines(), GetParam().expected);
     EXPECT_TRUE(sameBytes(placedBytes(), trace.bytes))
@@ -267,7 +274,7 @@ TEST_F(LinkFixture, RecorderKeepsTheNewestTrafficWithinItsBound) {
     goOnline();
     core::TrafficRecorder recorder(1000);
     rs.addTraceSink(&recorder);
-    board.memory().setWord(628, 77);
+    board.memory().setCell("W628", 77);
     std::size_t highest = 0;
     for (int i = 0; i < 400; ++i) {
         rs.RSRead(i % 2 == 0 ? "W628" : "B34");
