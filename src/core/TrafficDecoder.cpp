@@ -261,7 +261,7 @@ void TrafficDecoder::received(link::Duration at, std::uint8_t byte) {
     if (!m_unit || !awaitsAnswer() || m_answers.size() >= m_sent.size()) {
         TrafficTransaction stray{0, at, TrafficKind::Raw, "unexpected byte from the board", {}};
         stray.bytes.push_back({at, TraceDirection::Received, byte});
-        emit(std::move(stray));
+        handOn(std::move(stray));
         return;
     }
     m_answers.push_back(byte);
@@ -451,7 +451,7 @@ void TrafficDecoder::finishUnit(TrafficKind kind, std::string text) {
     m_unitTransaction.kind = kind;
     m_unitTransaction.text = std::move(text);
     m_unit.reset();
-    emit(std::move(m_unitTransaction));
+    handOn(std::move(m_unitTransaction));
     emitDeferredWhenSettled();
 }
 
@@ -555,11 +555,11 @@ void TrafficDecoder::emitCell(bool whole) {
     }
     if (cell.wrongEcho) text += " (wrong echo)";
     cell.transaction.kind = read ? TrafficKind::MemoryRead : TrafficKind::MemoryWrite;
-    emit(std::move(cell.transaction));
+    handOn(std::move(cell.transaction));
     emitDeferredWhenSettled();
 }
 
-void TrafficDecoder::emit(TrafficTransaction&& transaction) {
+void TrafficDecoder::handOn(TrafficTransaction&& transaction) {
     m_completed(std::move(transaction));
 }
 
@@ -567,7 +567,7 @@ void TrafficDecoder::emitDeferredWhenSettled() {
     if (m_unit || m_cell || m_deferred.empty()) return;
     std::vector<TrafficTransaction> deferred;
     deferred.swap(m_deferred);
-    for (TrafficTransaction& transaction : deferred) emit(std::move(transaction));
+    for (TrafficTransaction& transaction : deferred) handOn(std::move(transaction));
 }
 
 // ---- events and notices -----------------------------------------------------------------------
@@ -582,7 +582,7 @@ void TrafficDecoder::noted(link::Duration at, link::LinkEvent event) {
     closeUnitCutShort();
     flushCell();
     emitDeferredWhenSettled();
-    emit(std::move(line));
+    handOn(std::move(line));
     if (event == link::LinkEvent::PortOpened || event == link::LinkEvent::PortClosed) {
         m_mode = Mode::None;
     }

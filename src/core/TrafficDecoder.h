@@ -89,7 +89,7 @@ private:
     void closeUnitCutShort();
     void flushCell();
     void emitCell(bool whole);
-    void emit(TrafficTransaction&& transaction);
+    void handOn(TrafficTransaction&& transaction);
     void emitDeferredWhenSettled();
     std::size_t plsCommandLength() const;
 

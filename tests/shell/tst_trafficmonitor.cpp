@@ -112,6 +112,11 @@ void tst_TrafficMonitor::decodedReadsAndWritesAppearWhileTheMainDisplayRuns() {
     QCOMPARE(bytes.count('\n'), 1 + 16);
 
     if (const QString folder = qEnvironmentVariable("VARNOX_SCREENS"); !folder.isEmpty()) {
+        // The write among the display's reads, its bytes below.
+        const int writeRow = static_cast<int>(
+            column(f.table, textColumn).indexOf("W1108 <- 1234 (B1108 <- 210, B1109 <- 4)"));
+        f.table->setCurrentIndex(f.table->model()->index(writeRow, textColumn));
+        f.table->scrollTo(f.table->currentIndex(), QAbstractItemView::PositionAtCenter);
         f.monitor->resize(1100, 640);
         QVERIFY(f.monitor->grab().save(folder + "/monitor.png"));
     }
