@@ -87,10 +87,11 @@ void printRounds(const char* name, const std::vector<Round>& rows) {
         perExchange.push_back(r.cpuPerExchangeUs);
         share.push_back(r.cpuShare);
     }
-    std::printf("  %-16s %7.1f exchanges/s (%3.0f %% of the wire), %6.1f us CPU/exchange, "
-                "%5.2f %% of a core\n",
-                name, median(rate), 100 * median(rate) / wireLimit, median(perExchange),
-                100 * median(share));
+    std::printf(
+        "  %-16s %7.1f exchanges/s (%3.0f %% of the wire), %6.1f us CPU/exchange, "
+        "%5.2f %% of a core\n",
+        name, median(rate), 100 * median(rate) / wireLimit, median(perExchange),
+        100 * median(share));
 }
 
 void liveCost(const std::filesystem::path& folder) {
@@ -102,9 +103,9 @@ void liveCost(const std::filesystem::path& folder) {
     link::SteadyClock clock;
     qtcore::QtEventPump events;
     qtcore::QtSerialPort serial(core::Places::portable(folder).portsFolder());
-    shell::frmMDIMain window({core::Places::portable(folder), prompter, dialogs, clock, events,
-                              serial},
-                             screens::windowFactory());
+    shell::frmMDIMain window(
+        {core::Places::portable(folder), prompter, dialogs, clock, events, serial},
+        screens::windowFactory());
     window.resize(1024, 740);
     window.show();
     window.findChild<QAction*>("mnuViewOnline")->trigger();
@@ -117,15 +118,16 @@ void liveCost(const std::filesystem::path& folder) {
         window.findChild<QAction*>("mnuViewTrafficMonitor")->trigger();
         auto* monitor = window.findChild<shell::frmTrafficMonitor*>("frmTrafficMonitor");
         open.push_back(measureRound(window));
-        std::printf("  round %d: closed %.1f, open %.1f exchanges/s; monitor shows %zu "
-                    "transactions\n",
-                    round + 1, closed.back().exchangesPerSecond, open.back().exchangesPerSecond,
-                    monitor->ring().size());
+        std::printf(
+            "  round %d: closed %.1f, open %.1f exchanges/s; monitor shows %zu "
+            "transactions\n",
+            round + 1, closed.back().exchangesPerSecond, open.back().exchangesPerSecond,
+            monitor->ring().size());
         monitor->close();
         runEventsFor(50);  // the window is deleted
     }
-    std::printf("main display ONLINE, board at 9600 baud, median of %d rounds of %d s:\n",
-                rounds, roundMs / 1000);
+    std::printf("main display ONLINE, board at 9600 baud, median of %d rounds of %d s:\n", rounds,
+                roundMs / 1000);
     printRounds("monitor closed:", closed);
     printRounds("monitor open:", open);
     const double ratio = median([&] {

@@ -85,7 +85,8 @@ private:
 // --trace alone prints bytes; "bytes" or "decoded" after it (or after "=") chooses.
 bool takeTraceForm(ArgReader& reader, const std::string& arg, CliOptions& options) {
     options.trace = true;
-    std::string form = arg == "--trace" ? std::string() : arg.substr(std::string("--trace=").size());
+    std::string form =
+        arg == "--trace" ? std::string() : arg.substr(std::string("--trace=").size());
     if (arg == "--trace" && reader.peekIs({"bytes", "decoded"})) form = reader.next();
     if (arg != "--trace" && form != "bytes" && form != "decoded") {
         reader.fail("--trace takes bytes or decoded, not \"" + form + "\"");

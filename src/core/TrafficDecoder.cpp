@@ -94,8 +94,9 @@ std::string plsCommandText(std::uint8_t modeByte, const std::vector<std::uint8_t
     switch (modeByte) {
         case 27:
             if (b[5] == 1) {
-                return "PLS " + channel + " single setpoint ON " + std::to_string(word(b[1], b[2])) +
-                       ", OFF " + std::to_string(word(b[3], b[4]));
+                return "PLS " + channel + " single setpoint ON " +
+                       std::to_string(word(b[1], b[2])) + ", OFF " +
+                       std::to_string(word(b[3], b[4]));
             }
             if (b[1] == 0 && b[2] == 0 && b[3] == 0 && b[4] == 0 && b[5] == 0) {
                 return "PLS clear " + channel;
@@ -103,8 +104,7 @@ std::string plsCommandText(std::uint8_t modeByte, const std::vector<std::uint8_t
             return "PLS " + channel + " setpoint command " + joined(b, 1, 6);
         case 43:
             return "PLS " + channel + " pulse train from " + std::to_string(word(b[1], b[2])) +
-                   ": " + std::to_string(b[3]) + " ON, " + std::to_string(b[4]) +
-                   " OFF divisions";
+                   ": " + std::to_string(b[3]) + " ON, " + std::to_string(b[4]) + " OFF divisions";
         default:
             return std::string("PLS configuration block ") + std::to_string((modeByte - 43) / 16) +
                    ": " + joined(b, 0, 6);
@@ -113,8 +113,8 @@ std::string plsCommandText(std::uint8_t modeByte, const std::vector<std::uint8_t
 
 std::string plsUploadText(const std::vector<std::uint8_t>& a) {
     return "PLS configuration upload: " + std::to_string(a[0]) + " channels, program " +
-           std::to_string(a[1]) + ", advances " + joined(a, 2, 10) + "; bytes 10-18: " +
-           joined(a, 10, configUploadSize);
+           std::to_string(a[1]) + ", advances " + joined(a, 2, 10) +
+           "; bytes 10-18: " + joined(a, 10, configUploadSize);
 }
 
 std::string plsRecallText(std::uint8_t channel, const std::vector<std::uint8_t>& a) {
@@ -237,9 +237,9 @@ void TrafficDecoder::sent(link::Duration at, std::uint8_t byte) {
                 break;
             case Mode::PlsValueWrite:
             case Mode::PlsCommand:
-                begin(!m_commandIn                ? Unit::PlsCommand
-                      : byte == readyQuery        ? Unit::PlsReady
-                                                  : Unit::Raw,
+                begin(!m_commandIn         ? Unit::PlsCommand
+                      : byte == readyQuery ? Unit::PlsReady
+                                           : Unit::Raw,
                       at);
                 break;
             case Mode::PlsUpload:
@@ -354,8 +354,7 @@ void TrafficDecoder::answeredModeSelect(std::uint8_t answer) {
         "mode " + std::to_string(modeByte) + " (" + std::string(modeName(modeByte)) + ")";
     if (answer != acknowledge) {
         m_mode = Mode::None;
-        return finishUnit(TrafficKind::ModeSelect,
-                          name + " refused (answer " + hex2(answer) + ")");
+        return finishUnit(TrafficKind::ModeSelect, name + " refused (answer " + hex2(answer) + ")");
     }
     m_modeByte = modeByte;
     m_commandIn = false;
@@ -493,8 +492,8 @@ void TrafficDecoder::closeUnitCutShort() {
             break;
         case Unit::ModeSelect:
             kind = TrafficKind::ModeSelect;
-            text = "mode " + std::to_string(m_sent[0]) + " (" + modeName(m_sent[0]) +
-                   "): no answer";
+            text =
+                "mode " + std::to_string(m_sent[0]) + " (" + modeName(m_sent[0]) + "): no answer";
             break;
         case Unit::ByteRead:
         case Unit::ByteWrite: {

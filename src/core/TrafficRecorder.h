@@ -10,8 +10,7 @@ namespace varnox::core {
 class TrafficRecorder final : public link::TraceSink {
 public:
     explicit TrafficRecorder(std::size_t byteBound = TrafficRing::defaultByteBound)
-        : m_ring(byteBound),
-          m_decoder([this](TrafficTransaction&& transaction) {
+        : m_ring(byteBound), m_decoder([this](TrafficTransaction&& transaction) {
               m_ring.push(std::move(transaction));
           }) {}
     TrafficRecorder(const TrafficRecorder&) = delete;

@@ -14,8 +14,8 @@ constexpr std::size_t kindWidth = 12;
 
 std::string_view trafficKindName(TrafficKind kind) {
     static constexpr std::array<std::string_view, trafficKindCount> names = {
-        "attention",    "mode select",  "memory read", "memory write", "limit switch",
-        "program mode", "fault",        "port",        "raw",
+        "attention",    "mode select", "memory read", "memory write", "limit switch",
+        "program mode", "fault",       "port",        "raw",
     };
     return names[static_cast<std::size_t>(kind)];
 }

@@ -34,8 +34,9 @@ QVariant TrafficTableModel::data(const QModelIndex& index, int role) const {
         case TimeColumn:
             return m_timeText(transaction->at);
         case KindColumn:
-            return QString::fromLatin1(core::trafficKindName(transaction->kind).data(),
-                                       static_cast<int>(core::trafficKindName(transaction->kind).size()));
+            return QString::fromLatin1(
+                core::trafficKindName(transaction->kind).data(),
+                static_cast<int>(core::trafficKindName(transaction->kind).size()));
         case TextColumn:
             return QString::fromStdString(transaction->text);
         case BytesColumn:
@@ -87,8 +88,8 @@ bool TrafficKindFilter::kindShown(core::TrafficKind kind) const {
 }
 
 bool TrafficKindFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-    const QVariant kind = sourceModel()->index(sourceRow, 0, sourceParent)
-                              .data(TrafficTableModel::KindRole);
+    const QVariant kind =
+        sourceModel()->index(sourceRow, 0, sourceParent).data(TrafficTableModel::KindRole);
     return !kind.isValid() || m_shown.test(static_cast<std::size_t>(kind.toInt()));
 }
 

@@ -30,8 +30,8 @@ constexpr QSize designedSize(1000, 620);
 constexpr int rowHeight = 20;
 
 const char* const kindCaptions[core::trafficKindCount] = {
-    "&Attention", "&Mode Select", "Memory &Read", "Memory &Write", "&Limit Switch",
-    "Pro&gram Mode", "&Faults", "P&ort", "Ra&w"};
+    "&Attention",    "&Mode Select", "Memory &Read", "Memory &Write", "&Limit Switch",
+    "Pro&gram Mode", "&Faults",      "P&ort",        "Ra&w"};
 
 }  // namespace
 
@@ -139,9 +139,7 @@ QLayout* frmTrafficMonitor::buildCommandRow() {
     };
     cmdPause = button("cmdPause", "&Pause");
     cmdPause->setCheckable(true);
-    connect(cmdPause, &QPushButton::toggled, this, [this] {
-        catchUp();
-    });
+    connect(cmdPause, &QPushButton::toggled, this, [this] { catchUp(); });
     cmdClear = button("cmdClear", "&Clear");
     connect(cmdClear, &QPushButton::clicked, this, &frmTrafficMonitor::clear);
     auto* findLabel = new QLabel("F&ind:", this);
@@ -210,7 +208,8 @@ void frmTrafficMonitor::showStatus() {
                        .arg(ring.weight())
                        .arg(ring.byteBound());
     if (cmdPause->isChecked()) {
-        text += QString(" Paused: %1 new transactions recorded, not shown.").arg(m_model->unshown());
+        text +=
+            QString(" Paused: %1 new transactions recorded, not shown.").arg(m_model->unshown());
     }
     lblTrafficStatus->setText(text);
 }
@@ -226,10 +225,10 @@ void frmTrafficMonitor::showBytesOfCurrent() {
     if (transaction == nullptr) return txtTrafficBytes->clear();
     QString text = QString::fromStdString(transaction->text) + "\n";
     for (const core::TrafficByte& byte : transaction->bytes) {
-        text += QString("%1  %2  %3\n")
-                    .arg(timeText(byte.at),
-                         byte.direction == link::TraceDirection::Sent ? "->" : "<-",
-                         QString("%1").arg(byte.value, 2, 16, QChar('0')).toUpper());
+        text +=
+            QString("%1  %2  %3\n")
+                .arg(timeText(byte.at), byte.direction == link::TraceDirection::Sent ? "->" : "<-",
+                     QString("%1").arg(byte.value, 2, 16, QChar('0')).toUpper());
     }
     txtTrafficBytes->setPlainText(text);
 }
@@ -273,9 +272,9 @@ void frmTrafficMonitor::save() {
         text += core::trafficLine(*transaction, timeText(transaction->at).toStdString()) + "\n";
     }
     if (const auto error = core::writeFileWhole(chosen->path, text)) {
-        m_prompter.ask({"The traffic could not be saved to " + chosen->path + ":\r\n\r\n" +
-                            error->description,
-                        "Save Traffic", link::Icon::Critical, link::Buttons::Ok});
+        m_prompter.ask(
+            {"The traffic could not be saved to " + chosen->path + ":\r\n\r\n" + error->description,
+             "Save Traffic", link::Icon::Critical, link::Buttons::Ok});
     }
 }
 

@@ -20,12 +20,12 @@ TEST_F(CliEndToEnd, TraceDecodedPrintsReadsWritesAndModesAsTheyComplete) {
         R"(\n\d+\.\d{3}  memory read   W628 -> 1500 \(B628 -> 220, B629 -> 5\)  ->02 <-02 ->74 )"
         R"(<-DC ->02 <-02 ->75 <-05\n)");
     EXPECT_TRUE(std::regex_search(read.err, wordRead)) << read.err;
-    EXPECT_NE(read.err.find("  mode select   mode 1 (memory read)  ->01 <-55\n"),
-              std::string::npos)
+    EXPECT_NE(read.err.find("  mode select   mode 1 (memory read)  ->01 <-55\n"), std::string::npos)
         << read.err;
     EXPECT_NE(read.err.find("  port          port closed\n"), std::string::npos) << read.err;
 
-    RunResult write = cli({"--port", "3", "--baud", "19200", "--trace=decoded", "write", "B34", "7"});
+    RunResult write =
+        cli({"--port", "3", "--baud", "19200", "--trace=decoded", "write", "B34", "7"});
     EXPECT_EQ(write.status, 0) << write.err;
     EXPECT_NE(write.err.find("  memory write  B34 <- 7  ->00 <-00 ->22 <-22 ->07 <-07\n"),
               std::string::npos)

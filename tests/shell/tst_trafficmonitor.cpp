@@ -193,8 +193,8 @@ void tst_TrafficMonitor::saveWritesTheRowsShown() {
         QVERIFY2(lines[i].find("mode select") == std::string::npos, lines[i].c_str());
     }
     const std::string all = testing::readFile(file);
-    QVERIFY(all.find("  memory read   " + doubleWordRead.toStdString() +
-                     "  ->04 <-04 ->4C <-80") != std::string::npos);
+    QVERIFY(all.find("  memory read   " + doubleWordRead.toStdString() + "  ->04 <-04 ->4C <-80") !=
+            std::string::npos);
     QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
