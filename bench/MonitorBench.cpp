@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QPushButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -35,7 +36,7 @@ namespace {
 using namespace varnox;
 
 constexpr int rounds = 4;
-constexpr int roundMs = 6000;
+constexpr int roundMs = 5000;
 constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600 baud
 constexpr std::uint64_t longRunBytes = 5'000'000;
 
@@ -112,24 +113,26 @@ void liveCost(const std::filesystem::path& folder) {
     if (!window.link().OnlineMode) std::exit(1);
     runEventsFor(1000);  // the cable check and the first pass
 
-    std::vector<Round> closed, open;
+    std::vector<Round> closed, open, paused;
     for (int round = 0; round < rounds; ++round) {
         closed.push_back(measureRound(window));
         window.findChild<QAction*>("mnuViewTrafficMonitor")->trigger();
         auto* monitor = window.findChild<shell::frmTrafficMonitor*>("frmTrafficMonitor");
         open.push_back(measureRound(window));
-        std::printf(
-            "  round %d: closed %.1f, open %.1f exchanges/s; monitor shows %zu "
-            "transactions\n",
-            round + 1, closed.back().exchangesPerSecond, open.back().exchangesPerSecond,
-            monitor->ring().size());
-        monitor->close();
-        runEventsFor(50);  // the window is deleted
+        monitor->findChild<QPushButton*>("cmdPause")->click();
+        paused.push_back(measureRound(window));
+        std::printf("  round %d: closed %.1f, open %.1f, paused %.1f exchanges/s; the ring holds "
+                    "%zu transactions\n",
+                    round + 1, closed.back().exchangesPerSecond, open.back().exchangesPerSecond,
+                    paused.back().exchangesPerSecond, monitor->ring().size());
+        // Closed as the close button does it; outside app.exec() nothing deletes it later.
+        delete monitor;
     }
-    std::printf("main display ONLINE, board at 9600 baud, median of %d rounds of %d s:\n", rounds,
-                roundMs / 1000);
+    std::printf("main display ONLINE, board at 9600 baud, median of %d rounds of %d s:\n",
+                rounds, roundMs / 1000);
     printRounds("monitor closed:", closed);
     printRounds("monitor open:", open);
+    printRounds("open, paused:", paused);
     const double ratio = median([&] {
         std::vector<double> r;
         for (int i = 0; i < rounds; ++i) {

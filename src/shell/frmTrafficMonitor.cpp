@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTime>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <chrono>
@@ -25,7 +26,7 @@ namespace varnox::shell {
 namespace {
 
 // Often enough to read as live, seldom enough to cost the link nothing worth measuring.
-constexpr int catchUpIntervalMs = 200;
+constexpr int catchUpIntervalMs = 250;
 constexpr QSize designedSize(1000, 620);
 constexpr int rowHeight = 20;
 
@@ -42,7 +43,7 @@ frmTrafficMonitor::frmTrafficMonitor(link::RSComm& link, widgets::FileDialogs& d
       m_dialogs(dialogs),
       m_prompter(prompter),
       m_linkOrigin(link.clock().now()),
-      m_wallOrigin(QDateTime::currentDateTime()) {
+      m_wallOriginMs(QTime::currentTime().msecsSinceStartOfDay()) {
     setObjectName("frmTrafficMonitor");
     setWindowTitle("Traffic Monitor");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -187,8 +188,9 @@ void frmTrafficMonitor::hideEvent(QHideEvent* event) {
 void frmTrafficMonitor::catchUp() {
     QScrollBar* bar = grdTraffic->verticalScrollBar();
     const bool following = bar->value() == bar->maximum();
+    const int rows = m_model->rowCount();
     m_model->catchUp(cmdPause->isChecked());
-    if (following && !cmdPause->isChecked()) grdTraffic->scrollToBottom();
+    if (following && m_model->rowCount() != rows) grdTraffic->scrollToBottom();
     showStatus();
     emit caughtUp();
 }
@@ -214,9 +216,14 @@ void frmTrafficMonitor::showStatus() {
     lblTrafficStatus->setText(text);
 }
 
+// The time of day to the millisecond, worked out without the calendar: the table asks for
+// it on every repaint.
 QString frmTrafficMonitor::timeText(link::Duration at) const {
+    constexpr long long msPerDay = 24LL * 3600 * 1000;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - m_linkOrigin);
-    return m_wallOrigin.addMSecs(ms.count()).toString("HH:mm:ss.zzz");
+    const long long ofDay = ((m_wallOriginMs + ms.count()) % msPerDay + msPerDay) % msPerDay;
+    return QString::asprintf("%02lld:%02lld:%02lld.%03lld", ofDay / 3'600'000,
+                             ofDay / 60'000 % 60, ofDay / 1000 % 60, ofDay % 1000);
 }
 
 void frmTrafficMonitor::showBytesOfCurrent() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QDialog>
 #include <QTimer>
 #include <array>
@@ -70,7 +69,7 @@ private:
     core::TrafficRecorder m_recorder;
     // The link's clock and the wall clock at the same moment, for the times shown.
     link::Duration m_linkOrigin;
-    QDateTime m_wallOrigin;
+    long long m_wallOriginMs;
     QTimer m_catchUpTimer;
     TrafficTableModel* m_model = nullptr;
     TrafficKindFilter* m_filter = nullptr;
