@@ -8,9 +8,9 @@
 #include <sys/resource.h>
 
 #include <QAction>
-#include <QPushButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -121,15 +121,16 @@ void liveCost(const std::filesystem::path& folder) {
         open.push_back(measureRound(window));
         monitor->findChild<QPushButton*>("cmdPause")->click();
         paused.push_back(measureRound(window));
-        std::printf("  round %d: closed %.1f, open %.1f, paused %.1f exchanges/s; the ring holds "
-                    "%zu transactions\n",
-                    round + 1, closed.back().exchangesPerSecond, open.back().exchangesPerSecond,
-                    paused.back().exchangesPerSecond, monitor->ring().size());
+        std::printf(
+            "  round %d: closed %.1f, open %.1f, paused %.1f exchanges/s; the ring holds "
+            "%zu transactions\n",
+            round + 1, closed.back().exchangesPerSecond, open.back().exchangesPerSecond,
+            paused.back().exchangesPerSecond, monitor->ring().size());
         // Closed as the close button does it; outside app.exec() nothing deletes it later.
         delete monitor;
     }
-    std::printf("main display ONLINE, board at 9600 baud, median of %d rounds of %d s:\n",
-                rounds, roundMs / 1000);
+    std::printf("main display ONLINE, board at 9600 baud, median of %d rounds of %d s:\n", rounds,
+                roundMs / 1000);
     printRounds("monitor closed:", closed);
     printRounds("monitor open:", open);
     printRounds("open, paused:", paused);

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTime>
 #include <QTableView>
+#include <QTime>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -222,8 +222,8 @@ QString frmTrafficMonitor::timeText(link::Duration at) const {
     constexpr long long msPerDay = 24LL * 3600 * 1000;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - m_linkOrigin);
     const long long ofDay = ((m_wallOriginMs + ms.count()) % msPerDay + msPerDay) % msPerDay;
-    return QString::asprintf("%02lld:%02lld:%02lld.%03lld", ofDay / 3'600'000,
-                             ofDay / 60'000 % 60, ofDay / 1000 % 60, ofDay % 1000);
+    return QString::asprintf("%02lld:%02lld:%02lld.%03lld", ofDay / 3'600'000, ofDay / 60'000 % 60,
+                             ofDay / 1000 % 60, ofDay % 1000);
 }
 
 void frmTrafficMonitor::showBytesOfCurrent() {
