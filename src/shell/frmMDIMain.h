@@ -19,6 +19,7 @@
 #include "WindowFactory.h"
 #include "core/AlarmPoll.h"
 #include "core/Journal.h"
+#include "core/ShiftLog.h"
 #include "link/Clock.h"
 
 class QAction;
@@ -33,6 +34,7 @@ class HelpViewer;
 class ProgramDownloadCommand;
 class frmAbout;
 class frmChangeJournal;
+class frmShiftHistory;
 
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
@@ -103,6 +105,7 @@ private:
     void showHelpTopics();
     void showAbout();
     void showChangeJournal();
+    void showShiftHistory();
     void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
@@ -117,6 +120,7 @@ private:
     ProgramState m_state;
     // Before the link, which tells it of every write until the link is gone.
     core::Journal m_journal;
+    core::ShiftLog m_shiftLog;
     std::unique_ptr<link::RSComm> m_link;
     core::Connection m_connection;
     ConnectionAdapter m_connectionAdapter;
@@ -147,6 +151,7 @@ private:
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;
+    QPointer<frmShiftHistory> m_shiftHistory;
 };
 
 }  // namespace varnox::shell
