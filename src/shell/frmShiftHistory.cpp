@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -108,23 +107,27 @@ void frmShiftHistory::showEvent(QShowEvent* event) {
     reload();
 }
 
+// The log only grows, so a shift keeps its place counted from the oldest. Chosen shifts stay
+// chosen; a view on the newest shift moves on to the shift just logged.
 void frmShiftHistory::reload() {
-    QSet<QString> chosen;
-    for (const auto& shift : chosenShifts()) chosen.insert(QString::fromStdString(shift.time));
+    const std::vector<int> rows = chosenRows();
+    const bool followNewest = rows.empty() || rows == std::vector<int>{0};
+    std::vector<std::size_t> fromOldest;
+    for (const int row : rows) fromOldest.push_back(m_shifts.size() - 1 - std::size_t(row));
+
     const core::ShiftLogRead read = core::readShiftLog(m_file);
-    std::vector<core::ShiftRecord> newestFirst(read.shifts.rbegin(), read.shifts.rend());
     {
         const QSignalBlocker quiet(grdShifts);
-        fillTable(newestFirst);
-        const auto choose = [this](int row) {
+        fillTable({read.shifts.rbegin(), read.shifts.rend()});
+        const auto choose = [this](std::size_t row) {
             grdShifts->selectionModel()->select(
-                grdShifts->model()->index(row, 0),
+                grdShifts->model()->index(static_cast<int>(row), 0),
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
         };
-        for (int row = 0; row < grdShifts->rowCount(); ++row) {
-            if (chosen.contains(grdShifts->item(row, 0)->text())) choose(row);
+        if (followNewest && !m_shifts.empty()) choose(0);
+        for (const std::size_t place : followNewest ? std::vector<std::size_t>{} : fromOldest) {
+            if (place < m_shifts.size()) choose(m_shifts.size() - 1 - place);
         }
-        if (!grdShifts->selectionModel()->hasSelection() && grdShifts->rowCount() > 0) choose(0);
     }
     lblShiftsStatus->setText(statusText(read));
     showChart();
@@ -149,16 +152,18 @@ void frmShiftHistory::fillTable(const std::vector<core::ShiftRecord>& newestFirs
     grdShifts->resizeColumnsToContents();
 }
 
-std::vector<core::ShiftRecord> frmShiftHistory::chosenShifts() const {
+std::vector<int> frmShiftHistory::chosenRows() const {
     std::vector<int> rows;
     for (const QModelIndex& index : grdShifts->selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
+        if (index.row() < static_cast<int>(m_shifts.size())) rows.push_back(index.row());
     }
     std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<core::ShiftRecord> frmShiftHistory::chosenShifts() const {
     std::vector<core::ShiftRecord> chosen;
-    for (const int row : rows) {
-        if (row < static_cast<int>(m_shifts.size())) chosen.push_back(m_shifts[row]);
-    }
+    for (const int row : chosenRows()) chosen.push_back(m_shifts[std::size_t(row)]);
     return chosen;
 }
 

@@ -24,7 +24,8 @@ class frmShiftHistory : public QDialog {
 public:
     explicit frmShiftHistory(std::filesystem::path logFile, QWidget* parent = nullptr);
 
-    // Reads the log again; the shifts chosen before stay chosen, else the newest is.
+    // Reads the log again; the shifts chosen before stay chosen, a view on the newest shift
+    // moves on to the newest.
     void reload();
 
     // The shifts the chart adds up, newest first.
@@ -40,6 +41,8 @@ protected:
 private:
     void buildControls();
     void fillTable(const std::vector<core::ShiftRecord>& newestFirst);
+    // The table's chosen rows, top first.
+    std::vector<int> chosenRows() const;
     void showChart();
 
     std::filesystem::path m_file;

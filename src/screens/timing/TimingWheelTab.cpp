@@ -29,8 +29,15 @@ QString channelTitle(int channel) {
     return name + " Spare";
 }
 
-QString settingText(int channel, const core::WheelChannel& setting) {
-    if (!setting.on || !setting.off) return "not known";
+// What a marker in a channel's box says.
+QString markerText(const QString& marker) {
+    if (marker == "****") return "no single setpoint (****)";
+    if (marker == "---") return "could not be read (---)";
+    return "not read yet";
+}
+
+QString settingText(int channel, const core::WheelChannel& setting, const QString& marker) {
+    if (!setting.on || !setting.off) return markerText(marker);
     if (channel == core::syncChannel) {
         if (*setting.on == 0 && *setting.off == 0) return "empty";
         return QString("pulses of %1 on, %2 off").arg(*setting.on).arg(*setting.off);
@@ -136,7 +143,10 @@ void TimingWheelTab::showLegend(
         }
     }
     for (int c = 0; c < core::wheelChannels; ++c) {
-        const QString text = channelTitle(c) + ": " + settingText(c, channels[c]);
+        const auto* on = m_channels.box(c);
+        const auto* off = m_channels.box(c + TimingChannels::offBoxOffset);
+        const QString marker = channels[c].on ? off->text() : on->text();
+        const QString text = channelTitle(c) + ": " + settingText(c, channels[c], marker);
         QListWidgetItem* item = m_legend->item(c);
         if (item->text() != text) item->setText(text);
     }
