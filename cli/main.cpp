@@ -14,6 +14,7 @@
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
 #include "PortsCommand.h"
+#include "ShiftsCommand.h"
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
 #include "TransferCommands.h"
@@ -59,6 +60,8 @@ int runCommand(const cli::CliOptions& options) {
             return cli::runPorts(options);
         case cli::Command::Journal:
             return cli::runJournal(options);
+        case cli::Command::Shifts:
+            return cli::runShifts(options);
         default:
             return runOnLink(options);
     }
