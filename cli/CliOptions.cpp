@@ -152,8 +152,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 
 const std::string commandWords[] = {"read",    "write",  "watch",   "upload", "download",
                                     "compare", "export", "pls",     "ident",  "report",
-                                    "program", "ports",  "journal", "undo",
-                                    "shifts"};
+                                    "program", "ports",  "journal", "undo",   "shifts"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=

@@ -15,8 +15,8 @@ std::optional<JournalEntry> entryOf(const std::vector<std::string>& f) {
 }  // namespace
 
 std::string journalLine(const JournalEntry& entry) {
-    return csvLine({entry.time, entry.source, entry.parameter, entry.oldValue, entry.newValue,
-                    entry.result});
+    return csvLine(
+        {entry.time, entry.source, entry.parameter, entry.oldValue, entry.newValue, entry.result});
 }
 
 JournalRead readJournal(const std::filesystem::path& file) {

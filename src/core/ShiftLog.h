@@ -55,8 +55,7 @@ ShiftLogRead readShiftLog(const std::filesystem::path& file,
                           std::size_t mostShifts = mostShiftsRead);
 
 // The rejects per pocket of the shifts, added up.
-std::array<std::int64_t, ShiftRecord::pockets> pocketTotals(
-    const std::vector<ShiftRecord>& shifts);
+std::array<std::int64_t, ShiftRecord::pockets> pocketTotals(const std::vector<ShiftRecord>& shifts);
 
 // The shift log: every "Transfer Data" (the end of a shift) appends the shift the board has
 // just closed, read from its last-shift cells, to a CSV file that is only ever appended to.

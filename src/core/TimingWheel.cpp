@@ -55,15 +55,15 @@ void layOutPulses(const WheelChannel& sync, int scaleFactor, TimingWheel& wheel)
     }
     if (on > mostDivisions || off > mostDivisions) {
         wheel.warnings.push_back(unprogrammable(
-            syncChannel, "the ON and OFF divisions must be " + std::to_string(mostDivisions) +
-                             " or less."));
+            syncChannel,
+            "the ON and OFF divisions must be " + std::to_string(mostDivisions) + " or less."));
         return;
     }
     if (scaleFactor % (on + off) != 0) {
-        wheel.warnings.push_back(unprogrammable(
-            syncChannel, "ON plus OFF divisions (" + std::to_string(on + off) +
-                             ") must divide the scale factor " + std::to_string(scaleFactor) +
-                             " evenly."));
+        wheel.warnings.push_back(
+            unprogrammable(syncChannel, "ON plus OFF divisions (" + std::to_string(on + off) +
+                                            ") must divide the scale factor " +
+                                            std::to_string(scaleFactor) + " evenly."));
         return;
     }
     for (int start = 0; start < scaleFactor; start += on + off) {
@@ -73,17 +73,15 @@ void layOutPulses(const WheelChannel& sync, int scaleFactor, TimingWheel& wheel)
 
 // Channels 1-7: on from the ON setpoint up to the OFF setpoint, past the scale factor to 0
 // when OFF lies below ON.
-void layOutWindow(int channel, const WheelChannel& setpoints, int scaleFactor,
-                  TimingWheel& wheel) {
+void layOutWindow(int channel, const WheelChannel& setpoints, int scaleFactor, TimingWheel& wheel) {
     const int on = *setpoints.on;
     const int off = *setpoints.off;
     if (on == off) return;
     for (const int setpoint : {on, off}) {
         if (setpoint < 0 || setpoint >= scaleFactor) {
             wheel.warnings.push_back(unprogrammable(
-                channel, "setpoint " + std::to_string(setpoint) +
-                             " lies beyond the scale factor " + std::to_string(scaleFactor) +
-                             "."));
+                channel, "setpoint " + std::to_string(setpoint) + " lies beyond the scale factor " +
+                             std::to_string(scaleFactor) + "."));
             return;
         }
     }
@@ -111,8 +109,7 @@ void checkOverlaps(const std::vector<TimingArc>& arcs, int scaleFactor, TimingWh
 
 bool passesWithinOneScan(int divisions, int rpm, int scaleFactor,
                          std::chrono::microseconds scanPeriod) {
-    return divisions * microsecondsPerMinute <
-           scanPeriod.count() * std::int64_t{rpm} * scaleFactor;
+    return divisions * microsecondsPerMinute < scanPeriod.count() * std::int64_t{rpm} * scaleFactor;
 }
 
 void checkShortWindows(const TimingWheel& wheel, int rpm, std::chrono::microseconds scanPeriod,
@@ -128,15 +125,17 @@ void checkShortWindows(const TimingWheel& wheel, int rpm, std::chrono::microseco
             // Every pulse is as long as the others: one finding for the train.
             if (pulsesTold) continue;
             pulsesTold = true;
-            warnings.push_back({Kind::ShortWindow, arc.channel, -1, wheel.arcsOf(syncChannel),
-                                "CH00's pulses of " + divisionsText(arc.length) + " pass in " +
-                                    time + tail});
+            warnings.push_back(
+                {Kind::ShortWindow, arc.channel, -1, wheel.arcsOf(syncChannel),
+                 "CH00's pulses of " + divisionsText(arc.length) + " pass in " + time + tail});
             continue;
         }
-        warnings.push_back({Kind::ShortWindow, arc.channel, -1, {arc},
-                            channelName(arc.channel) + "'s window of " +
-                                divisionsText(arc.length) + " (" + spanText(arc, scaleFactor) +
-                                ") passes in " + time + tail});
+        warnings.push_back({Kind::ShortWindow,
+                            arc.channel,
+                            -1,
+                            {arc},
+                            channelName(arc.channel) + "'s window of " + divisionsText(arc.length) +
+                                " (" + spanText(arc, scaleFactor) + ") passes in " + time + tail});
     }
 }
 

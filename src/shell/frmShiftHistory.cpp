@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 #include "widgets/NumberText.h"
@@ -43,8 +43,9 @@ QString statusText(const core::ShiftLogRead& read) {
         return "The shift log cannot be read: " + QString::fromStdString(read.error);
     }
     QString text = read.shifts.empty()
-                       ? QString("No shifts logged yet: each Transfer Data of the Shift Data "
-                                 "window logs the shift it ends.")
+                       ? QString(
+                             "No shifts logged yet: each Transfer Data of the Shift Data "
+                             "window logs the shift it ends.")
                        : QString("%1 shifts logged.").arg(read.shifts.size());
     if (read.olderLeftOut > 0) text += QString(" %1 older shifts left out.").arg(read.olderLeftOut);
     if (read.damagedLines > 0) {

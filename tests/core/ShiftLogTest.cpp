@@ -116,8 +116,8 @@ TEST(ShiftLogFile, PocketTotalsAddUpTheShifts) {
 class ClosedShift : public testing::LinkFixture {
 protected:
     core::ShiftLog log{core::ShiftLog::fileIn(folder.path() / "data"), [] {
-                           return core::JournalClock::time_point{std::chrono::sys_days{
-                               std::chrono::year{2026} / 12 / 13}};
+                           return core::JournalClock::time_point{
+                               std::chrono::sys_days{std::chrono::year{2026} / 12 / 13}};
                        }};
 
     void SetUp() override {

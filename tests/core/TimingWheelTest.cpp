@@ -86,17 +86,35 @@ TEST(TimingWheel, ChannelsOnAtOnceAreFlaggedWithTheDivisionsTheyShare) {
         {"apart", {100, 200}, {210, 300}, {}, ""},
         {"touching ends", {100, 200}, {200, 300}, {}, ""},
         {"touching across 0", {300, 0}, {0, 60}, {}, ""},
-        {"a plain overlap", {180, 260}, {240, 300}, {{2, 240, 20}},
+        {"a plain overlap",
+         {180, 260},
+         {240, 300},
+         {{2, 240, 20}},
          "CH02 and CH03 are both on from 240 to 260 (20 divisions)."},
-        {"one inside the other", {100, 300}, {150, 160}, {{2, 150, 10}},
+        {"one inside the other",
+         {100, 300},
+         {150, 160},
+         {{2, 150, 10}},
          "CH02 and CH03 are both on from 150 to 160 (10 divisions)."},
-        {"both wrap past 0", {300, 60}, {350, 30}, {{2, 350, 40}},
+        {"both wrap past 0",
+         {300, 60},
+         {350, 30},
+         {{2, 350, 40}},
          "CH02 and CH03 are both on from 350 to 30 (40 divisions)."},
-        {"one wraps over the other's end", {350, 10}, {0, 5}, {{2, 0, 5}},
+        {"one wraps over the other's end",
+         {350, 10},
+         {0, 5},
+         {{2, 0, 5}},
          "CH02 and CH03 are both on from 0 to 5 (5 divisions)."},
-        {"each covers an end of the other", {300, 100}, {50, 350}, {{2, 50, 50}, {2, 300, 50}},
+        {"each covers an end of the other",
+         {300, 100},
+         {50, 350},
+         {{2, 50, 50}, {2, 300, 50}},
          "CH02 and CH03 are both on from 50 to 100 and from 300 to 350 (100 divisions)."},
-        {"a single shared division", {10, 11}, {359, 11}, {{2, 10, 1}},
+        {"a single shared division",
+         {10, 11},
+         {359, 11},
+         {{2, 10, 1}},
          "CH02 and CH03 are both on from 10 to 11 (1 division)."},
     };
     for (const Case& c : cases) {
@@ -140,20 +158,36 @@ TEST(TimingWheel, WindowsThatPassWithinOneScanAreFlaggedAtThePresentSpeed) {
     // At 250 RPM on 360 divisions a division passes in 666 us: one is short of a 1 ms scan,
     // two are not.
     const Case cases[] = {
-        {"a one-division window at speed", channels({{3, {100, 101}}}), 360, 250, {3},
+        {"a one-division window at speed",
+         channels({{3, {100, 101}}}),
+         360,
+         250,
+         {3},
          "CH03's window of 1 division (from 100 to 101) passes in 0.7 ms at 250 RPM, less than "
          "the board's 1.0 ms scan: the output may be missed."},
         {"two divisions pass in time", channels({{3, {100, 102}}}), 360, 250, {}, ""},
         {"standing still", channels({{3, {100, 101}}}), 360, 0, {}, ""},
         {"speed unknown", channels({{3, {100, 101}}}), 360, std::nullopt, {}, ""},
-        {"short pulses are told once", channels({{0, {1, 1}}, {2, {10, 20}}}), 360, 250, {0},
+        {"short pulses are told once",
+         channels({{0, {1, 1}}, {2, {10, 20}}}),
+         360,
+         250,
+         {0},
          "CH00's pulses of 1 division pass in 0.7 ms at 250 RPM, less than the board's 1.0 ms "
          "scan: the output may be missed."},
-        {"a window across 0", channels({{5, {359, 0}}}), 360, 250, {5},
+        {"a window across 0",
+         channels({{5, {359, 0}}}),
+         360,
+         250,
+         {5},
          "CH05's window of 1 division (from 359 to 0) passes in 0.7 ms at 250 RPM, less than "
          "the board's 1.0 ms scan: the output may be missed."},
         // A finer scale makes every division pass sooner: two divisions of 720 are short.
-        {"a finer scale factor", channels({{3, {100, 102}}}), 720, 250, {3},
+        {"a finer scale factor",
+         channels({{3, {100, 102}}}),
+         720,
+         250,
+         {3},
          "CH03's window of 2 divisions (from 100 to 102) passes in 0.7 ms at 250 RPM, less "
          "than the board's 1.0 ms scan: the output may be missed."},
     };
@@ -173,8 +207,7 @@ TEST(TimingWheel, WindowsThatPassWithinOneScanAreFlaggedAtThePresentSpeed) {
 TEST(TimingWheel, TheScanPeriodSetsTheLimit) {
     const auto set = channels({{3, {100, 102}}});
     EXPECT_TRUE(ofKind(core::layOutTimingWheel(set, 360, 250, 1000us), Kind::ShortWindow).empty());
-    EXPECT_EQ(ofKind(core::layOutTimingWheel(set, 360, 250, 1500us), Kind::ShortWindow).size(),
-              1u);
+    EXPECT_EQ(ofKind(core::layOutTimingWheel(set, 360, 250, 1500us), Kind::ShortWindow).size(), 1u);
     EXPECT_EQ(core::passingTime(2, 250, 360), 1333us);
 }
 

@@ -170,8 +170,8 @@ void tst_TimingWheel::overlappingChannelsAreListedAndHatched() {
     // The shared divisions are hatched red on both rings; the rest of each window is not.
     const QImage picture = f.view()->grab().toImage();
     const auto redAt = [&](int channel, double position) {
-        const QPoint at = (f.view()->pointOn(channel, position) * picture.devicePixelRatio())
-                              .toPoint();
+        const QPoint at =
+            (f.view()->pointOn(channel, position) * picture.devicePixelRatio()).toPoint();
         for (int dx = -3; dx <= 3; ++dx) {
             for (int dy = -3; dy <= 3; ++dy) {
                 const QColor colour = picture.pixelColor(at + QPoint(dx, dy));

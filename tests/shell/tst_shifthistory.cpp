@@ -45,7 +45,8 @@ struct ShiftChange : testing::MainWindowFixture {
     void countShift(std::int64_t good, std::int64_t perPocket) {
         std::int64_t rejected = 0;
         for (int pocket = 0; pocket < 12; ++pocket) {
-            board.memory().setCell("W" + std::to_string(1108 + 2 * pocket), (pocket + 1) * perPocket);
+            board.memory().setCell("W" + std::to_string(1108 + 2 * pocket),
+                                   (pocket + 1) * perPocket);
             rejected += (pocket + 1) * perPocket;
         }
         board.memory().setCell("D1100", good);

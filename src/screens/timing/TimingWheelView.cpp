@@ -108,7 +108,8 @@ std::optional<int> TimingWheelView::channelAt(QPointF point) const {
     const Dial d = dial();
     const QPointF offset = point - d.centre;
     const double distance = std::hypot(offset.x(), offset.y());
-    const int channel = static_cast<int>(std::floor((d.outer - markLength - 4 - distance) / d.ring));
+    const int channel =
+        static_cast<int>(std::floor((d.outer - markLength - 4 - distance) / d.ring));
     if (channel < 0 || channel >= core::wheelChannels) return std::nullopt;
     const double degrees = std::atan2(-offset.y(), offset.x()) * 180.0 / std::numbers::pi;
     const double position = distanceRound(0, (90.0 - degrees) * scale / 360.0, scale);
@@ -243,9 +244,8 @@ void TimingWheelView::drawCentre(QPainter& painter, const Dial& d) const {
     painter.setPen(palette().text().color());
     const double hub = d.outer * hubShare;
     const QRectF box(d.centre.x() - hub, d.centre.y() - hub, 2 * hub, 2 * hub);
-    QString text = m_wheel.scaleFactor > 0
-                       ? QString("Scale %1").arg(m_wheel.scaleFactor)
-                       : QString("No scale factor");
+    QString text = m_wheel.scaleFactor > 0 ? QString("Scale %1").arg(m_wheel.scaleFactor)
+                                           : QString("No scale factor");
     if (m_pointer) text += QString("\nPosition %1").arg(*m_pointer);
     painter.drawText(box, Qt::AlignCenter, text);
 }

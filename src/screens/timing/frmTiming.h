@@ -15,10 +15,10 @@ class QTabBar;
 namespace varnox::screens {
 
 // "Machine Timing": the limit switch's eight timing channels, its configuration and its
-// live status, and the channels drawn round one turn of the resolver. Online it reads the channels and the configuration back from the board
-// through the PROG PORT, then keeps the status bar current, one board read per step; each
-// accepted entry is programmed at once. Offline it shows the set-up record, editable while
-// offline editing is enabled.
+// live status, and the channels drawn round one turn of the resolver. Online it reads the channels
+// and the configuration back from the board through the PROG PORT, then keeps the status bar
+// current, one board read per step; each accepted entry is programmed at once. Offline it shows the
+// set-up record, editable while offline editing is enabled.
 class frmTiming : public LiveWindow {
     Q_OBJECT
 
