@@ -71,7 +71,7 @@ struct TimingWheel {
 // Lays out the channels on a turn of `scaleFactor` divisions and checks them: channels 1-7
 // that are on at once, and windows (pulses of channel 0 included) that pass in less than
 // `scanPeriod` at `rpm` (unchecked while the speed is unknown or 0). Channel 0's pulses
-// come every division by design, so overlapping them is no finding. A channel whose ON and
+// fall all round the turn by design, so meeting them is no finding. A channel whose ON and
 // OFF are equal holds nothing (the set-up keeps an empty channel as ON 0, OFF 0).
 TimingWheel layOutTimingWheel(const std::array<WheelChannel, wheelChannels>& channels,
                               int scaleFactor, std::optional<int> rpm,

@@ -133,8 +133,7 @@ void TimingWheelView::paintEvent(QPaintEvent*) {
     drawRings(painter, d);
     if (m_wheel.scaleFactor > 0) {
         drawDivisionMarks(painter, d);
-        const auto arcs = m_wheel.arcs;
-        for (const auto& arc : arcs) {
+        for (const auto& arc : m_wheel.arcs) {
             QPen pen(channelColour(arc.channel), d.ring * 0.7, Qt::SolidLine, Qt::FlatCap);
             drawArc(painter, d, arc, pen);
         }
