@@ -22,7 +22,7 @@ const char* const usageText =
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
     "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr [--no-verify]\n"
-    "                  | ports [--map N DEVICE] | journal [--since TIME]\n"
+    "                  | ports [--map N DEVICE] | journal [--since TIME] | shifts\n"
     "       varnox-cli --help | --version\n";
 
 namespace {
@@ -172,7 +172,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 
 const std::string commandWords[] = {"read",    "write",  "watch",   "upload", "download",
                                     "compare", "export", "pls",     "ident",  "report",
-                                    "program", "ports",  "journal", "undo"};
+                                    "program", "ports",  "journal", "undo",   "shifts"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -333,6 +333,11 @@ std::optional<std::string> takeOperands(const std::string& word,
     if (word == "journal") {
         options.command = Command::Journal;
         if (!operands.empty()) return std::string("journal takes nothing more than --since TIME");
+        return std::nullopt;
+    }
+    if (word == "shifts") {
+        options.command = Command::Shifts;
+        if (!operands.empty()) return std::string("shifts takes nothing more");
         return std::nullopt;
     }
     if (word == "write") {

@@ -27,7 +27,8 @@ enum class Command {
     ProgramUpload,
     Ports,
     Journal,
-    Undo
+    Undo,
+    Shifts
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on; a

@@ -19,6 +19,7 @@
 #include "WindowFactory.h"
 #include "core/AlarmPoll.h"
 #include "core/Journal.h"
+#include "core/ShiftLog.h"
 #include "link/Clock.h"
 
 class QAction;
@@ -34,6 +35,7 @@ class ProgramDownloadCommand;
 class frmAbout;
 class frmChangeJournal;
 class frmTrafficMonitor;
+class frmShiftHistory;
 
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
@@ -105,6 +107,7 @@ private:
     void showAbout();
     void showChangeJournal();
     void showTrafficMonitor();
+    void showShiftHistory();
     void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
@@ -119,6 +122,7 @@ private:
     ProgramState m_state;
     // Before the link, which tells it of every write until the link is gone.
     core::Journal m_journal;
+    core::ShiftLog m_shiftLog;
     std::unique_ptr<link::RSComm> m_link;
     core::Connection m_connection;
     ConnectionAdapter m_connectionAdapter;
@@ -151,6 +155,7 @@ private:
     QPointer<frmChangeJournal> m_changeJournal;
     // Listens to the link while it exists, so it goes before the link does.
     QPointer<frmTrafficMonitor> m_trafficMonitor;
+    QPointer<frmShiftHistory> m_shiftHistory;
 };
 
 }  // namespace varnox::shell

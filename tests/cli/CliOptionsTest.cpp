@@ -135,6 +135,7 @@ TEST(CliOptions, MalformedCommandLinesAreRefusedWithTheirReason) {
         {{"pls", "clear", "one"}, "pls clear takes whole numbers, not \"one\""},
         {{"pls", "offset", "2000000000"}, "pls offset takes whole numbers, not \"2000000000\""},
         {{"ident", "now"}, "ident takes nothing more"},
+        {{"shifts", "today"}, "shifts takes nothing more"},
         {{"program", "dump", "prog.hex"},
          "program takes a program file ending in .tvr, not \"prog.hex\""},
         {{"program", "erase", "prog.tvr"}, "program takes dump or upload and a program file"},
