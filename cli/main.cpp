@@ -13,6 +13,7 @@
 #include "JournalCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
+#include "LogCommand.h"
 #include "PortsCommand.h"
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
@@ -59,6 +60,8 @@ int runCommand(const cli::CliOptions& options) {
             return cli::runPorts(options);
         case cli::Command::Journal:
             return cli::runJournal(options);
+        case cli::Command::Log:
+            return cli::runLog(options);
         default:
             return runOnLink(options);
     }

@@ -92,6 +92,8 @@ frmMDIMain::~frmMDIMain() {
     m_link->setWriteObserver(nullptr);
     tmrBackgroungUpdate->stop();
     delete m_child.data();
+    // Before the state and the link it samples go.
+    delete m_trends.data();
 }
 
 // ---- menus -----------------------------------------------------------------------------------
@@ -228,6 +230,8 @@ QMenu* frmMDIMain::buildWindowMenu() {
         action->setCheckable(true);
         m_childMenus[number] = action;
     }
+    menu->addSeparator();
+    addItem(menu, "mnuWindowTrends", "Trends", {}, [this] { showTrends(); });
     return menu;
 }
 
@@ -393,6 +397,17 @@ void frmMDIMain::showChangeJournal() {
     m_changeJournal->activateWindow();
 }
 
+// One trend window, kept when closed so that what it recorded is there when it opens again.
+void frmMDIMain::showTrends() {
+    if (!m_trends) {
+        if (!m_windows.trends) return;
+        m_trends = m_windows.trends(m_context, this);
+    }
+    m_trends->show();
+    m_trends->raise();
+    m_trends->activateWindow();
+}
+
 // Told once, after the write that found it: the link may be in the middle of an operation.
 void frmMDIMain::journalFailed(const std::string& reason) {
     QTimer::singleShot(0, this, [this, reason] {
@@ -408,6 +423,7 @@ void frmMDIMain::pollTick() {
     const core::PollOutcome outcome =
         m_poll.tick(*m_link, m_state.ActiveChild == childNumber(ChildWindow::PMT));
     if (outcome.ended) return;
+    m_state.setAlarmFlags(m_poll.AlarmActive());
     m_state.setSystemMessage(QString::fromStdString(outcome.systemMessage));
     if (outcome.alarmResetVisible) m_state.setAlarmResetVisible(*outcome.alarmResetVisible);
     m_panels[StatusPanel]->setText(QString::fromStdString(outcome.statusLine));

@@ -103,6 +103,7 @@ private:
     void showHelpTopics();
     void showAbout();
     void showChangeJournal();
+    void showTrends();
     void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
@@ -147,6 +148,7 @@ private:
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;
+    QPointer<QWidget> m_trends;
 };
 
 }  // namespace varnox::shell
