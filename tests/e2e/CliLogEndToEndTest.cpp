@@ -79,8 +79,7 @@ TEST_F(CliEndToEnd, LogWritesASelfDescribingHeaderThenALinePerPass) {
     EXPECT_EQ(lines[0].rfind("# varnox-cli " + core::versionNumber() + " log, started ", 0), 0u)
         << lines[0];
     EXPECT_NE(lines[0].find(", a sample every 0.2 s"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "# port: 3 (" + (folder.path() / "Support" / "ports" / "COM3").string() +
-                            "), 9600,n,8,1");
+    EXPECT_EQ(lines[1], "# port: 3 (" + device + "), 9600,n,8,1");
     EXPECT_EQ(lines[2].rfind("# board: ident ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "# set-up file: " + setup.string() + " (" +
                             core::defaultSetupRecord().VersionTag + ")");

@@ -16,6 +16,7 @@ namespace varnox::screens {
 namespace {
 
 const QColor alarmFill(220, 30, 30, 45);
+constexpr int valueTicks = 6;
 const QColor alarmEdge(200, 20, 20, 160);
 
 qint64 msOf(core::TrendTime time) {
@@ -53,6 +54,8 @@ TrendPlot::TrendPlot(QChart* chart)
     m_right->setObjectName("axTrendRight");
     m_band->setObjectName("axTrendAlarmBand");
     m_time->setTickCount(7);
+    m_left->setLabelFormat("%g");
+    m_right->setLabelFormat("%g");
     m_band->setRange(0, 1);
     m_band->setVisible(false);
     m_chart->addAxis(m_time, Qt::AlignBottom);
@@ -67,6 +70,14 @@ QValueAxis* TrendPlot::axisOf(TrendAxis axis) const {
 
 void TrendPlot::draw(const core::TrendRecord& record, const std::vector<PlottedCell>& cells,
                      core::TrendTime from, core::TrendTime to, core::TrendTime now, int width) {
+    QStringList units[2];
+    for (const PlottedCell& plotted : cells) {
+        QStringList& side = units[plotted.axis == TrendAxis::Left ? 0 : 1];
+        const QString unit = QString::fromStdString(plotted.cell.unit);
+        if (!unit.isEmpty() && !side.contains(unit)) side.append(unit);
+    }
+    m_left->setTitleText(units[0].join(", "));
+    m_right->setTitleText(units[1].join(", "));
     m_time->setFormat(timeFormat(from, to));
     m_time->setRange(dateTimeOf(from), dateTimeOf(to));
     dropCellsOtherThan(cells);
@@ -155,7 +166,6 @@ void TrendPlot::fitValueAxes() {
     const qint64 from = m_time->min().toMSecsSinceEpoch();
     const qint64 to = m_time->max().toMSecsSinceEpoch();
     ValueRange ranges[2];
-    QStringList units[2];
     for (const auto& [key, cellLines] : m_cells) {
         ValueRange& range = ranges[cellLines.axis == TrendAxis::Left ? 0 : 1];
         for (const QLineSeries* line : cellLines.lines) {
@@ -175,8 +185,13 @@ void TrendPlot::fitValueAxes() {
         ValueRange range = ranges[side];
         if (range.empty()) range = {0, 1};
         const double room = std::max((range.high - range.low) * 0.08, 1.0);
-        axis->setRange(range.low - room, range.high + room);
+        // Values that cannot be negative keep the axis at 0 or above.
+        const double low = range.low >= 0 ? std::max(range.low - room, 0.0) : range.low - room;
+        // Nice numbers change the tick count: each fit starts from the same count again.
+        axis->setTickCount(valueTicks);
+        axis->setRange(low, range.high + room);
         axis->applyNiceNumbers();
+        if (range.low >= 0 && axis->min() < 0) axis->setMin(0);
     }
 }
 
@@ -228,7 +243,12 @@ void TrendPlot::drawAlarms(const core::TrendRecord& record, core::TrendTime from
         m_chart->addSeries(area);
         area->attachAxis(m_time);
         area->attachAxis(m_band);
-        for (QLegendMarker* marker : m_chart->legend()->markers(area)) marker->setVisible(false);
+        // One legend entry for each alarm, however often it came.
+        const bool first = std::none_of(m_alarmAreas.begin(), m_alarmAreas.end(),
+                                        [&](const QAreaSeries* shown) {
+                                            return shown->name() == area->name();
+                                        });
+        for (QLegendMarker* marker : m_chart->legend()->markers(area)) marker->setVisible(first);
         const QString tip = QString::fromStdString(span.alarm) + "\n" +
                             dateTimeOf(span.from).toString("hh:mm:ss") + " - " +
                             dateTimeOf(span.to).toString("hh:mm:ss");

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 constexpr QSize designedSize(1100, 640);
-constexpr const char* windowTitle = "Trends";
+constexpr const char* trendsTitle = "Trends";
 enum Column { NameColumn, AddressColumn, UnitColumn, AxisColumn, ColumnCount };
 
 struct Choice {
@@ -46,13 +46,14 @@ constexpr milliseconds narrowestView = 5s;
 constexpr milliseconds widestView = std::chrono::hours(24 * 7);
 
 // Distinct on white and in print.
-const QColor palette[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
+const QColor lineColours[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
                           QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75),
                           QColor(227, 119, 194), QColor(23, 190, 207), QColor(127, 127, 127)};
 
-// Counts a minute sit on the left axis, the PMT's values on the right, as a start.
+// The PMT's own counts (tens) sit on the right axis, speeds, rates and volts (hundreds) on
+// the left, as a start.
 TrendAxis usualAxis(const core::TrendCell& cell) {
-    return cell.unit == "cans/min" ? TrendAxis::Left : TrendAxis::Right;
+    return cell.unit == "counts" ? TrendAxis::Right : TrendAxis::Left;
 }
 
 core::TrendSampler::WallClock wallClockOn(link::Clock& clock) {
@@ -79,7 +80,7 @@ frmTrends::frmTrends(shell::ShellContext& context, QWidget* parent)
       m_sampler(context.link, m_record, m_wall),
       m_span(spans[defaultSpan].length) {
     setObjectName("frmTrends");
-    setWindowTitle(windowTitle);
+    setWindowTitle(trendsTitle);
     m_loop = new widgets::ServiceLoop(
         context.link, [this] { return serviceStep(); }, this);
     m_loop->setObjectName("loopTrends");
@@ -143,8 +144,10 @@ QWidget* frmTrends::buildChooser() {
     grdTrendCells->verticalHeader()->hide();
     grdTrendCells->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTrendCells->setSelectionMode(QAbstractItemView::NoSelection);
+    grdTrendCells->setWordWrap(false);
+    grdTrendCells->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdTrendCells->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    grdTrendCells->setMinimumWidth(360);
+    grdTrendCells->setMinimumWidth(440);
     connect(grdTrendCells, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == NameColumn) chosenCellsChanged();
     });
@@ -225,7 +228,7 @@ void frmTrends::addCellRow(const core::TrendCell& cell, bool chosen, TrendAxis a
     auto* name = new QTableWidgetItem(text(cell.name));
     name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     name->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-    const QColor colour = palette[std::size_t(row) % std::size(palette)];
+    const QColor colour = lineColours[std::size_t(row) % std::size(lineColours)];
     name->setForeground(colour);
     grdTrendCells->setItem(row, NameColumn, name);
     grdTrendCells->setItem(row, AddressColumn, new QTableWidgetItem(text(cell.address)));
@@ -257,7 +260,7 @@ void frmTrends::addTypedCell() {
         m_context.prompter.ask({"\"" + typed +
                                     "\" is not a board address. Type one such as W1234, "
                                     "B8177, D1100, F18 or B36.0.",
-                                windowTitle, link::Icon::Information, link::Buttons::Ok});
+                                trendsTitle, link::Icon::Information, link::Buttons::Ok});
         txtTrendAddress->setFocus();
         txtTrendAddress->selectAll();
         return;
@@ -463,7 +466,7 @@ bool frmTrends::writeChosenFile(const char* title, const char* filter, const cha
     if (const auto failure = core::writeFileWhole(chosen->path, bytes)) {
         m_context.prompter.ask({"\"" + chosen->path + "\" cannot be written: " +
                                     failure->description,
-                                windowTitle, link::Icon::Warning, link::Buttons::Ok});
+                                trendsTitle, link::Icon::Warning, link::Buttons::Ok});
         return false;
     }
     return true;
