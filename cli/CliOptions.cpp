@@ -326,8 +326,7 @@ std::optional<std::string> takeProgram(const std::vector<std::string>& operands,
     return std::nullopt;
 }
 
-std::optional<std::string> takeLog(const std::vector<std::string>& operands,
-                                   CliOptions& options) {
+std::optional<std::string> takeLog(const std::vector<std::string>& operands, CliOptions& options) {
     options.command = Command::Log;
     if (operands.empty()) return std::string("log takes the cells to log");
     for (const std::string& cell : operands) {
@@ -354,7 +353,8 @@ std::optional<std::string> takeInterval(const std::optional<std::string>& text,
         return std::nullopt;
     }
     if (!text) return std::nullopt;
-    if (options.command != Command::Watch) return std::string("--interval belongs to watch and log");
+    if (options.command != Command::Watch)
+        return std::string("--interval belongs to watch and log");
     const auto ms = wholeNumber(*text);
     if (!ms || *ms < 0 || *ms > 3'600'000) {
         return "--interval takes a number from 0 to 3600000, not \"" + *text + "\"";

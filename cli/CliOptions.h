@@ -64,8 +64,8 @@ struct CliOptions {
     std::optional<std::filesystem::path> csv;    // log --csv: the file written, else stdout
     std::optional<double> durationSeconds;       // log --duration: how long it logs
     std::optional<std::filesystem::path> setup;  // log --setup: the set-up file named in the header
-    bool help = false;                 // --help: the usage, and nothing else done
-    bool version = false;              // --version: the version, and nothing else done
+    bool help = false;                           // --help: the usage, and nothing else done
+    bool version = false;                        // --version: the version, and nothing else done
 };
 
 struct UsageError {

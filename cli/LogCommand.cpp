@@ -29,7 +29,8 @@ class LogOutput {
 public:
     // Standard output, or a file that does not exist yet (a log never replaces one), a FIFO
     // or a device; nothing, with the reason, when it cannot be opened.
-    static std::variant<LogOutput, std::string> open(const std::optional<std::filesystem::path>& csv);
+    static std::variant<LogOutput, std::string> open(
+        const std::optional<std::filesystem::path>& csv);
 
     LogOutput(LogOutput&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     LogOutput(const LogOutput&) = delete;
@@ -111,8 +112,8 @@ std::string cellsLine(const std::vector<core::TrendCell>& cells) {
             continue;
         }
         const bool rate = cell.measure == core::TrendMeasure::RatePerMinute;
-        line += cell.key + " = " + cell.caption() +
-                (rate ? " from the growth of " : " from ") + cell.address;
+        line += cell.key + " = " + cell.caption() + (rate ? " from the growth of " : " from ") +
+                cell.address;
     }
     return line + "\n";
 }
@@ -120,11 +121,10 @@ std::string cellsLine(const std::vector<core::TrendCell>& cells) {
 std::string header(LinkSession& session, const CliOptions& options,
                    const std::vector<core::TrendCell>& cells, const std::string& setupLine) {
     return "# varnox-cli " + core::versionNumber() + " log, started " +
-           core::utcTimeText(std::chrono::time_point_cast<milliseconds>(
-               std::chrono::system_clock::now())) +
+           core::utcTimeText(
+               std::chrono::time_point_cast<milliseconds>(std::chrono::system_clock::now())) +
            ", a sample every " + secondsText(options.intervalMs) + "\n" + portLine(session) +
-           boardLine(session.link()) + setupLine + cellsLine(cells) +
-           core::trendCsvHeader(cells);
+           boardLine(session.link()) + setupLine + cellsLine(cells) + core::trendCsvHeader(cells);
 }
 
 // "# set-up file: PATH (VARNOX_R1.2.4)", or nothing without --setup; none when it is unusable.
@@ -132,8 +132,8 @@ std::optional<std::string> setupLine(const CliOptions& options) {
     if (!options.setup) return std::string();
     core::SetupDocument document;
     if (!openSetupFile(document, *options.setup)) return std::nullopt;
-    return "# set-up file: " + options.setup->string() + " (" +
-           document.CurrentSetup().VersionTag + ")\n";
+    return "# set-up file: " + options.setup->string() + " (" + document.CurrentSetup().VersionTag +
+           ")\n";
 }
 
 std::vector<core::TrendCell> cellsOf(const CliOptions& options) {

@@ -102,8 +102,12 @@ std::optional<TrendCell> trendCell(std::string_view text) {
     const auto address = link::parseBoardAddress(typed);
     if (!address) return std::nullopt;
     const std::string known = cellName(typed);
-    return TrendCell{typed, known.empty() ? typed : typed + " " + known, "", typed,
-                     TrendMeasure::Level, cellRange(*address)};
+    return TrendCell{typed,
+                     known.empty() ? typed : typed + " " + known,
+                     "",
+                     typed,
+                     TrendMeasure::Level,
+                     cellRange(*address)};
 }
 
 }  // namespace varnox::core

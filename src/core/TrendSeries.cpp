@@ -87,14 +87,13 @@ std::vector<PlotLine> plotLines(const TrendSeries& series, TrendTime from, Trend
     const auto span = to - from;
     Iterator sliceStart = first;
     for (std::size_t bucket = 1; bucket <= buckets && sliceStart != last; ++bucket) {
-        const TrendTime sliceEnd = from + span * static_cast<long long>(bucket) /
-                                              static_cast<long long>(buckets);
+        const TrendTime sliceEnd =
+            from + span * static_cast<long long>(bucket) / static_cast<long long>(buckets);
         // The last slice also takes the sample past the end.
         const Iterator sliceLast =
-            bucket == buckets ? last
-                              : std::find_if(sliceStart, last, [&](const TrendPoint& point) {
-                                    return point.time > sliceEnd;
-                                });
+            bucket == buckets ? last : std::find_if(sliceStart, last, [&](const TrendPoint& point) {
+                return point.time > sliceEnd;
+            });
         addSlice(builder, sliceStart, sliceLast);
         sliceStart = sliceLast;
     }

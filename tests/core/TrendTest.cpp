@@ -2,6 +2,8 @@
 // sampler against the in-process board.
 #include <gtest/gtest.h>
 
+#include "../support/LinkFixture.h"
+#include "../support/WireDecoding.h"
 #include "core/AlarmMarkers.h"
 #include "core/CounterRate.h"
 #include "core/TrendCells.h"
@@ -10,8 +12,6 @@
 #include "core/TrendSampler.h"
 #include "sim/CellAddress.h"
 #include "sim/Machine.h"
-#include "../support/LinkFixture.h"
-#include "../support/WireDecoding.h"
 
 namespace varnox::core {
 namespace {
@@ -129,8 +129,8 @@ TEST(TrendSeries, PlotLinesBreakAtGapsAndReachPastTheEdges) {
 
     const auto lines = plotLines(series, origin + 1s, origin + 4s, 100);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].size(), 2u);              // 1 (before the range), 2
-    EXPECT_EQ(lines[1].front().value, 4.0);      // after the gap
+    EXPECT_EQ(lines[0].size(), 2u);                // 1 (before the range), 2
+    EXPECT_EQ(lines[1].front().value, 4.0);        // after the gap
     EXPECT_EQ(lines[1].back().time, origin + 5s);  // one past the range's end
 
     EXPECT_EQ(plotLines(series, origin, origin + 5s, 100, 1).size(), 1u) << "gaps bridged";
@@ -181,7 +181,7 @@ TEST(AlarmMarkers, TransitionsAfterTheFirstLookBecomeMarkersAndSpans) {
     const auto spans = alarmSpans(markers, origin - 1h, origin + 40s);
     ASSERT_EQ(spans.size(), 3u);
     EXPECT_EQ(spans[0].alarm, "Timing Signal Fail");
-    EXPECT_EQ(spans[0].from, origin - 1h);  // its start was never seen
+    EXPECT_EQ(spans[0].from, origin - 1h);   // its start was never seen
     EXPECT_EQ(spans[1].from, origin + 10s);  // pocket 3
     EXPECT_EQ(spans[1].to, origin + 20s);
     EXPECT_EQ(spans[2].alarm, "PMT Calibration In Progress");
@@ -218,8 +218,9 @@ TEST(TrendCsv, RecordsRangeHasARowPerSampleTimeAndPerMarker) {
               "2026-03-01T12:00:01.000Z,601,1001,\n"
               "2026-03-01T12:00:01.500Z,,,Timing Signal Fail started\n"
               "2026-03-01T12:00:02.000Z,,1002,\n");
-    EXPECT_EQ(record.csv({cpm}, origin, origin).substr(record.csv({cpm}, origin, origin).find('\n')),
-              "\n2026-03-01T12:00:00.000Z,600,\n");
+    EXPECT_EQ(
+        record.csv({cpm}, origin, origin).substr(record.csv({cpm}, origin, origin).find('\n')),
+        "\n2026-03-01T12:00:00.000Z,600,\n");
 }
 
 // ---- the sampler against the board ----------------------------------------------------------

@@ -64,8 +64,8 @@ bool awaitLines(const std::filesystem::path& file, std::size_t count,
 }
 
 TEST_F(CliEndToEnd, LogWritesASelfDescribingHeaderThenALinePerPass) {
-    startBoard({"--set", "W580=600", "--set", "B1005=31", "--set", "D1100=5000", "--set",
-                "D1104=7"});
+    startBoard(
+        {"--set", "W580=600", "--set", "B1005=31", "--set", "D1100=5000", "--set", "D1104=7"});
     const auto setup = folder.path() / "line 3.sdt";
     std::string error;
     ASSERT_TRUE(core::SetupFile::write(setup, core::defaultSetupRecord(), error)) << error;
@@ -121,11 +121,9 @@ TEST_F(CliEndToEnd, LogGoesOnThroughAFailedLinkAndEndsOnCtrlC) {
     ASSERT_TRUE(nextSample(",600", 10s)) << log.err();
 
     EXPECT_EQ(board.command("fault silent on"), "ok");
-    EXPECT_TRUE(nextSample(",", 20s)) << "no empty field while the board was silent\n"
-                                       << log.err();
+    EXPECT_TRUE(nextSample(",", 20s)) << "no empty field while the board was silent\n" << log.err();
     EXPECT_EQ(board.command("fault clear"), "ok");
-    EXPECT_TRUE(nextSample(",600", 30s)) << "no value once the board answered again\n"
-                                         << log.err();
+    EXPECT_TRUE(nextSample(",600", 30s)) << "no value once the board answered again\n" << log.err();
 
     log.signal(SIGINT);
     EXPECT_EQ(log.finish(10s), 0) << log.err();
@@ -158,8 +156,7 @@ TEST_F(CliEndToEnd, LogNeverReplacesAnExistingFile) {
     startBoard();
     const auto csv = folder.write("run.csv", "yesterday's samples\n");
 
-    RunResult log =
-        cli({"--port", "3", "log", "cpm", "--interval", "1", "--csv", csv.string()});
+    RunResult log = cli({"--port", "3", "log", "cpm", "--interval", "1", "--csv", csv.string()});
 
     EXPECT_EQ(log.status, 1);
     EXPECT_EQ(log.err, "varnox-cli: " + csv.string() +

@@ -270,8 +270,8 @@ void tst_Trends::wheelDragAndLiveMoveTheTimeShown() {
     const core::TrendTime before = f.trends->viewFrom();
     QTest::mousePress(view->viewport(), Qt::RightButton, {}, middle);
     QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(100, 0)),
-                     QPointF(view->viewport()->mapToGlobal(middle + QPoint(100, 0))),
-                     Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+                     QPointF(view->viewport()->mapToGlobal(middle + QPoint(100, 0))), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, middle + QPoint(100, 0));
     QVERIFY(f.trends->viewFrom() < before);
@@ -280,8 +280,8 @@ void tst_Trends::wheelDragAndLiveMoveTheTimeShown() {
     // A stretch marked with the left button fills the plot.
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle - QPoint(50, 0));
     QMouseEvent drag(QEvent::MouseMove, QPointF(middle + QPoint(50, 0)),
-                     QPointF(view->viewport()->mapToGlobal(middle + QPoint(50, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                     QPointF(view->viewport()->mapToGlobal(middle + QPoint(50, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &drag);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle + QPoint(50, 0));
     QVERIFY(f.trends->viewTo() - f.trends->viewFrom() < zoomed / 2);
@@ -390,8 +390,8 @@ void tst_Trends::screenshots() {
     save("trends-live.png");
 
     auto* view = f.control<QChartView>("chtTrends");
-    const QRect plot = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea()))
-                           .boundingRect();
+    const QRect plot =
+        view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea())).boundingRect();
     const int left = plot.left() + plot.width() * 45 / 100;
     const int right = plot.left() + plot.width() * 62 / 100;
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(left, plot.center().y()));

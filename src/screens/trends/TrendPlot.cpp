@@ -244,10 +244,9 @@ void TrendPlot::drawAlarms(const core::TrendRecord& record, core::TrendTime from
         area->attachAxis(m_time);
         area->attachAxis(m_band);
         // One legend entry for each alarm, however often it came.
-        const bool first = std::none_of(m_alarmAreas.begin(), m_alarmAreas.end(),
-                                        [&](const QAreaSeries* shown) {
-                                            return shown->name() == area->name();
-                                        });
+        const bool first =
+            std::none_of(m_alarmAreas.begin(), m_alarmAreas.end(),
+                         [&](const QAreaSeries* shown) { return shown->name() == area->name(); });
         for (QLegendMarker* marker : m_chart->legend()->markers(area)) marker->setVisible(first);
         const QString tip = QString::fromStdString(span.alarm) + "\n" +
                             dateTimeOf(span.from).toString("hh:mm:ss") + " - " +

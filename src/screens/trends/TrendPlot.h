@@ -49,8 +49,8 @@ private:
         TrendAxis axis = TrendAxis::Left;
     };
 
-    void drawCell(const core::TrendRecord& record, const PlottedCell& plotted,
-                  core::TrendTime from, core::TrendTime to, int width);
+    void drawCell(const core::TrendRecord& record, const PlottedCell& plotted, core::TrendTime from,
+                  core::TrendTime to, int width);
     void dropCellsOtherThan(const std::vector<PlottedCell>& cells);
     void setLineCount(CellLines& lines, const PlottedCell& plotted, qsizetype count);
     QLineSeries* newLine(const PlottedCell& plotted, bool named);

@@ -46,9 +46,9 @@ constexpr milliseconds narrowestView = 5s;
 constexpr milliseconds widestView = std::chrono::hours(24 * 7);
 
 // Distinct on white and in print.
-const QColor lineColours[] = {QColor(31, 119, 180), QColor(214, 39, 40),  QColor(44, 160, 44),
-                          QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75),
-                          QColor(227, 119, 194), QColor(23, 190, 207), QColor(127, 127, 127)};
+const QColor lineColours[] = {QColor(31, 119, 180),  QColor(214, 39, 40),   QColor(44, 160, 44),
+                              QColor(255, 127, 14),  QColor(148, 103, 189), QColor(140, 86, 75),
+                              QColor(227, 119, 194), QColor(23, 190, 207),  QColor(127, 127, 127)};
 
 // The PMT's own counts (tens) sit on the right axis, speeds, rates and volts (hundreds) on
 // the left, as a start.
@@ -266,9 +266,8 @@ void frmTrends::addTypedCell() {
         return;
     }
     txtTrendAddress->clear();
-    const auto listed = std::find_if(m_rows.begin(), m_rows.end(), [&](const CellRow& row) {
-        return row.cell.key == cell->key;
-    });
+    const auto listed = std::find_if(m_rows.begin(), m_rows.end(),
+                                     [&](const CellRow& row) { return row.cell.key == cell->key; });
     if (listed != m_rows.end()) {
         grdTrendCells->item(int(listed - m_rows.begin()), NameColumn)->setCheckState(Qt::Checked);
         return;
@@ -464,9 +463,9 @@ bool frmTrends::writeChosenFile(const char* title, const char* filter, const cha
     const auto chosen = m_context.dialogs.show(request);
     if (!chosen) return false;
     if (const auto failure = core::writeFileWhole(chosen->path, bytes)) {
-        m_context.prompter.ask({"\"" + chosen->path + "\" cannot be written: " +
-                                    failure->description,
-                                trendsTitle, link::Icon::Warning, link::Buttons::Ok});
+        m_context.prompter.ask(
+            {"\"" + chosen->path + "\" cannot be written: " + failure->description, trendsTitle,
+             link::Icon::Warning, link::Buttons::Ok});
         return false;
     }
     return true;
