@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
         // Declared first, so that it outlives the window whose link reports to it.
         ExchangeCounter counter;
         Program program(folder.path());
-        program.window.link().setTraceSink(&counter);
+        program.window.link().addTraceSink(&counter);
         program.window.findChild<QAction*>("mnuViewOnline")->trigger();
         if (!program.window.link().OnlineMode) return 1;
         cpuShareOver(1000);

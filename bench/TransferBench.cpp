@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     link::SteadyClock clock;
     link::RSComm rs(places.commSettingsFile(), prompter, clock);
     ExchangeCounter counter;
-    rs.setTraceSink(&counter);
+    rs.addTraceSink(&counter);
     rs.OpenRSComm(serial, {board.port(), "9600"});
     if (!rs.OnlineMode) return 1;
 

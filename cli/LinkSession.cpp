@@ -66,7 +66,7 @@ LinkSession::LinkSession(const CliOptions& options)
         [](const std::string& reason) { std::cerr << "varnox-cli: " << reason << '\n'; });
     m_link.setWriteObserver(&m_journal);
     m_link.setDefaultWriteSource(journalSource(options.command));
-    if (options.trace) m_link.setTraceSink(&m_trace);
+    if (options.trace) m_link.addTraceSink(&m_trace);
 }
 
 LinkSession::~LinkSession() {

@@ -18,11 +18,70 @@ const std::string commErrorTitle = "WARNING - Communication Error!";
 }  // namespace
 
 ByteExchange::ByteExchange(Prompter& prompter, Clock& clock)
-    : m_prompter(prompter), m_clock(clock) {}
+    : m_prompter(prompter), m_clock(clock) {
+    m_stats.since = m_clock.now();
+}
+
+void ByteExchange::addTraceSink(TraceSink* sink) {
+    m_sinks.add(sink);
+    m_trace = m_sinks.empty() ? nullptr : &m_sinks;
+}
+
+void ByteExchange::removeTraceSink(TraceSink* sink) {
+    m_sinks.remove(sink);
+    m_trace = m_sinks.empty() ? nullptr : &m_sinks;
+}
+
+void ByteExchange::resetStatistics() {
+    m_stats = LinkStatistics{};
+    m_stats.since = m_clock.now();
+}
+
+void ByteExchange::note(LinkEvent event) {
+    const Duration at = m_clock.now();
+    switch (event) {
+        case LinkEvent::ReplyTimedOut:
+            ++m_stats.timeouts;
+            m_stats.lastTimeoutAt = at;
+            break;
+        case LinkEvent::Resynchronised:
+            ++m_stats.resyncs;
+            break;
+        case LinkEvent::WrongEcho:
+            ++m_stats.wrongEchoes;
+            break;
+        case LinkEvent::Retried:
+            ++m_stats.retries;
+            m_stats.lastRetryAt = at;
+            break;
+        case LinkEvent::AlertRetried:
+            ++m_stats.alertsRetried;
+            break;
+        case LinkEvent::AlertCancelled:
+            ++m_stats.alertsCancelled;
+            break;
+        case LinkEvent::DeviceFailed:
+            ++m_stats.deviceFailures;
+            break;
+        case LinkEvent::PortOpened:
+        case LinkEvent::PortClosed:
+            break;
+    }
+    if (m_trace) m_trace->noted(at, event);
+}
+
+void ByteExchange::noteWrongEcho() {
+    note(LinkEvent::WrongEcho);
+}
+
+void ByteExchange::noteRetry() {
+    note(LinkEvent::Retried);
+}
 
 void ByteExchange::sendByte(std::uint8_t value) {
     const std::array<std::uint8_t, 1> bytes{value};
     if (!m_port->write(bytes)) m_portBroken = true;
+    ++m_stats.bytesSent;
     if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Sent, value);
 }
 
@@ -34,6 +93,7 @@ void ByteExchange::send(std::span<const std::uint8_t> bytes) {
         return;
     }
     m_portBroken = !m_port->write(bytes);
+    m_stats.bytesSent += bytes.size();
     if (m_trace) {
         const Duration at = m_clock.now();
         for (const std::uint8_t byte : bytes) m_trace->traced(at, TraceDirection::Sent, byte);
@@ -54,6 +114,7 @@ int ByteExchange::exchange(int value, bool awaitReply, bool clearFirst) {
     const Duration sentAt = m_clock.now();
     CommErrorAlert = false;
     if (!awaitReply) return 0;
+    ++m_stats.exchanges;
     return awaitReplyByte(sentAt);
 }
 
@@ -64,7 +125,7 @@ std::optional<std::uint8_t> ByteExchange::awaitByte(Duration timeout) {
         const Duration remaining = std::max(deadline - m_clock.now(), Duration::zero());
         const ReadResult read = m_port->readByte(remaining);
         if (read.hasByte()) {
-            if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Received, read.byte);
+            received(read.byte);
             return read.byte;
         }
         if (read.status == ReadResult::Status::Failed || m_clock.now() >= deadline) {
@@ -86,12 +147,13 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
                 ? ReadResult::failed()
                 : m_port->readByte(remaining > Duration::zero() ? remaining : Duration::zero());
         if (read.hasByte()) {
-            if (m_trace) m_trace->traced(m_clock.now(), TraceDirection::Received, read.byte);
+            received(read.byte);
             result = read.byte;
             break;
         }
         const bool deviceFailed = read.status == ReadResult::Status::Failed;
         if (!deviceFailed && m_clock.now() < deadline) continue;
+        note(deviceFailed ? LinkEvent::DeviceFailed : LinkEvent::ReplyTimedOut);
 
         m_plcMode = 0;
         CommError = true;
@@ -106,11 +168,14 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
             // answer then stands in for the reply.
             CommError = false;
             m_port->clearReceive();
+            note(LinkEvent::Resynchronised);
             sendByte(AttentionByte);
             result = ExchangeFailed;
             continue;
         }
-        if (askNoReply() == Answer::Cancel) {
+        const Answer answer = askNoReply();
+        note(answer == Answer::Cancel ? LinkEvent::AlertCancelled : LinkEvent::AlertRetried);
+        if (answer == Answer::Cancel) {
             CommError = true;
             return ExchangeFailed;
         }
@@ -119,6 +184,13 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
     }
     CommErrorAlert = false;
     return result;
+}
+
+void ByteExchange::received(std::uint8_t byte) {
+    const Duration at = m_clock.now();
+    ++m_stats.bytesReceived;
+    m_stats.lastAnswerAt = at;
+    if (m_trace) m_trace->traced(at, TraceDirection::Received, byte);
 }
 
 Answer ByteExchange::askNoReply() {
@@ -147,10 +219,14 @@ bool ByteExchange::selectMode(int modeId, int modeByte) {
         }
         const int attention = exchange(AttentionByte, true, true);
         if (attention == ExchangeFailed) return false;
-        if (attention != BoardAcknowledge) continue;
+        if (attention != BoardAcknowledge) {
+            noteRetry();
+            continue;
+        }
         const int mode = exchange(modeByte, true);
         if (mode == ExchangeFailed) return false;
         m_plcMode = mode == BoardAcknowledge ? modeId : 0;
+        if (m_plcMode == 0) noteRetry();
     }
     return true;
 }
@@ -159,6 +235,7 @@ void ByteExchange::releaseAndClose() {
     if (m_port != nullptr && m_port->isOpen()) {
         if (!CommError) exchange(AttentionByte, true);
         m_port->close();
+        note(LinkEvent::PortClosed);
     }
     m_plcMode = 0;
     OnlineMode = false;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "Clock.h"
+#include "LinkStatistics.h"
 #include "Prompter.h"
 #include "SerialPort.h"
 #include "TraceSink.h"
@@ -54,7 +55,16 @@ public:
     // How many reply time-outs have raised CommErrorAlert so far: a caller that only looks
     // between board operations sees by the count that an alert came and went.
     std::uint64_t alertCount() const { return m_alerts; }
-    void setTraceSink(TraceSink* sink) { m_trace = sink; }
+    // Observers of every byte and link event; several may listen at once.
+    void addTraceSink(TraceSink* sink);
+    void removeTraceSink(TraceSink* sink);
+
+    const LinkStatistics& statistics() const { return m_stats; }
+    void resetStatistics();
+    // The protocol areas report what only they can see: an echo that differs from the byte
+    // sent, and an operation tried again.
+    void noteWrongEcho();
+    void noteRetry();
 
     Prompter& prompter() { return m_prompter; }
     Clock& clock() { return m_clock; }
@@ -82,15 +92,21 @@ protected:
     // Releases the board with an attention byte (unless the link has failed) and closes
     // the port; the program is then OFFLINE.
     void releaseAndClose();
+    // Counts the event and tells the observers.
+    void note(LinkEvent event);
 
 private:
     int awaitReplyByte(Duration sentAt);
     void sendByte(std::uint8_t value);
+    void received(std::uint8_t byte);
     Answer askNoReply();
 
     Prompter& m_prompter;
     Clock& m_clock;
+    // Points at m_sinks while anyone listens, so the byte path tests one pointer.
     TraceSink* m_trace = nullptr;
+    TraceFanOut m_sinks;
+    LinkStatistics m_stats;
     SerialPort* m_port = nullptr;
     int m_plcMode = 0;
     bool m_busy = false;

@@ -64,6 +64,7 @@ std::optional<std::int64_t> MemoryAccess::read(std::string_view Add) {
         const int echo = m_exchange.exchange(highByte(cellByte), true);
         if (echo == failed) return std::nullopt;
         if (echo != highByte(cellByte)) {
+            m_exchange.noteWrongEcho();
             m_exchange.forgetMode();
             return std::nullopt;
         }
@@ -89,6 +90,7 @@ WriteResult MemoryAccess::write(std::string_view Add, std::string_view DataValue
         // mode select; a second failure goes unreported.
         m_exchange.forgetMode();
         if (attempt == 2) break;
+        m_exchange.noteRetry();
         outcome = writeCell(Add, DataValue);
     }
     switch (outcome) {
@@ -201,6 +203,7 @@ MemoryAccess::WriteOutcome MemoryAccess::sendCellBytes(const BoardAddress& addre
             const int echo = m_exchange.exchange(command[at], true);
             if (echo == failed) return WriteOutcome::LinkFailed;
             if (echo != command[at]) {
+                m_exchange.noteWrongEcho();
                 completeCommand(command + at + 1, std::size(command) - at - 1);
                 return WriteOutcome::Mismatch;
             }

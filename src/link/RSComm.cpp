@@ -92,6 +92,7 @@ void RSComm::openAndProbe(SerialPort& CommObj) {
         m_initFailed = true;
         return;
     }
+    note(LinkEvent::PortOpened);
     CommObj.clearReceive();
     forgetMode();
     CommError = false;

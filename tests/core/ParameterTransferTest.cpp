@@ -296,12 +296,12 @@ TEST_F(Transfer, TheScaleFactorAndOffsetAreKeptWhenTheirReadsFail) {
     record.ScaleFactor = 360;
     record.PlsOffset = 5;
     SilenceAtScaleFactorRead silence(board);
-    rs.setTraceSink(&silence);
+    rs.addTraceSink(&silence);
     prompter.answer(link::Answer::Cancel);  // the no-reply box
     prompter.answer(link::Answer::Ok);
 
     EXPECT_FALSE(transfer.run(TransferRequest::ProgUpload, record));
-    rs.setTraceSink(nullptr);
+    rs.removeTraceSink(&silence);
 
     EXPECT_EQ(record.ChannelCount, 6);
     EXPECT_EQ(record.ScaleFactor, 360);

@@ -187,5 +187,70 @@ TEST_F(LinkFixture, OperationStartedDuringABoxIsRefusedUntouched) {
     EXPECT_EQ(prompter.shown().size(), 1u);
 }
 
+// What the health view and the traffic monitor read: counters, and the events beside the bytes.
+class RecordingTrace final : public link::TraceSink {
+public:
+    std::vector<link::LinkEvent> events;
+    std::size_t bytes = 0;
+    void traced(link::Duration, link::TraceDirection, std::uint8_t) override { ++bytes; }
+    void noted(link::Duration, link::LinkEvent event) override { events.push_back(event); }
+};
+
+TEST_F(LinkFixture, TimeOutsResyncsAndTheBoxAnswerAreCountedAndNoted) {
+    goOnline();
+    rs.resetStatistics();
+    RecordingTrace trace;
+    rs.addTraceSink(&trace);
+    board.faults().silent = true;
+    prompter.answer(Answer::Cancel);
+
+    rs.RSRead("B34");
+
+    const link::LinkStatistics& stats = rs.statistics();
+    EXPECT_EQ(stats.timeouts, 3u);
+    EXPECT_EQ(stats.resyncs, 2u);
+    EXPECT_EQ(stats.alertsCancelled, 1u);
+    EXPECT_EQ(stats.alertsRetried, 0u);
+    EXPECT_EQ(stats.exchanges, 1u);
+    EXPECT_EQ(stats.bytesSent, 3u);
+    EXPECT_EQ(stats.bytesReceived, 0u);
+    EXPECT_FALSE(stats.lastAnswerAt.has_value());
+    using E = link::LinkEvent;
+    EXPECT_EQ(trace.events,
+              (std::vector<E>{E::ReplyTimedOut, E::Resynchronised, E::ReplyTimedOut,
+                              E::Resynchronised, E::ReplyTimedOut, E::AlertCancelled}));
+    EXPECT_EQ(trace.bytes, 3u);
+
+    rs.removeTraceSink(&trace);
+    rs.resetStatistics();
+    EXPECT_EQ(rs.statistics().timeouts, 0u);
+}
+
+TEST_F(LinkFixture, WrongEchoAndTheWritesRetryAreCounted) {
+    goOnline();
+    rs.resetStatistics();
+    board.faults().wrongEchoOn = board.bytesReceived() + 4;  // the echo of the low byte
+
+    EXPECT_EQ(rs.RSWrite("B34", "7"), link::RSComm::WriteResult::Written);
+
+    EXPECT_EQ(rs.statistics().wrongEchoes, 1u);
+    EXPECT_EQ(rs.statistics().retries, 1u);
+    EXPECT_EQ(rs.statistics().bytesReceived, rs.statistics().exchanges);
+    ASSERT_TRUE(rs.statistics().lastAnswerAt.has_value());
+    EXPECT_EQ(*rs.statistics().lastAnswerAt, clock.now());
+}
+
+TEST_F(LinkFixture, PulledOutDeviceIsCountedAsADeviceFailureNotATimeOut) {
+    goOnline();
+    rs.resetStatistics();
+    port.unplug();
+    prompter.answer(Answer::Cancel);
+
+    rs.RSRead("B34");
+
+    EXPECT_EQ(rs.statistics().deviceFailures, 1u);
+    EXPECT_EQ(rs.statistics().timeouts, 0u);
+}
+
 }  // namespace
 }  // namespace varnox::testing
