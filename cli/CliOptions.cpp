@@ -12,7 +12,8 @@
 namespace varnox::cli {
 
 const char* const usageText =
-    "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR] [--trace]\n"
+    "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR]\n"
+    "                  [--trace [bytes|decoded]]\n"
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
     "MS]\n"
     "                  | upload prog|cal FILE [--no-verify] | download prog|cal FILE "
@@ -23,7 +24,7 @@ const char* const usageText =
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
     "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr [--no-verify]\n"
-    "                  | ports [--map N DEVICE] | journal [--since TIME]\n"
+    "                  | ports [--map N DEVICE] | journal [--since TIME] | shifts\n"
     "                  | log CELL... --interval SECONDS [--csv FILE] [--duration SECONDS]\n"
     "                        [--setup FILE]   (CELL: cpm, pmt-average, gain, threshold,\n"
     "                        good-rate, reject-rate, or an address such as W1234)\n"
@@ -52,6 +53,11 @@ public:
     explicit ArgReader(const std::vector<std::string>& args) : m_args(args) {}
     bool done() const { return m_next >= m_args.size(); }
     const std::string& next() { return m_args[m_next++]; }
+    bool peekIs(std::initializer_list<const char*> words) const {
+        if (done()) return false;
+        return std::any_of(words.begin(), words.end(),
+                           [&](const char* word) { return m_args[m_next] == word; });
+    }
     std::optional<std::string> valueOf(const std::string& option) {
         if (done()) {
             m_error = option + " needs a value";
@@ -90,6 +96,20 @@ private:
     std::string m_error;
 };
 
+// --trace alone prints bytes; "bytes" or "decoded" after it (or after "=") chooses.
+bool takeTraceForm(ArgReader& reader, const std::string& arg, CliOptions& options) {
+    options.trace = true;
+    std::string form =
+        arg == "--trace" ? std::string() : arg.substr(std::string("--trace=").size());
+    if (arg == "--trace" && reader.peekIs({"bytes", "decoded"})) form = reader.next();
+    if (arg != "--trace" && form != "bytes" && form != "decoded") {
+        reader.fail("--trace takes bytes or decoded, not \"" + form + "\"");
+        return false;
+    }
+    options.traceDecoded = form == "decoded";
+    return true;
+}
+
 // What a log's --interval and --duration take: from a tenth of a second to a day between
 // samples, for up to a year.
 constexpr double shortestLogInterval = 0.1;
@@ -100,8 +120,8 @@ constexpr double maximumLogSeconds = 366.0 * 24 * 3600;
 // --interval's text until the command says what unit it is in.
 bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options,
                 std::optional<std::string>& interval) {
-    if (arg == "--trace") {
-        options.trace = true;
+    if (arg == "--trace" || arg.rfind("--trace=", 0) == 0) {
+        if (!takeTraceForm(reader, arg, options)) return false;
     } else if (arg == "--port") {
         const auto n = reader.numberOf(arg, 1, 99);
         if (!n) return false;
@@ -188,7 +208,8 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options,
 
 const std::string commandWords[] = {"read",    "write",  "watch",   "upload", "download",
                                     "compare", "export", "pls",     "ident",  "report",
-                                    "program", "ports",  "journal", "undo",   "log"};
+                                    "program", "ports",  "journal", "undo",   "shifts",
+                                    "log"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -387,6 +408,11 @@ std::optional<std::string> takeOperands(const std::string& word,
     if (word == "journal") {
         options.command = Command::Journal;
         if (!operands.empty()) return std::string("journal takes nothing more than --since TIME");
+        return std::nullopt;
+    }
+    if (word == "shifts") {
+        options.command = Command::Shifts;
+        if (!operands.empty()) return std::string("shifts takes nothing more");
         return std::nullopt;
     }
     if (word == "write") {

@@ -28,6 +28,7 @@ enum class Command {
     Ports,
     Journal,
     Undo,
+    Shifts,
     Log
 };
 
@@ -40,7 +41,8 @@ struct CliOptions {
     std::optional<std::filesystem::path> device;
     std::optional<int> baud;
     std::optional<std::filesystem::path> folder;
-    bool trace = false;
+    bool trace = false;         // --trace: the wire on standard error...
+    bool traceDecoded = false;  // ...decoded into transactions (--trace decoded)
     Command command = Command::Read;
     std::vector<std::string> addresses;
     std::string value;                // write

@@ -59,6 +59,7 @@ LinkSession::LinkSession(const CliOptions& options)
       m_prompter(m_console),
       m_link(m_places.commSettingsFile(), m_prompter, m_clock),
       m_trace(std::cerr, m_clock.now()),
+      m_decodedTrace(std::cerr, m_clock.now()),
       m_journal(core::Journal::fileIn(m_places.dataFolder())) {
     if (options.device) m_serial.setDeviceOverride(*options.device);
     // The board is written all the same; the user learns once that it went unrecorded.
@@ -66,7 +67,10 @@ LinkSession::LinkSession(const CliOptions& options)
         [](const std::string& reason) { std::cerr << "varnox-cli: " << reason << '\n'; });
     m_link.setWriteObserver(&m_journal);
     m_link.setDefaultWriteSource(journalSource(options.command));
-    if (options.trace) m_link.addTraceSink(&m_trace);
+    if (options.trace) {
+        m_link.addTraceSink(options.traceDecoded ? static_cast<link::TraceSink*>(&m_decodedTrace)
+                                                 : &m_trace);
+    }
 }
 
 LinkSession::~LinkSession() {
@@ -86,6 +90,7 @@ bool LinkSession::open() {
 
 void LinkSession::close() {
     m_link.CloseRSComm();
+    m_decodedTrace.flush();
 }
 
 }  // namespace varnox::cli

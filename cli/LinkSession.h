@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "DecodedTrace.h"
 #include "NotingPrompter.h"
 #include "OverriddenPort.h"
 #include "StreamTrace.h"
@@ -54,6 +55,7 @@ private:
     link::NoEventPump m_events;
     link::RSComm m_link;
     StreamTrace m_trace;
+    DecodedTrace m_decodedTrace;
     core::Journal m_journal;
 };
 

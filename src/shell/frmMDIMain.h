@@ -19,6 +19,7 @@
 #include "WindowFactory.h"
 #include "core/AlarmPoll.h"
 #include "core/Journal.h"
+#include "core/ShiftLog.h"
 #include "link/Clock.h"
 
 class QAction;
@@ -33,6 +34,8 @@ class HelpViewer;
 class ProgramDownloadCommand;
 class frmAbout;
 class frmChangeJournal;
+class frmTrafficMonitor;
+class frmShiftHistory;
 
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
@@ -103,6 +106,8 @@ private:
     void showHelpTopics();
     void showAbout();
     void showChangeJournal();
+    void showTrafficMonitor();
+    void showShiftHistory();
     void showTrends();
     void journalFailed(const std::string& reason);
     void updateCaption();
@@ -118,6 +123,7 @@ private:
     ProgramState m_state;
     // Before the link, which tells it of every write until the link is gone.
     core::Journal m_journal;
+    core::ShiftLog m_shiftLog;
     std::unique_ptr<link::RSComm> m_link;
     core::Connection m_connection;
     ConnectionAdapter m_connectionAdapter;
@@ -148,6 +154,9 @@ private:
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;
+    // Listens to the link while it exists, so it goes before the link does.
+    QPointer<frmTrafficMonitor> m_trafficMonitor;
+    QPointer<frmShiftHistory> m_shiftHistory;
     QPointer<QWidget> m_trends;
 };
 
