@@ -206,10 +206,9 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options,
     return true;
 }
 
-const std::string commandWords[] = {"read",    "write",  "watch",   "upload", "download",
-                                    "compare", "export", "pls",     "ident",  "report",
-                                    "program", "ports",  "journal", "undo",   "shifts",
-                                    "log"};
+const std::string commandWords[] = {"read",    "write", "watch",  "upload", "download", "compare",
+                                    "export",  "pls",   "ident",  "report", "program",  "ports",
+                                    "journal", "undo",  "shifts", "log"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
