@@ -27,7 +27,9 @@ enum class Command {
     ProgramUpload,
     Ports,
     Journal,
-    Undo
+    Undo,
+    Shifts,
+    Log
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on; a
@@ -39,13 +41,14 @@ struct CliOptions {
     std::optional<std::filesystem::path> device;
     std::optional<int> baud;
     std::optional<std::filesystem::path> folder;
-    bool trace = false;
+    bool trace = false;         // --trace: the wire on standard error...
+    bool traceDecoded = false;  // ...decoded into transactions (--trace decoded)
     bool stats = false;  // --stats: the link's counts on standard error when the command ends
     Command command = Command::Read;
     std::vector<std::string> addresses;
     std::string value;                // write
     std::optional<long long> count;   // watch: passes; none runs until interrupted
-    int intervalMs = 500;             // watch: pause between passes
+    int intervalMs = 500;             // watch: pause between passes; log: time between samples
     Group group = Group::Prog;        // upload, download, compare
     bool all = false;                 // compare: the equal rows too
     std::vector<std::string> writes;  // compare --write: rows whose file value goes to the board
@@ -60,8 +63,12 @@ struct CliOptions {
     std::optional<int> mapPort;        // ports --map: the port number mapped...
     std::filesystem::path mapDevice;   // ...and the device it is mapped to
     std::optional<std::string> since;  // journal: only the entries from this time on
-    bool help = false;                 // --help: the usage, and nothing else done
-    bool version = false;              // --version: the version, and nothing else done
+    std::vector<std::string> cells;    // log: trend names or board addresses
+    std::optional<std::filesystem::path> csv;    // log --csv: the file written, else stdout
+    std::optional<double> durationSeconds;       // log --duration: how long it logs
+    std::optional<std::filesystem::path> setup;  // log --setup: the set-up file named in the header
+    bool help = false;                           // --help: the usage, and nothing else done
+    bool version = false;                        // --version: the version, and nothing else done
 };
 
 struct UsageError {

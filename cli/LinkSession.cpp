@@ -60,6 +60,7 @@ LinkSession::LinkSession(const CliOptions& options)
       m_prompter(m_console),
       m_link(m_places.commSettingsFile(), m_prompter, m_clock),
       m_trace(std::cerr, m_clock.now()),
+      m_decodedTrace(std::cerr, m_clock.now()),
       m_journal(core::Journal::fileIn(m_places.dataFolder())) {
     if (options.device) m_serial.setDeviceOverride(*options.device);
     // The board is written all the same; the user learns once that it went unrecorded.
@@ -67,7 +68,10 @@ LinkSession::LinkSession(const CliOptions& options)
         [](const std::string& reason) { std::cerr << "varnox-cli: " << reason << '\n'; });
     m_link.setWriteObserver(&m_journal);
     m_link.setDefaultWriteSource(journalSource(options.command));
-    if (options.trace) m_link.addTraceSink(&m_trace);
+    if (options.trace) {
+        m_link.addTraceSink(options.traceDecoded ? static_cast<link::TraceSink*>(&m_decodedTrace)
+                                                 : &m_trace);
+    }
 }
 
 LinkSession::~LinkSession() {
@@ -90,6 +94,7 @@ void LinkSession::close() {
     // The state the command left the link in, not the OFFLINE of the close.
     const core::LinkState state{m_link.OnlineMode, m_link.CommError};
     m_link.CloseRSComm();
+    m_decodedTrace.flush();
     if (m_options.stats && !m_statisticsKept) {
         keepSessionStatistics(m_health.look(m_link.statistics(), state, m_overridden.settings()));
         m_statisticsKept = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "DecodedTrace.h"
 #include "NotingPrompter.h"
 #include "OverriddenPort.h"
 #include "StreamTrace.h"
@@ -41,6 +42,8 @@ public:
     link::EventPump& events() { return m_events; }
     // The port as the session opens it.
     link::SerialPort& port() { return m_overridden; }
+    // The device the port stands for (the port table's, or --device).
+    std::filesystem::path device() const { return m_serial.device(); }
     const core::Places& places() const { return m_places; }
 
 private:
@@ -54,6 +57,7 @@ private:
     link::NoEventPump m_events;
     link::RSComm m_link;
     StreamTrace m_trace;
+    DecodedTrace m_decodedTrace;
     core::Journal m_journal;
     core::LinkHealth m_health{m_clock};
     // Kept by the first close after an open; a second close finds the link OFFLINE already.

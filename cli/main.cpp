@@ -14,10 +14,12 @@
 #include "JournalCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
+#include "LogCommand.h"
 #include "PortsCommand.h"
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
 #include "SessionStatistics.h"
+#include "ShiftsCommand.h"
 #include "TransferCommands.h"
 #include "core/Version.h"
 #include "link/BoardAddress.h"
@@ -61,6 +63,10 @@ int runCommand(const cli::CliOptions& options) {
             return cli::runPorts(options);
         case cli::Command::Journal:
             return cli::runJournal(options);
+        case cli::Command::Shifts:
+            return cli::runShifts(options);
+        case cli::Command::Log:
+            return cli::runLog(options);
         default:
             return runOnLink(options);
     }

@@ -17,6 +17,8 @@
 #include "frmChangeJournal.h"
 #include "frmCompare.h"
 #include "frmSetupComm.h"
+#include "frmShiftHistory.h"
+#include "frmTrafficMonitor.h"
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
@@ -49,6 +51,7 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
       m_platform(platform),
       m_windows(std::move(windows)),
       m_journal(core::Journal::fileIn(platform.places.dataFolder())),
+      m_shiftLog(core::ShiftLog::fileIn(platform.places.dataFolder())),
       m_link(std::make_unique<link::RSComm>(platform.places.commSettingsFile(), platform.prompter,
                                             platform.clock)),
       m_connection(*m_link, platform.serialPort, platform.prompter),
@@ -64,6 +67,9 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
     m_link->setWriteObserver(&m_journal);
     m_link->setDefaultWriteSource("VARNOX");
     m_journal.onFailure([this](const std::string& reason) { journalFailed(reason); });
+    m_context.shiftLog = &m_shiftLog;
+    // Told as the journal's failure is: once, after the shift change that found it.
+    m_shiftLog.onFailure([this](const std::string& reason) { journalFailed(reason); });
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
     setCentralWidget(m_mdiArea);
@@ -91,7 +97,10 @@ frmMDIMain::~frmMDIMain() {
     m_connection.setObserver(nullptr);
     m_link->setWriteObserver(nullptr);
     tmrBackgroungUpdate->stop();
+    delete m_trafficMonitor.data();
     delete m_child.data();
+    // Before the state and the link it samples go.
+    delete m_trends.data();
 }
 
 // ---- menus -----------------------------------------------------------------------------------
@@ -207,6 +216,9 @@ QMenu* frmMDIMain::buildViewMenu() {
     addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
             [this] { showTargetBoard(); });
     addItem(menu, "mnuViewChangeJournal", "&Change Journal", {}, [this] { showChangeJournal(); });
+    addItem(menu, "mnuViewTrafficMonitor", "T&raffic Monitor", {},
+            [this] { showTrafficMonitor(); });
+    addItem(menu, "mnuViewShiftHistory", "&Shift History", {}, [this] { showShiftHistory(); });
     addItem(menu, "mnuViewLinkHealth", "&Link Health", {},
             [this] { m_linkHealthIndicator->showWindow(); });
     menu->addSeparator();
@@ -230,6 +242,8 @@ QMenu* frmMDIMain::buildWindowMenu() {
         action->setCheckable(true);
         m_childMenus[number] = action;
     }
+    menu->addSeparator();
+    addItem(menu, "mnuWindowTrends", "Trends", {}, [this] { showTrends(); });
     return menu;
 }
 
@@ -405,6 +419,38 @@ void frmMDIMain::showChangeJournal() {
     m_changeJournal->activateWindow();
 }
 
+void frmMDIMain::showTrafficMonitor() {
+    if (!m_trafficMonitor) {
+        m_trafficMonitor =
+            new frmTrafficMonitor(*m_link, m_platform.dialogs, m_platform.prompter, this);
+        m_trafficMonitor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_trafficMonitor->show();
+    m_trafficMonitor->raise();
+    m_trafficMonitor->activateWindow();
+}
+
+void frmMDIMain::showShiftHistory() {
+    if (!m_shiftHistory) {
+        m_shiftHistory = new frmShiftHistory(m_shiftLog.file(), this);
+        m_shiftHistory->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_shiftHistory->show();
+    m_shiftHistory->raise();
+    m_shiftHistory->activateWindow();
+}
+
+// One trend window, kept when closed so that what it recorded is there when it opens again.
+void frmMDIMain::showTrends() {
+    if (!m_trends) {
+        if (!m_windows.trends) return;
+        m_trends = m_windows.trends(m_context, this);
+    }
+    m_trends->show();
+    m_trends->raise();
+    m_trends->activateWindow();
+}
+
 // Told once, after the write that found it: the link may be in the middle of an operation.
 void frmMDIMain::journalFailed(const std::string& reason) {
     QTimer::singleShot(0, this, [this, reason] {
@@ -422,6 +468,7 @@ void frmMDIMain::pollTick() {
     const core::PollOutcome outcome =
         m_poll.tick(*m_link, m_state.ActiveChild == childNumber(ChildWindow::PMT));
     if (outcome.ended) return;
+    m_state.setAlarmFlags(m_poll.AlarmActive());
     m_state.setSystemMessage(QString::fromStdString(outcome.systemMessage));
     if (outcome.alarmResetVisible) m_state.setAlarmResetVisible(*outcome.alarmResetVisible);
     m_panels[StatusPanel]->setText(QString::fromStdString(outcome.statusLine));

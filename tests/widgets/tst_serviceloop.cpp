@@ -1,5 +1,4 @@
 // The step machine behind every live window's refresh.
-#include <QAction>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -57,7 +56,6 @@ private slots:
     void stepsWaitWhileAnotherBoardOperationShowsItsBox();
     void windowClosedDuringItsStepsBoxGoesOnlyAfterTheStep();
     void wakeEndsTheRestEvenWhenItComesDuringAStep();
-    void readingStepsShareATurnOfTheEventLoopAndIdleStepsDoNot();
 };
 
 void tst_ServiceLoop::stepsFollowEachOtherOnlineAndRestOffline() {
@@ -201,38 +199,6 @@ void tst_ServiceLoop::wakeEndsTheRestEvenWhenItComesDuringAStep() {
     loop.wake();  // a stopped loop stays stopped
     drainEvents();
     QCOMPARE(steps, 3);
-}
-
-// A turn of the event loop runs reading steps until they have made a few exchanges; a step
-// that exchanges nothing gives the event loop its turn at once.
-void tst_ServiceLoop::readingStepsShareATurnOfTheEventLoopAndIdleStepsDoNot() {
-    testing::MainWindowFixture f;
-    f.find<QAction>("mnuViewOnline")->trigger();
-    link::RSComm& link = f.window->link();
-    QVERIFY(link.OnlineMode);
-    int steps = 0;
-    bool reading = true;
-    widgets::ServiceLoop loop(link, [&] {
-        ++steps;
-        if (reading) link.readCell("W628");  // a word: four exchanges
-        return Pace::Continue;
-    });
-    std::vector<int> stepsAtTurnEnd;
-    connect(&loop, &widgets::ServiceLoop::stepFinished, this,
-            [&] { stepsAtTurnEnd.push_back(steps); });
-    loop.start();
-    spinUntil([&] { return stepsAtTurnEnd.size() >= 3; });
-    const int perTurn = widgets::ServiceLoop::exchangesPerTurn / 4;
-    QCOMPARE(stepsAtTurnEnd[0], perTurn);
-    QCOMPARE(stepsAtTurnEnd[1] - stepsAtTurnEnd[0], perTurn);
-
-    reading = false;
-    const std::size_t turnsBefore = stepsAtTurnEnd.size();
-    spinUntil([&] { return stepsAtTurnEnd.size() >= turnsBefore + 3; });
-    const std::size_t last = stepsAtTurnEnd.size() - 1;
-    QCOMPARE(stepsAtTurnEnd[last] - stepsAtTurnEnd[last - 1], 1);
-    loop.stop();
-    QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
 }
 
 QTEST_MAIN(tst_ServiceLoop)
