@@ -57,8 +57,26 @@ PtyBoardServer::PtyBoardServer(Board& board, std::optional<int> baud, ByteLog* l
 }
 
 PtyBoardServer::~PtyBoardServer() {
+    unplug();
+}
+
+bool PtyBoardServer::unplug() {
+    if (m_master < 0) return false;
     if (m_slave >= 0) ::close(m_slave);
-    if (m_master >= 0) ::close(m_master);
+    ::close(m_master);
+    m_slave = -1;
+    m_master = -1;
+    return true;
+}
+
+bool PtyBoardServer::replug(std::string& error) {
+    if (m_master >= 0) {
+        error = "the board is plugged in";
+        return false;
+    }
+    if (open(error)) return true;
+    unplug();
+    return false;
 }
 
 bool PtyBoardServer::open(std::string& error) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
 
 namespace varnox::qtcore {
 namespace {
@@ -122,6 +123,11 @@ std::string QtSerialPort::openFailureReason() const {
         default:
             return {};
     }
+}
+
+bool QtSerialPort::devicePresent() const {
+    std::error_code error;
+    return std::filesystem::exists(device(), error);
 }
 
 void QtSerialPort::close() {

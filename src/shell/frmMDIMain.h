@@ -12,6 +12,7 @@
 
 #include "ConnectionAdapter.h"
 #include "ProgramState.h"
+#include "ReconnectTimer.h"
 #include "ReportCommands.h"
 #include "SetupFileCommands.h"
 #include "ShellContext.h"
@@ -97,6 +98,7 @@ private:
     void showMode(bool online);
     QAction* addToggle(QMenu* menu, const QString& name, const QString& caption, bool& setting);
     void toggleOfflineEditing();
+    void toggleReconnect();
     void showCommPortWindow();
     void showCompareWindow();
     void showTargetBoard();
@@ -126,6 +128,7 @@ private:
     TransferCommands m_transfers;
     ReportCommands m_reports;
     core::AlarmPoll m_poll;
+    ReconnectTimer m_reconnectTimer{m_connection};
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<QMdiSubWindow> m_child;
@@ -144,6 +147,7 @@ private:
     QAction* m_mnuFileCompare = nullptr;
     QAction* m_mnuViewOffline = nullptr;
     QAction* m_mnuEditOfflineEditing = nullptr;
+    QAction* m_mnuEditReconnect = nullptr;
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;
