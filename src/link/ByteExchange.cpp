@@ -164,7 +164,7 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
         // the first time-out falls at once but the board still gets 2 s to answer the next.
         deadline = std::max(deadline, m_clock.now()) + laterReplyTimeout;
         if (deviceFailed && !m_askOnDeviceLoss) {
-            failed(Failure::DeviceGone);
+            failed(Failure::DeviceGone, false);
             return ExchangeFailed;
         }
         if (timeouts < timeoutsBeforeBox && !deviceFailed) {
@@ -237,8 +237,9 @@ bool ByteExchange::selectMode(int modeId, int modeByte) {
     return true;
 }
 
-void ByteExchange::failed(Failure why) {
+void ByteExchange::failed(Failure why, bool told) {
     m_failure = why;
+    m_failureUntold = !told;
     ++m_failureCount;
 }
 

@@ -64,6 +64,9 @@ public:
     // How many failures with a cause the link has had: a caller that looks now and then
     // tells a new failure from one it has seen.
     std::uint64_t failureCount() const { return m_failureCount; }
+    // The link failed and nobody was told (a vanished device with asking off): a caller
+    // asks nothing more of the user about it (a cable box would mislead).
+    bool failedUntold() const { return CommError && m_failureUntold; }
     // Whether a device that has gone away raises the no-reply box (true, the default) or
     // fails the link at once without one, for a caller that reconnects by itself: retrying
     // a vanished device is useless.
@@ -122,8 +125,11 @@ protected:
     // up to `timeout` for the board's 0x55, with no resynchronisation and no box; the port is
     // closed again. Counted in the statistics. The link's flags are left as they were.
     bool quietProbe(Duration timeout);
-    void failed(Failure why);
-    void clearFailure() { m_failure = Failure::None; }
+    void failed(Failure why, bool told = true);
+    void clearFailure() {
+        m_failure = Failure::None;
+        m_failureUntold = false;
+    }
 
 private:
     int awaitReplyByte(Duration sentAt);
@@ -143,6 +149,7 @@ private:
     bool m_portBroken = false;
     bool m_askOnDeviceLoss = true;
     Failure m_failure = Failure::None;
+    bool m_failureUntold = false;
     std::uint64_t m_failureCount = 0;
     std::uint64_t m_alerts = 0;
 };

@@ -5,7 +5,7 @@
 namespace varnox::shell {
 
 ReconnectTimer::ReconnectTimer(core::Connection& connection, QObject* parent)
-    : QObject(parent), m_connection(connection) {
+    : QObject(parent), m_connection(connection), m_timer(this) {
     m_timer.setObjectName("tmrReconnect");
     m_timer.setInterval(intervalMs);
     // A coarse timer may fire early, and a look that is not due yet waits a whole tick more.

@@ -128,7 +128,8 @@ private:
     TransferCommands m_transfers;
     ReportCommands m_reports;
     core::AlarmPoll m_poll;
-    ReconnectTimer m_reconnectTimer{m_connection};
+    // A child, so tests find its timer; a member, so it goes before the connection.
+    ReconnectTimer m_reconnectTimer{m_connection, this};
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<QMdiSubWindow> m_child;
