@@ -8,6 +8,7 @@
 
 #include "Console.h"
 #include "core/CommSettingsFile.h"
+#include "core/ReconnectWatch.h"
 
 namespace varnox::cli {
 core::Places programPlaces(const CliOptions& options) {
@@ -67,6 +68,8 @@ LinkSession::LinkSession(const CliOptions& options)
     m_link.setWriteObserver(&m_journal);
     m_link.setDefaultWriteSource(journalSource(options.command));
     if (options.trace) m_link.addTraceSink(&m_trace);
+    // Retrying a vanished device is useless: the command fails at once and says why.
+    m_link.setAskOnDeviceLoss(false);
 }
 
 LinkSession::~LinkSession() {
@@ -84,7 +87,12 @@ bool LinkSession::open() {
     return false;
 }
 
+// After the command's own message, once: why the board was lost.
 void LinkSession::close() {
+    if (const auto loss = core::lossOf(m_link, m_overridden); loss && !m_lossTold) {
+        m_lossTold = true;
+        fail("lost the board: " + loss->text(), exitFailure);
+    }
     m_link.CloseRSComm();
 }
 

@@ -31,7 +31,10 @@ public:
     // Opens the port and probes the board; false, with the reason on standard error, when
     // there is no link.
     bool open();
-    // Releases the board and closes the port (also done at the end of the session).
+    // Releases the board and closes the port (also done at the end of the session); a board
+    // lost on the way is named on standard error ("lost the board: adapter ... unplugged").
+    // A command that goes on after a loss (a long log) can watch for the board with
+    // core::ReconnectWatch on link() and port(), then open() again.
     void close();
 
     link::RSComm& link() { return m_link; }
@@ -53,6 +56,7 @@ private:
     link::RSComm m_link;
     StreamTrace m_trace;
     core::Journal m_journal;
+    bool m_lossTold = false;
 };
 
 }  // namespace varnox::cli

@@ -30,12 +30,11 @@ void addPlugCommands(BoardControl& control, PtyBoardServer& server, ComPortLink*
                      return server.unplug() ? std::string("ok")
                                             : std::string("error: unplug: the board is unplugged");
                  }});
-    control.add({.name = "replug",
-                 .help = "plugs it in again: a new pseudo-terminal, answered 'ok DEVICE'",
-                 .mostArguments = 0,
-                 .handler = [&server, link](BoardControl::Arguments) {
-                     return replug(server, link);
-                 }});
+    control.add(
+        {.name = "replug",
+         .help = "plugs it in again: a new pseudo-terminal, answered 'ok DEVICE'",
+         .mostArguments = 0,
+         .handler = [&server, link](BoardControl::Arguments) { return replug(server, link); }});
 }
 
 }  // namespace varnox::sim

@@ -9,7 +9,8 @@ using Failure = link::ByteExchange::Failure;
 std::string LinkLoss::text() const {
     switch (failure) {
         case Failure::DeviceGone:
-            return device.empty() ? "the adapter was unplugged" : "adapter " + device + " unplugged";
+            return device.empty() ? "the adapter was unplugged"
+                                  : "adapter " + device + " unplugged";
         case Failure::NoAnswer:
             return "the board stopped answering: cable pulled or board switched off";
         case Failure::ModeRefused:

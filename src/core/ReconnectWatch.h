@@ -43,10 +43,10 @@ public:
     static constexpr link::Duration timerSlack = std::chrono::milliseconds(20);
 
     enum class Look {
-        NotDue,         // too soon after the last look, or not watching
-        DeviceAbsent,   // the device is not there
-        NoAnswer,       // the device is there but did not open, or the board did not answer
-        Answered,       // the board answered: the watch has ended
+        NotDue,        // too soon after the last look, or not watching
+        DeviceAbsent,  // the device is not there
+        NoAnswer,      // the device is there but did not open, or the board did not answer
+        Answered,      // the board answered: the watch has ended
     };
 
     explicit ReconnectWatch(const link::Clock& clock) : m_clock(clock) {}

@@ -578,8 +578,7 @@ TEST_F(ProgramDumpTest, AdapterPulledOutInARecordEndsTheDumpUnstamped) {
     EXPECT_FALSE(programs.DumpProgram());
 
     EXPECT_EQ(boxesAfterConfirmation(),
-              std::vector<Message>{box("Checksum Error, Program Download Halted!",
-                                       Icon::Warning)});
+              std::vector<Message>{box("Checksum Error, Program Download Halted!", Icon::Warning)});
     EXPECT_FALSE(holdsRecords(2));
     EXPECT_FALSE(rs.OnlineMode);
     expectNoProgramNamed();

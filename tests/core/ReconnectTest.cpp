@@ -26,7 +26,9 @@ TEST(LinkLoss, SaysWhichFailureAndWhichDevice) {
          true,
          "OFFLINE - the board stopped answering: cable pulled or board switched off; "
          "reconnecting"},
-        {{Failure::ModeRefused, "COM1"}, false, "OFFLINE - the board would not take a command mode"},
+        {{Failure::ModeRefused, "COM1"},
+         false,
+         "OFFLINE - the board would not take a command mode"},
     };
     for (const Case& c : cases) EXPECT_EQ(core::offlineText(c.loss, c.watching), c.shown);
     EXPECT_EQ(core::offlineText(std::nullopt, true), "OFFLINE");

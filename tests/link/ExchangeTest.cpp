@@ -252,7 +252,6 @@ TEST_F(LinkFixture, PulledOutDeviceIsCountedAsADeviceFailureNotATimeOut) {
     EXPECT_EQ(rs.statistics().timeouts, 0u);
 }
 
-
 // ---- a lost link and the quiet probe that looks for the board again ---------------------------
 
 using Failure = link::ByteExchange::Failure;

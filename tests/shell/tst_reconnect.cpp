@@ -124,8 +124,7 @@ void tst_Reconnect::offlineDataStopsTheWatch() {
     QVERIFY(!f.window->connection().watching());
     // The windows still see the failed link; that starts no watch again.
     f.port.plugIn();
-    STEP_COMPARE_IN(f.window.get(), f.status(),
-                    QString("System Message:  Comm Fault with R6800"));
+    STEP_COMPARE_IN(f.window.get(), f.status(), QString("System Message:  Comm Fault with R6800"));
     QVERIFY(!f.watchTimer()->isActive());
     QCOMPARE(f.mode(), QString("OFFLINE"));
     QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
@@ -144,7 +143,8 @@ void tst_Reconnect::aTransferUnderWayFailsWithItsOwnBox() {
 
     const std::vector<link::Message> boxes = f.prompter.messages();
     QCOMPARE(boxes.size(), std::size_t{2});
-    QCOMPARE(boxes.back().text, std::string("Error Processing Request\r\n\r\nProcess Not Complete"));
+    QCOMPARE(boxes.back().text,
+             std::string("Error Processing Request\r\n\r\nProcess Not Complete"));
     QVERIFY(f.window->statusBar()->currentMessage().isEmpty());
     STEP_COMPARE_IN(f.window.get(), f.mode(), unpluggedAndWatching);
     QVERIFY2(f.leftovers().empty(), f.leftovers().c_str());
