@@ -112,7 +112,11 @@ bool PtyBoardServer::serve(const StopSignals& signals, std::string& error) {
             return failed(error, "ppoll");
         }
         if (fds[1].revents != 0) m_control->readAvailable();
-        if (fds[0].revents != 0 && !readTerminal(fds[0].revents, error)) return false;
+        // A command may just have unplugged the terminal that was ready.
+        const bool sameTerminal = fds[0].fd == m_master;
+        if (fds[0].revents != 0 && sameTerminal && !readTerminal(fds[0].revents, error)) {
+            return false;
+        }
     }
     return true;
 }
