@@ -10,7 +10,8 @@
 namespace varnox::cli {
 
 const char* const usageText =
-    "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR] [--trace]\n"
+    "usage: varnox-cli [--port N | --device PATH] [--baud 9600|19200] [--folder DIR]\n"
+    "                  [--trace [bytes|decoded]]\n"
     "                  read ADDR... | write ADDR VALUE | watch ADDR... [--count N] [--interval "
     "MS]\n"
     "                  | upload prog|cal FILE [--no-verify] | download prog|cal FILE "
@@ -21,7 +22,7 @@ const char* const usageText =
     "                  | pls show | pls offset POSITION | pls single CH ON OFF\n"
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
     "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr [--no-verify]\n"
-    "                  | ports [--map N DEVICE] | journal [--since TIME]\n"
+    "                  | ports [--map N DEVICE] | journal [--since TIME] | shifts\n"
     "       varnox-cli --help | --version\n";
 
 namespace {
@@ -38,6 +39,11 @@ public:
     explicit ArgReader(const std::vector<std::string>& args) : m_args(args) {}
     bool done() const { return m_next >= m_args.size(); }
     const std::string& next() { return m_args[m_next++]; }
+    bool peekIs(std::initializer_list<const char*> words) const {
+        if (done()) return false;
+        return std::any_of(words.begin(), words.end(),
+                           [&](const char* word) { return m_args[m_next] == word; });
+    }
     std::optional<std::string> valueOf(const std::string& option) {
         if (done()) {
             m_error = option + " needs a value";
@@ -76,10 +82,24 @@ private:
     std::string m_error;
 };
 
+// --trace alone prints bytes; "bytes" or "decoded" after it (or after "=") chooses.
+bool takeTraceForm(ArgReader& reader, const std::string& arg, CliOptions& options) {
+    options.trace = true;
+    std::string form =
+        arg == "--trace" ? std::string() : arg.substr(std::string("--trace=").size());
+    if (arg == "--trace" && reader.peekIs({"bytes", "decoded"})) form = reader.next();
+    if (arg != "--trace" && form != "bytes" && form != "decoded") {
+        reader.fail("--trace takes bytes or decoded, not \"" + form + "\"");
+        return false;
+    }
+    options.traceDecoded = form == "decoded";
+    return true;
+}
+
 // Options may stand anywhere; returns false when an option was malformed.
 bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) {
-    if (arg == "--trace") {
-        options.trace = true;
+    if (arg == "--trace" || arg.rfind("--trace=", 0) == 0) {
+        if (!takeTraceForm(reader, arg, options)) return false;
     } else if (arg == "--port") {
         const auto n = reader.numberOf(arg, 1, 99);
         if (!n) return false;
@@ -152,7 +172,7 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
 
 const std::string commandWords[] = {"read",    "write",  "watch",   "upload", "download",
                                     "compare", "export", "pls",     "ident",  "report",
-                                    "program", "ports",  "journal", "undo"};
+                                    "program", "ports",  "journal", "undo",   "shifts"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -313,6 +333,11 @@ std::optional<std::string> takeOperands(const std::string& word,
     if (word == "journal") {
         options.command = Command::Journal;
         if (!operands.empty()) return std::string("journal takes nothing more than --since TIME");
+        return std::nullopt;
+    }
+    if (word == "shifts") {
+        options.command = Command::Shifts;
+        if (!operands.empty()) return std::string("shifts takes nothing more");
         return std::nullopt;
     }
     if (word == "write") {

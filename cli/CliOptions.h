@@ -27,7 +27,8 @@ enum class Command {
     ProgramUpload,
     Ports,
     Journal,
-    Undo
+    Undo,
+    Shifts
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on; a
@@ -39,7 +40,8 @@ struct CliOptions {
     std::optional<std::filesystem::path> device;
     std::optional<int> baud;
     std::optional<std::filesystem::path> folder;
-    bool trace = false;
+    bool trace = false;         // --trace: the wire on standard error...
+    bool traceDecoded = false;  // ...decoded into transactions (--trace decoded)
     Command command = Command::Read;
     std::vector<std::string> addresses;
     std::string value;                // write

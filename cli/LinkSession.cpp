@@ -60,6 +60,7 @@ LinkSession::LinkSession(const CliOptions& options)
       m_prompter(m_console),
       m_link(m_places.commSettingsFile(), m_prompter, m_clock),
       m_trace(std::cerr, m_clock.now()),
+      m_decodedTrace(std::cerr, m_clock.now()),
       m_journal(core::Journal::fileIn(m_places.dataFolder())) {
     if (options.device) m_serial.setDeviceOverride(*options.device);
     // The board is written all the same; the user learns once that it went unrecorded.
@@ -67,7 +68,10 @@ LinkSession::LinkSession(const CliOptions& options)
         [](const std::string& reason) { std::cerr << "varnox-cli: " << reason << '\n'; });
     m_link.setWriteObserver(&m_journal);
     m_link.setDefaultWriteSource(journalSource(options.command));
-    if (options.trace) m_link.addTraceSink(&m_trace);
+    if (options.trace) {
+        m_link.addTraceSink(options.traceDecoded ? static_cast<link::TraceSink*>(&m_decodedTrace)
+                                                 : &m_trace);
+    }
     // Retrying a vanished device is useless: the command fails at once and says why.
     m_link.setAskOnDeviceLoss(false);
 }
@@ -94,6 +98,7 @@ void LinkSession::close() {
         fail("lost the board: " + loss->text(), exitFailure);
     }
     m_link.CloseRSComm();
+    m_decodedTrace.flush();
 }
 
 }  // namespace varnox::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "DecodedTrace.h"
 #include "NotingPrompter.h"
 #include "OverriddenPort.h"
 #include "StreamTrace.h"
@@ -55,6 +56,7 @@ private:
     link::NoEventPump m_events;
     link::RSComm m_link;
     StreamTrace m_trace;
+    DecodedTrace m_decodedTrace;
     core::Journal m_journal;
     bool m_lossTold = false;
 };

@@ -16,6 +16,7 @@
 #include "PortsCommand.h"
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
+#include "ShiftsCommand.h"
 #include "TransferCommands.h"
 #include "core/Version.h"
 #include "link/BoardAddress.h"
@@ -59,6 +60,8 @@ int runCommand(const cli::CliOptions& options) {
             return cli::runPorts(options);
         case cli::Command::Journal:
             return cli::runJournal(options);
+        case cli::Command::Shifts:
+            return cli::runShifts(options);
         default:
             return runOnLink(options);
     }

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(g++ make cmake git clang-format qt6-base-dev qt6-serialport-dev libgtest-dev libgmock-dev)
 # The trend window and the shift history plot with Qt Charts.
 packages+=(qt6-charts-dev)
+# Qt Charts' CMake package needs Qt OpenGL's, which qt6-charts-dev does not pull in.
+packages+=(libqt6opengl6-dev)
 # The printed report's Times-metric serif (Liberation Serif stands in for Times).
 packages+=(fonts-liberation)
 # The tests read the report's PDF files back with pdftotext and pdftoppm.

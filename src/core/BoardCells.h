@@ -82,6 +82,13 @@ inline constexpr const char* endOfShift = "F133";
 inline std::string pocketRejects(int pocket) {
     return "W" + std::to_string(1050 + 2 * pocket);
 }
+// The shift "Transfer Data" closed last: the board moves the current shift there.
+inline constexpr const char* lastShiftGood = "D1200";
+inline constexpr const char* lastShiftRejected = "D1204";
+// Its rejects of pocket 0-11.
+inline std::string lastShiftPocketRejects(int pocket) {
+    return "W" + std::to_string(1208 + 2 * pocket);
+}
 
 // ---- I/O states --------------------------------------------------------------------------
 

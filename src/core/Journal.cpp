@@ -1,28 +1,10 @@
 #include "Journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "CellNames.h"
+#include "CsvLog.h"
 
 namespace varnox::core {
 namespace {
-
-// Writes all of `text` to `fd`; false (errno set) when it could not.
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Values go to the board as number texts with a leading blank; the journal shows the number.
 std::string trimmed(const std::string& text) {
@@ -52,26 +34,8 @@ bool Journal::append(const JournalEntry& entry) {
     return false;
 }
 
-// O_APPEND puts every line at the end of the file even when another program (the GUI and
-// the command line side by side) appends to it too; one write() per line keeps lines whole.
 bool Journal::writeLine(const std::string& line, std::string& reason) {
-    std::error_code folderError;
-    std::filesystem::create_directories(m_file.parent_path(), folderError);
-    const int fd = ::open(m_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    const bool isNew = ::fstat(fd, &info) == 0 && info.st_size == 0;
-    const std::string text = isNew ? std::string(journalHeader) + "\r\n" + line : line;
-    const bool written = writeAll(fd, text);
-    if (!written) reason = std::strerror(errno);
-    if (::close(fd) != 0 && written) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    return written;
+    return appendCsvLine(m_file, journalHeader, line, reason);
 }
 
 }  // namespace varnox::core

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CsvLog.h"
 #include "JournalTime.h"
 
 namespace varnox::core {
@@ -27,11 +28,8 @@ inline constexpr std::string_view journalHeader = "time,source,parameter,old,new
 // The journal's file name in the data folder.
 inline constexpr std::string_view journalFileName = "journal.csv";
 
-// The entry as one CSV line (RFC 4180 quoting, CR LF at the end). Line breaks inside a
-// field become blanks, so every entry is one line of the file.
+// The entry as one CSV line (see csvLine).
 std::string journalLine(const JournalEntry& entry);
-// The fields of one CSV line (without its line end); nothing when its quoting is broken.
-std::optional<std::vector<std::string>> csvFields(std::string_view line);
 
 // The journal as read: its entries oldest first, and how many lines were skipped because
 // they were damaged (a broken quote, a wrong number of fields, a time that is none).

@@ -92,6 +92,11 @@ public:
     // sent, and an operation tried again.
     void noteWrongEcho();
     void noteRetry();
+    // Memory access tells the observers which cell its next byte accesses are for; nothing
+    // is built when nobody listens.
+    void noteAccess(CellAccess::Way way, std::string_view text, const BoardAddress& address) {
+        if (m_trace) m_trace->accessing(m_clock.now(), {way, text, address});
+    }
 
     Prompter& prompter() { return m_prompter; }
     Clock& clock() { return m_clock; }

@@ -57,6 +57,7 @@ std::optional<BoardAddress> MemoryAccess::cachedOrParsed(std::string_view Add) {
 std::optional<std::int64_t> MemoryAccess::read(std::string_view Add) {
     const auto address = cachedOrParsed(Add);
     if (!address) return std::nullopt;
+    m_exchange.noteAccess(CellAccess::Way::Read, Add, *address);
     std::uint8_t data[4] = {};
     for (int k = 0; k < address->size(); ++k) {
         const int cellByte = address->byteNumber + k;
@@ -190,6 +191,7 @@ MemoryAccess::WriteOutcome MemoryAccess::writeCell(std::string_view Add,
     if (m_exchange.plcMode() != writeModeId && !m_exchange.selectMode(writeModeId, writeModeByte)) {
         return WriteOutcome::LinkFailed;
     }
+    m_exchange.noteAccess(CellAccess::Way::Write, Add, *address);
     return sendCellBytes(*address, bytes);
 }
 

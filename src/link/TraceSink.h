@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "BoardAddress.h"
 #include "Clock.h"
 
 namespace varnox::link {
@@ -30,6 +32,16 @@ enum class LinkEvent {
     DeviceFailed,
 };
 
+// A memory access about to go on the wire: on the wire a word or double word is several byte
+// accesses, so a traffic view learns the cell as the program named it from this notice.
+struct CellAccess {
+    enum class Way { Read, Write };
+    Way way = Way::Read;
+    // The board address as the caller wrote it (F18, W628); valid during the call only.
+    std::string_view text;
+    BoardAddress address;
+};
+
 // Optional observer of every byte the link sends and receives and of what it noticed (the
 // command-line trace, the traffic monitor).
 class TraceSink {
@@ -37,6 +49,7 @@ public:
     virtual ~TraceSink() = default;
     virtual void traced(Duration at, TraceDirection direction, std::uint8_t byte) = 0;
     virtual void noted(Duration /*at*/, LinkEvent /*event*/) {}
+    virtual void accessing(Duration /*at*/, const CellAccess& /*access*/) {}
 };
 
 // Several observers on one link; they come and go as windows open and close.
@@ -54,6 +67,9 @@ public:
     }
     void noted(Duration at, LinkEvent event) override {
         for (TraceSink* sink : m_sinks) sink->noted(at, event);
+    }
+    void accessing(Duration at, const CellAccess& access) override {
+        for (TraceSink* sink : m_sinks) sink->accessing(at, access);
     }
 
 private:

@@ -276,6 +276,14 @@ void frmShiftData::release(Flag flag) {
     if (!m_raised[flag] || m_context.link.Busy()) return;
     m_raised[flag] = false;
     writeUnlessFailed(flagAddresses[flag], 0);
+    if (flag == EndOfShift) logClosedShift();
+}
+
+// The board moved the shift into its last-shift cells on the press; by the time the button
+// is let go they hold it. A log that cannot be written is told once by the log itself.
+void frmShiftData::logClosedShift() {
+    if (m_context.shiftLog == nullptr || m_context.link.CommError) return;
+    m_context.shiftLog->logClosedShift(m_context.link);
 }
 
 // The 0 of a hold that has ended, when the link refused it then.

@@ -15,7 +15,7 @@ namespace varnox::screens {
 // "Shift Data": the rejects per pocket, and the totals and rejects per pocket of the current
 // and of the last shift, live from the board while ONLINE (cable on the PROG PORT) and from
 // the set-up record, greyed, while OFFLINE. Two press-and-hold buttons raise a flag on the
-// board while a mouse button holds them down.
+// board while a mouse button holds them down; each "Transfer Data" logs the shift it ended.
 class frmShiftData : public BoardWindow {
     Q_OBJECT
 
@@ -56,6 +56,8 @@ private:
     void release(Flag flag);
     void releaseAll();
     void releaseOwed();
+    // Appends the shift a "Transfer Data" ended to the shift log.
+    void logClosedShift();
 
     QTabBar* tbsData = nullptr;
     std::array<QFrame*, 3> fraData{};

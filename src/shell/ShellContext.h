@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/Places.h"
 #include "core/ProgramTransfer.h"
+#include "core/ShiftLog.h"
 #include "link/EventPump.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
@@ -25,6 +26,8 @@ struct ShellContext {
     core::Places places;
     // The program dump and upload, and the program file set chosen for them.
     core::ProgramTransfer& programs;
+    // The log every shift change appends to; the main window sets it.
+    core::ShiftLog* shiftLog = nullptr;
 
     // The link failed or the user gave up: the whole program goes OFFLINE.
     void goOffline() { connection.goOffline(); }

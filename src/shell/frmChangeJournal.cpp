@@ -14,7 +14,6 @@
 namespace varnox::shell {
 namespace {
 
-constexpr int reloadDelayMs = 200;
 const QStringList columnCaptions = {"Time", "Source", "Parameter", "Old", "New", "Result"};
 constexpr QSize tableSize(900, 420);
 
@@ -39,7 +38,7 @@ QString statusText(const core::JournalRead& read) {
 }  // namespace
 
 frmChangeJournal::frmChangeJournal(std::filesystem::path journalFile, QWidget* parent)
-    : QDialog(parent), m_file(std::move(journalFile)) {
+    : QDialog(parent), m_file(std::move(journalFile)), m_follower(m_file) {
     setObjectName("frmChangeJournal");
     setWindowTitle("Change Journal");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -47,12 +46,7 @@ frmChangeJournal::frmChangeJournal(std::filesystem::path journalFile, QWidget* p
     buildControls();
     adjustSize();
     widgets::CenterForm(this);
-    m_reloadSoon.setSingleShot(true);
-    m_reloadSoon.setInterval(reloadDelayMs);
-    connect(&m_reloadSoon, &QTimer::timeout, this, &frmChangeJournal::reload);
-    const auto changed = [this] { m_reloadSoon.start(); };
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(&m_follower, &widgets::FileFollower::changed, this, &frmChangeJournal::reload);
 }
 
 void frmChangeJournal::buildControls() {
@@ -111,7 +105,7 @@ void frmChangeJournal::reload() {
     grdJournal->resizeColumnsToContents();
     lblJournalStatus->setText(statusText(read));
     applyFilter();
-    watchFile();
+    m_follower.follow();
     emit reloaded();
 }
 
@@ -124,20 +118,6 @@ void frmChangeJournal::applyFilter() {
             shown = item && item->text().contains(filter, Qt::CaseInsensitive);
         }
         grdJournal->setRowHidden(row, !shown);
-    }
-}
-
-// The file is watched once it exists; until then its folder tells when it is made. A
-// watch is dropped when its file is replaced, so it is set again after each read.
-void frmChangeJournal::watchFile() {
-    const QString file = QString::fromStdString(m_file.string());
-    const QString folder = QString::fromStdString(m_file.parent_path().string());
-    if (!m_watcher.files().contains(file) && std::filesystem::exists(m_file)) {
-        m_watcher.addPath(file);
-    }
-    if (!m_watcher.directories().contains(folder) &&
-        std::filesystem::exists(m_file.parent_path())) {
-        m_watcher.addPath(folder);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QFileSystemWatcher>
-#include <QTimer>
 #include <filesystem>
+
+#include "widgets/FileFollower.h"
 
 class QLabel;
 class QLineEdit;
@@ -34,12 +34,9 @@ protected:
 private:
     void buildControls();
     void applyFilter();
-    void watchFile();
 
     std::filesystem::path m_file;
-    QFileSystemWatcher m_watcher;
-    // A burst of writes (a download) is read once, when it pauses.
-    QTimer m_reloadSoon;
+    widgets::FileFollower m_follower;
     QLineEdit* txtJournalFilter = nullptr;
     QTableWidget* grdJournal = nullptr;
     QLabel* lblJournalStatus = nullptr;

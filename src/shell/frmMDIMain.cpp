@@ -17,6 +17,8 @@
 #include "frmChangeJournal.h"
 #include "frmCompare.h"
 #include "frmSetupComm.h"
+#include "frmTrafficMonitor.h"
+#include "frmShiftHistory.h"
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
@@ -49,6 +51,7 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
       m_platform(platform),
       m_windows(std::move(windows)),
       m_journal(core::Journal::fileIn(platform.places.dataFolder())),
+      m_shiftLog(core::ShiftLog::fileIn(platform.places.dataFolder())),
       m_link(std::make_unique<link::RSComm>(platform.places.commSettingsFile(), platform.prompter,
                                             platform.clock)),
       m_connection(*m_link, platform.serialPort, platform.prompter),
@@ -64,6 +67,9 @@ frmMDIMain::frmMDIMain(MainWindowPlatform platform, WindowFactory windows, QWidg
     m_link->setWriteObserver(&m_journal);
     m_link->setDefaultWriteSource("VARNOX");
     m_journal.onFailure([this](const std::string& reason) { journalFailed(reason); });
+    m_context.shiftLog = &m_shiftLog;
+    // Told as the journal's failure is: once, after the shift change that found it.
+    m_shiftLog.onFailure([this](const std::string& reason) { journalFailed(reason); });
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("mdiArea");
     setCentralWidget(m_mdiArea);
@@ -91,6 +97,7 @@ frmMDIMain::~frmMDIMain() {
     m_connection.setObserver(nullptr);
     m_link->setWriteObserver(nullptr);
     tmrBackgroungUpdate->stop();
+    delete m_trafficMonitor.data();
     delete m_child.data();
 }
 
@@ -211,6 +218,9 @@ QMenu* frmMDIMain::buildViewMenu() {
     addItem(menu, "mnuViewTargetBoardStatus", "&Target Board Interface", {},
             [this] { showTargetBoard(); });
     addItem(menu, "mnuViewChangeJournal", "&Change Journal", {}, [this] { showChangeJournal(); });
+    addItem(menu, "mnuViewTrafficMonitor", "T&raffic Monitor", {},
+            [this] { showTrafficMonitor(); });
+    addItem(menu, "mnuViewShiftHistory", "&Shift History", {}, [this] { showShiftHistory(); });
     menu->addSeparator();
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
                               [this] { m_connection.goOnline(); });
@@ -406,6 +416,27 @@ void frmMDIMain::showChangeJournal() {
     m_changeJournal->show();
     m_changeJournal->raise();
     m_changeJournal->activateWindow();
+}
+
+void frmMDIMain::showTrafficMonitor() {
+    if (!m_trafficMonitor) {
+        m_trafficMonitor =
+            new frmTrafficMonitor(*m_link, m_platform.dialogs, m_platform.prompter, this);
+        m_trafficMonitor->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_trafficMonitor->show();
+    m_trafficMonitor->raise();
+    m_trafficMonitor->activateWindow();
+}
+
+void frmMDIMain::showShiftHistory() {
+    if (!m_shiftHistory) {
+        m_shiftHistory = new frmShiftHistory(m_shiftLog.file(), this);
+        m_shiftHistory->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_shiftHistory->show();
+    m_shiftHistory->raise();
+    m_shiftHistory->activateWindow();
 }
 
 // Told once, after the write that found it: the link may be in the middle of an operation.

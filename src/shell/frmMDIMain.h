@@ -20,6 +20,7 @@
 #include "WindowFactory.h"
 #include "core/AlarmPoll.h"
 #include "core/Journal.h"
+#include "core/ShiftLog.h"
 #include "link/Clock.h"
 
 class QAction;
@@ -34,6 +35,8 @@ class HelpViewer;
 class ProgramDownloadCommand;
 class frmAbout;
 class frmChangeJournal;
+class frmTrafficMonitor;
+class frmShiftHistory;
 
 // What the main window is given by the program (or a test): the platform's services and
 // the serial port control that the link opens.
@@ -105,6 +108,8 @@ private:
     void showHelpTopics();
     void showAbout();
     void showChangeJournal();
+    void showTrafficMonitor();
+    void showShiftHistory();
     void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
@@ -119,6 +124,7 @@ private:
     ProgramState m_state;
     // Before the link, which tells it of every write until the link is gone.
     core::Journal m_journal;
+    core::ShiftLog m_shiftLog;
     std::unique_ptr<link::RSComm> m_link;
     core::Connection m_connection;
     ConnectionAdapter m_connectionAdapter;
@@ -152,6 +158,9 @@ private:
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;
+    // Listens to the link while it exists, so it goes before the link does.
+    QPointer<frmTrafficMonitor> m_trafficMonitor;
+    QPointer<frmShiftHistory> m_shiftHistory;
 };
 
 }  // namespace varnox::shell

@@ -35,6 +35,25 @@ TEST(CliOptions, OptionsMayStandAnywhereAroundTheCommand) {
     EXPECT_EQ(options.folder, std::filesystem::path("/tmp/varnox"));
 }
 
+TEST(CliOptions, TraceTakesBytesOrDecoded) {
+    struct Case {
+        std::vector<std::string> args;
+        bool decoded;
+    };
+    const Case cases[] = {{{"--trace", "read", "B34"}, false},
+                          {{"--trace", "bytes", "read", "B34"}, false},
+                          {{"read", "B34", "--trace", "decoded"}, true},
+                          {{"--trace=decoded", "read", "B34"}, true}};
+    for (const Case& c : cases) {
+        const CliOptions options = accepted(c.args);
+        EXPECT_TRUE(options.trace) << c.args[0];
+        EXPECT_EQ(options.traceDecoded, c.decoded) << c.args[0];
+        EXPECT_EQ(options.addresses, std::vector<std::string>{"B34"}) << c.args[0];
+    }
+    EXPECT_EQ(refusal({"--trace=words", "read", "B34"}),
+              "--trace takes bytes or decoded, not \"words\"");
+}
+
 TEST(CliOptions, EachCommandTakesItsOperands) {
     const CliOptions write = accepted({"write", "F18", "0"});
     EXPECT_EQ(write.command, Command::Write);
@@ -116,6 +135,7 @@ TEST(CliOptions, MalformedCommandLinesAreRefusedWithTheirReason) {
         {{"pls", "clear", "one"}, "pls clear takes whole numbers, not \"one\""},
         {{"pls", "offset", "2000000000"}, "pls offset takes whole numbers, not \"2000000000\""},
         {{"ident", "now"}, "ident takes nothing more"},
+        {{"shifts", "today"}, "shifts takes nothing more"},
         {{"program", "dump", "prog.hex"},
          "program takes a program file ending in .tvr, not \"prog.hex\""},
         {{"program", "erase", "prog.tvr"}, "program takes dump or upload and a program file"},

@@ -133,12 +133,14 @@ struct TimingFixture : testing::MainWindowFixture {
         return {all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end()};
     }
 
+    // The controls that take input or show values; the wheel's page only draws them.
     QStringList enabledControls() const {
         QStringList names;
+        const QWidget* wheelPage = control("fraTiming(2)");
         for (const auto* w : window->childWindow()->findChildren<QWidget*>(
                  QRegularExpression("^(txt|upd|lbl|fra|cmd|sbr)"))) {
             if (w->isEnabled() && !w->objectName().startsWith("fraTiming") &&
-                w->objectName() != "cmdDefault") {
+                w->objectName() != "cmdDefault" && !wheelPage->isAncestorOf(w)) {
                 names << w->objectName();
             }
         }
@@ -531,15 +533,19 @@ void tst_Timing::tabsShowOneFrameAtATime() {
     auto* tabs = f->control<QTabBar>("tbsTiming");
     QCOMPARE(tabs->tabText(0), QString("&Timing Channels"));
     QCOMPARE(tabs->tabText(1), QString("P&LS Configuration"));
+    QCOMPARE(tabs->tabText(2), QString("Timing &Wheel"));
     QWidget* channels = f->control("fraTiming(0)");
     QWidget* config = f->control("fraTiming(1)");
+    QWidget* wheel = f->control("fraTiming(2)");
     QVERIFY(channels->isVisible());
     QVERIFY(!config->isVisible());
-    for (const int tab : {1, 0, 1}) {
+    QVERIFY(!wheel->isVisible());
+    for (const int tab : {1, 0, 2, 1}) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
         QCOMPARE(tabs->currentIndex(), tab);
         QCOMPARE(channels->isVisible(), tab == 0);
         QCOMPARE(config->isVisible(), tab == 1);
+        QCOMPARE(wheel->isVisible(), tab == 2);
     }
 }
 

@@ -203,6 +203,7 @@ bool TimingChannels::mayEdit() const {
 }
 
 void TimingChannels::committed(int index, long long value) {
+    emit entryCommitted();
     const int channel = channelOf(index);
     const bool changed = value != m_boxes[index]->savedValue();
     const bool syncOff = index == offBoxOffset;
@@ -217,6 +218,7 @@ void TimingChannels::committed(int index, long long value) {
 }
 
 void TimingChannels::arrowCommitted(int index, long long value) {
+    emit entryCommitted();
     m_context.events.letEventsRun();
     if (!mayEdit()) return;
     storeSetpoint(index, value);

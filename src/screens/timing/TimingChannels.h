@@ -56,6 +56,10 @@ public:
 
     widgets::EntryBox* box(int index) const;
 
+signals:
+    // An entry took a value, typed or stepped: what the boxes show is settled.
+    void entryCommitted();
+
 private:
     void buildChannelFrame();
     void buildPlsFrame();

@@ -33,6 +33,13 @@ QString boardText(const std::string& value) {
     return QString::fromStdString(value);
 }
 
+// A value the link read, or none for its failure value (-9999).
+std::optional<int> readValue(const std::string& text) {
+    const long long value = link::leadingInteger(text);
+    if (value < 0) return std::nullopt;
+    return static_cast<int>(value);
+}
+
 }  // namespace
 
 TimingStatus::TimingStatus(shell::ShellContext& context, QPushButton* focusSink, QObject* parent)
@@ -85,12 +92,14 @@ void TimingStatus::setOffsetControlsEnabled(bool enabled) {
 
 void TimingStatus::showOnline() {
     m_stoppedBefore = false;
+    m_live = {};
     m_statusBar->setEnabled(true);
     setOffsetControlsEnabled(false);
 }
 
 void TimingStatus::showOffline() {
     m_stoppedBefore = false;
+    m_live = {};
     const core::SetupRecord& record = m_context.state.CurrentSetup();
     m_statusBar->setEnabled(false);
     setPanel(1, "RPM: -");
@@ -105,11 +114,19 @@ void TimingStatus::endEditing() {
 }
 
 TimingStatus::Item TimingStatus::readItem(Item item) {
+    const Item next = readAndShow(item);
+    emit liveValuesRead();
+    return next;
+}
+
+TimingStatus::Item TimingStatus::readAndShow(Item item) {
     link::RSComm& link = m_context.link;
     switch (item) {
         case Speed: {
-            const auto speed = static_cast<std::int16_t>(link::leadingInteger(link.PLSRpm()));
+            const std::string text = link.PLSRpm();
+            const auto speed = static_cast<std::int16_t>(link::leadingInteger(text));
             setPanel(1, "RPM: " + QString::number(speed));
+            m_live.rpm = readValue(text);
             const bool stopped = speed == 0;
             if (stopped != m_stoppedBefore) setOffsetControlsEnabled(stopped);
             m_stoppedBefore = stopped;
@@ -118,16 +135,25 @@ TimingStatus::Item TimingStatus::readItem(Item item) {
         case SpeedForPosition:
             if (link::leadingInteger(link.PLSRpm()) <= fastestPositionRpm) return Position;
             setPanel(2, "Position: 888");
+            return m_positionWanted ? PointerPosition : Offset;
+        case Position: {
+            const std::string text = link.PLSPos();
+            setPanel(2, "Position: " + boardText(text));
+            m_live.position = readValue(text);
             return Offset;
-        case Position:
-            setPanel(2, "Position: " + boardText(link.PLSPos()));
+        }
+        case PointerPosition:
+            m_live.position = readValue(link.PLSPos());
             return Offset;
         case Offset:
             setPanel(3, "Offset: " + boardText(link.PLSOffset()));
             return ScaleFactor;
-        case ScaleFactor:
-            setPanel(4, "Scale: " + boardText(link.PLSScaleFactor()));
+        case ScaleFactor: {
+            const std::string text = link.PLSScaleFactor();
+            setPanel(4, "Scale: " + boardText(text));
+            m_live.scaleFactor = readValue(text);
             return PassEnd;
+        }
         case PassEnd:
             break;
     }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <array>
+#include <optional>
 
 #include "shell/ShellContext.h"
 
@@ -24,8 +25,17 @@ class TimingStatus : public QObject {
     Q_OBJECT
 
 public:
-    // The reads of one status pass, in order.
-    enum Item { Speed, SpeedForPosition, Position, Offset, ScaleFactor, PassEnd };
+    // The reads of one status pass, in order. PointerPosition reads the position for the
+    // wheel's pointer where the bar shows "Position: 888".
+    enum Item { Speed, SpeedForPosition, Position, PointerPosition, Offset, ScaleFactor, PassEnd };
+
+    // What the passes last read of the resolver; none before a pass has read it (and
+    // offline).
+    struct LiveValues {
+        std::optional<int> rpm;
+        std::optional<int> position;
+        std::optional<int> scaleFactor;
+    };
 
     TimingStatus(shell::ShellContext& context, QPushButton* focusSink, QObject* parent = nullptr);
 
@@ -41,7 +51,17 @@ public:
     // Reads `item` from the board and shows it; the next item of the pass, or PassEnd.
     Item readItem(Item item);
 
+    const LiveValues& liveValues() const { return m_live; }
+    // Whether a pass reads the position even where the bar does not show it (the wheel is
+    // on show): at most one more read a pass.
+    void setPositionWanted(bool wanted) { m_positionWanted = wanted; }
+
+signals:
+    // A pass has read one of the live values.
+    void liveValuesRead();
+
 private:
+    Item readAndShow(Item item);
     void setPanel(int panel, const QString& text);
     void setOffsetControlsEnabled(bool enabled);
     void setOffsetCommand();
@@ -56,6 +76,8 @@ private:
     // The machine stood still at the last speed read; cleared when a display is built, so
     // the first pass after it opens the offset controls if the machine stands.
     bool m_stoppedBefore = false;
+    bool m_positionWanted = false;
+    LiveValues m_live;
 };
 
 }  // namespace varnox::screens

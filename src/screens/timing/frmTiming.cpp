@@ -11,6 +11,7 @@
 
 #include "core/CablePort.h"
 #include "screens/ScreenControls.h"
+#include "widgets/EntryBox.h"
 
 namespace varnox::screens {
 
@@ -21,7 +22,18 @@ frmTiming::frmTiming(shell::ShellContext& context, QWidget* parent)
     m_channels = new TimingChannels(context, cmdDefault, this);
     m_config = new PlsConfigTab(context, this);
     m_status = new TimingStatus(context, cmdDefault, this);
+    m_wheel = new TimingWheelTab(context, *m_channels, *m_status, this);
     buildLayout();
+    for (int c = 0; c < TimingChannels::channelCount; ++c) {
+        for (const int index : {c, c + TimingChannels::offBoxOffset}) {
+            connect(m_channels->box(index), &QLineEdit::textChanged, m_wheel,
+                    &TimingWheelTab::refresh);
+        }
+    }
+    // Typing is drawn once the box has taken it.
+    connect(m_channels, &TimingChannels::entryCommitted, m_wheel, &TimingWheelTab::refresh);
+    connect(m_status, &TimingStatus::liveValuesRead, m_wheel, &TimingWheelTab::refresh);
+    connect(m_wheel, &TimingWheelTab::channelChosen, this, &frmTiming::selectChannel);
     for (QGroupBox* frame : fraTmg) frame->setEnabled(false);
 
     shell::ProgramState& state = context.state;
@@ -36,6 +48,7 @@ void frmTiming::buildLayout() {
     tbsTiming->setObjectName("tbsTiming");
     tbsTiming->addTab("&Timing Channels");
     tbsTiming->addTab("P&LS Configuration");
+    tbsTiming->addTab("Timing &Wheel");
     tbsTiming->setExpanding(false);
     connect(tbsTiming, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab >= 0) showTab(tab);
@@ -45,6 +58,7 @@ void frmTiming::buildLayout() {
     fraTiming[0]->setObjectName(indexed("fraTiming", 0));
     fraTiming[0]->setAccessibleName("Set Timing Channels");
     fraTiming[1] = m_config->page();
+    fraTiming[2] = m_wheel->page();
     fraTmg = {m_channels->channelFrame(), m_status->offsetFrame(), m_channels->plsChannelFrame(),
               m_config->compensationFrame(), m_config->configFrame()};
 
@@ -64,15 +78,23 @@ void frmTiming::buildLayout() {
     layout->addWidget(tbsTiming);
     layout->addWidget(fraTiming[0], 1);
     layout->addWidget(fraTiming[1], 1);
+    layout->addWidget(fraTiming[2], 1);
     layout->addLayout(sink);
     layout->addWidget(m_status->statusBar());
     fraTiming[1]->hide();
+    fraTiming[2]->hide();
 }
 
 void frmTiming::showTab(int tab) {
-    fraTiming[0]->hide();
-    fraTiming[1]->hide();
+    for (QFrame* frame : fraTiming) frame->hide();
     fraTiming[tab]->show();
+    m_status->setPositionWanted(tab == 2);
+}
+
+void frmTiming::selectChannel(int channel) {
+    tbsTiming->setCurrentIndex(0);
+    widgets::EntryBox* on = m_channels->box(channel);
+    if (on->isEnabled()) on->setFocus(Qt::MouseFocusReason);
 }
 
 // ---- activation and the service loop ---------------------------------------------------------
@@ -170,6 +192,7 @@ void frmTiming::showOnlineControls() {
     m_channels->showOnline();
     m_config->setValuesEnabled(true);
     m_config->enableReset(false);
+    m_wheel->setOnline(true);
 }
 
 void frmTiming::showOfflineTiming() {
@@ -185,6 +208,7 @@ void frmTiming::showOfflineTiming() {
     m_config->setValuesEnabled(false);
     m_config->enableReset(false);
     m_config->showRecordConfig();
+    m_wheel->setOnline(false);
     m_offlineBuilt = true;
 }
 

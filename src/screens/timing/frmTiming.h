@@ -5,6 +5,7 @@
 #include "PlsConfigTab.h"
 #include "TimingChannels.h"
 #include "TimingStatus.h"
+#include "TimingWheelTab.h"
 #include "screens/LiveWindow.h"
 
 class QFrame;
@@ -14,10 +15,10 @@ class QTabBar;
 namespace varnox::screens {
 
 // "Machine Timing": the limit switch's eight timing channels, its configuration and its
-// live status. Online it reads the channels and the configuration back from the board
-// through the PROG PORT, then keeps the status bar current, one board read per step; each
-// accepted entry is programmed at once. Offline it shows the set-up record, editable while
-// offline editing is enabled.
+// live status, and the channels drawn round one turn of the resolver. Online it reads the channels
+// and the configuration back from the board through the PROG PORT, then keeps the status bar
+// current, one board read per step; each accepted entry is programmed at once. Offline it shows the
+// set-up record, editable while offline editing is enabled.
 class frmTiming : public LiveWindow {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ private:
 
     void buildLayout();
     void showTab(int tab);
+    // A click on the channel's window of the wheel: its boxes, the ON box in focus.
+    void selectChannel(int channel);
 
     widgets::ServiceLoop::Pace cycleStart();
     widgets::ServiceLoop::Pace buildStep();
@@ -48,12 +51,13 @@ private:
     void recordChangedElsewhere(core::SetupChange change);
 
     QTabBar* tbsTiming = nullptr;
-    std::array<QFrame*, 2> fraTiming{};
+    std::array<QFrame*, 3> fraTiming{};
     std::array<QGroupBox*, 5> fraTmg{};
 
     TimingChannels* m_channels = nullptr;
     PlsConfigTab* m_config = nullptr;
     TimingStatus* m_status = nullptr;
+    TimingWheelTab* m_wheel = nullptr;
 
     bool m_onlineBuilt = false;
     bool m_offlineBuilt = false;
