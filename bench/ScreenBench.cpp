@@ -2,14 +2,16 @@
 // varnox-board pacing its wire at 9600 baud; and the exchange rate the main display's loop
 // reaches against the wire limit (480 exchanges a second at 9600 baud); then the passes a
 // second of the timing window, of each screen that reads a list of cells and of the target
-// board window's settings poll, against the wire limit of the reads a pass needs. Prints figures;
-// not a test.
+// board window's settings poll, against the wire limit of the reads a pass needs; and the trend
+// window's own CPU share OFFLINE and sampling beside the main display, with the exchanges a
+// second its samples add to the wire. Prints figures; not a test.
 #include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "qtcore/QtEventPump.h"
 #include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
+#include "screens/trends/frmTrends.h"
 #include "shell/frmMDIMain.h"
 
 namespace {
@@ -189,6 +192,43 @@ void printPasses(const PassFigures& figures) {
         100 * figures.passesPerSecond / passLimit);
 }
 
+// The trend window, opened from the Window menu, sampling every named cell (`all`) or those it
+// chooses at first.
+screens::frmTrends* openTrends(shell::frmMDIMain& window, bool all) {
+    window.findChild<QAction*>("mnuWindowTrends")->trigger();
+    auto* trends = window.findChild<screens::frmTrends*>("frmTrends");
+    auto* cells = trends->findChild<QTableWidget*>("grdTrendCells");
+    for (int row = 0; all && row < cells->rowCount(); ++row) {
+        cells->item(row, 0)->setCheckState(Qt::Checked);
+    }
+    return trends;
+}
+
+// Memory bytes one trend pass reads: each cell's size.
+int bytesPerTrendPass(const screens::frmTrends& trends) {
+    int bytes = 0;
+    for (const core::TrendCell& cell : trends.chosenCells()) {
+        bytes += link::parseBoardAddress(cell.address)->size();
+    }
+    return bytes;
+}
+
+struct TrendFigures {
+    std::size_t cells = 0;
+    double offlineShare = 0;  // the trend window's part, beside the main display OFFLINE
+    double onlineShare = 0;   // its part while it samples beside the main display ONLINE
+    double passesPerSecond = 0;
+    int exchangesPerPass = 0;
+    double mainPassesAlone = 0;  // the main display's passes a second without it
+    double mainPassesBeside = 0;
+};
+
+// The main display's passes a second, counted by its reads of B1003 (the offset's sign), which
+// no trend cell reads.
+double mainDisplayPasses(const ExchangeCounter& counter, long long before) {
+    return (counter.bytesReadAt(1003) - before) / (measureMs / 1000.0);
+}
+
 struct Program {
     core::ConsolePrompter prompter{std::cerr, std::cin, false};
     NoDialogs dialogs;
@@ -214,10 +254,14 @@ int main(int argc, char** argv) {
     testing::TempFolder folder;
 
     double offlineShare = 0;
+    TrendFigures trend;
     {
         Program program(folder.path());
         cpuShareOver(1000);  // let start-up settle
         offlineShare = cpuShareOver(measureMs);
+        openTrends(program.window, true);
+        cpuShareOver(1000);
+        trend.offlineShare = cpuShareOver(measureMs) - offlineShare;
     }
 
     const std::string board =
@@ -246,8 +290,23 @@ int main(int argc, char** argv) {
         if (!program.window.link().OnlineMode) return 1;
         cpuShareOver(1000);
         long long before = counter.received;
+        long long mainBefore = counter.bytesReadAt(1003);
         onlineShare = cpuShareOver(measureMs);
         exchangesPerSecond = (counter.received - before) / (measureMs / 1000.0);
+        trend.mainPassesAlone = mainDisplayPasses(counter, mainBefore);
+
+        screens::frmTrends* trends = openTrends(program.window, true);
+        long long trendPasses = 0;
+        QObject::connect(trends, &screens::frmTrends::passSampled, [&] { ++trendPasses; });
+        cpuShareOver(2000);
+        trendPasses = 0;
+        mainBefore = counter.bytesReadAt(1003);
+        trend.onlineShare = cpuShareOver(measureMs) - onlineShare;
+        trend.cells = trends->chosenCells().size();
+        trend.passesPerSecond = trendPasses / (measureMs / 1000.0);
+        trend.exchangesPerPass = 2 * bytesPerTrendPass(*trends);
+        trend.mainPassesBeside = mainDisplayPasses(counter, mainBefore);
+        trends->close();
 
         program.window.ShowChild(shell::ChildWindow::Timing);
         cpuShareOver(2000);  // the window reads the configuration and the channels first
@@ -279,5 +338,16 @@ int main(int argc, char** argv) {
         timingPassesPerSecond, passLimit, timingReadsPerPass,
         100 * timingPassesPerSecond / passLimit);
     for (const PassFigures& figures : passFigures) printPasses(figures);
+    const double trendExchanges = trend.passesPerSecond * trend.exchangesPerPass;
+    std::printf("Trends beside the main display, %zu cells every 1 s:\n", trend.cells);
+    std::printf("  its CPU OFFLINE (not sampling):  %6.2f %%\n", 100 * trend.offlineShare);
+    std::printf("  its CPU ONLINE, sampling:        %6.2f %%\n", 100 * trend.onlineShare);
+    std::printf(
+        "  its wire load:                   %6.1f exchanges a second (%.1f passes of %d, %.1f "
+        "%% of the wire limit)\n",
+        trendExchanges, trend.passesPerSecond, trend.exchangesPerPass,
+        100 * trendExchanges / wireLimit);
+    std::printf("  main display passes:             %6.1f a second beside it, %.1f alone\n",
+                trend.mainPassesBeside, trend.mainPassesAlone);
     return 0;
 }

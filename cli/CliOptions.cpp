@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 
 #include "core/JournalTime.h"
 #include "core/ProgramFiles.h"
+#include "core/TrendCells.h"
 
 namespace varnox::cli {
 
@@ -23,9 +25,21 @@ const char* const usageText =
     "                  | pls pulse CH ON OFF [START] | pls clear CH | ident\n"
     "                  | program dump FILE.tvr [--yes] | program upload FILE.tvr [--no-verify]\n"
     "                  | ports [--map N DEVICE] | journal [--since TIME] | shifts\n"
+    "                  | log CELL... --interval SECONDS [--csv FILE] [--duration SECONDS]\n"
+    "                        [--setup FILE]   (CELL: cpm, pmt-average, gain, threshold,\n"
+    "                        good-rate, reject-rate, or an address such as W1234)\n"
     "       varnox-cli --help | --version\n";
 
 namespace {
+
+std::optional<double> decimalNumber(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<long long> wholeNumber(const std::string& text) {
     long long value = 0;
@@ -96,8 +110,16 @@ bool takeTraceForm(ArgReader& reader, const std::string& arg, CliOptions& option
     return true;
 }
 
-// Options may stand anywhere; returns false when an option was malformed.
-bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) {
+// What a log's --interval and --duration take: from a tenth of a second to a day between
+// samples, for up to a year.
+constexpr double shortestLogInterval = 0.1;
+constexpr double longestLogInterval = 24.0 * 3600;
+constexpr double maximumLogSeconds = 366.0 * 24 * 3600;
+
+// Options may stand anywhere; returns false when an option was malformed. `interval` keeps
+// --interval's text until the command says what unit it is in.
+bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options,
+                std::optional<std::string>& interval) {
     if (arg == "--trace" || arg.rfind("--trace=", 0) == 0) {
         if (!takeTraceForm(reader, arg, options)) return false;
     } else if (arg == "--port") {
@@ -160,9 +182,23 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
         if (!n) return false;
         options.count = *n;
     } else if (arg == "--interval") {
-        const auto n = reader.numberOf(arg, 0, 3'600'000);
-        if (!n) return false;
-        options.intervalMs = static_cast<int>(*n);
+        // Milliseconds for watch, seconds for log: read once the command is known.
+        const auto text = reader.valueOf(arg);
+        if (!text) return false;
+        interval = *text;
+    } else if (arg == "--csv" || arg == "--setup") {
+        const auto path = reader.pathOf(arg);
+        if (!path) return false;
+        (arg == "--csv" ? options.csv : options.setup) = *path;
+    } else if (arg == "--duration") {
+        const auto text = reader.valueOf(arg);
+        if (!text) return false;
+        const auto seconds = decimalNumber(*text);
+        if (!seconds || *seconds <= 0 || *seconds > maximumLogSeconds) {
+            reader.fail("--duration takes seconds above 0, not \"" + *text + "\"");
+            return false;
+        }
+        options.durationSeconds = *seconds;
     } else {
         reader.fail("unknown option " + arg);
         return false;
@@ -170,9 +206,9 @@ bool takeOption(ArgReader& reader, const std::string& arg, CliOptions& options) 
     return true;
 }
 
-const std::string commandWords[] = {"read",    "write",  "watch",   "upload", "download",
-                                    "compare", "export", "pls",     "ident",  "report",
-                                    "program", "ports",  "journal", "undo",   "shifts"};
+const std::string commandWords[] = {"read",    "write", "watch",  "upload", "download", "compare",
+                                    "export",  "pls",   "ident",  "report", "program",  "ports",
+                                    "journal", "undo",  "shifts", "log"};
 
 bool isCommandWord(const std::string& word) {
     return std::find(std::begin(commandWords), std::end(commandWords), word) !=
@@ -310,6 +346,43 @@ std::optional<std::string> takeProgram(const std::vector<std::string>& operands,
     return std::nullopt;
 }
 
+std::optional<std::string> takeLog(const std::vector<std::string>& operands, CliOptions& options) {
+    options.command = Command::Log;
+    if (operands.empty()) return std::string("log takes the cells to log");
+    for (const std::string& cell : operands) {
+        if (!core::trendCell(cell)) {
+            return "not a cell to log: \"" + cell +
+                   "\" (give cpm, pmt-average, gain, threshold, good-rate, reject-rate or a "
+                   "board address such as W1234)";
+        }
+    }
+    options.cells = operands;
+    return std::nullopt;
+}
+
+// --interval as the command takes it: milliseconds for watch, seconds for log.
+std::optional<std::string> takeInterval(const std::optional<std::string>& text,
+                                        CliOptions& options) {
+    if (options.command == Command::Log) {
+        if (!text) return std::string("log takes --interval SECONDS");
+        const auto seconds = decimalNumber(*text);
+        if (!seconds || *seconds < shortestLogInterval || *seconds > longestLogInterval) {
+            return "--interval takes seconds from 0.1 to 86400 for log, not \"" + *text + "\"";
+        }
+        options.intervalMs = static_cast<int>(std::lround(*seconds * 1000));
+        return std::nullopt;
+    }
+    if (!text) return std::nullopt;
+    if (options.command != Command::Watch)
+        return std::string("--interval belongs to watch and log");
+    const auto ms = wholeNumber(*text);
+    if (!ms || *ms < 0 || *ms > 3'600'000) {
+        return "--interval takes a number from 0 to 3600000, not \"" + *text + "\"";
+    }
+    options.intervalMs = static_cast<int>(*ms);
+    return std::nullopt;
+}
+
 std::optional<std::string> takeOperands(const std::string& word,
                                         const std::vector<std::string>& operands,
                                         CliOptions& options) {
@@ -325,6 +398,7 @@ std::optional<std::string> takeOperands(const std::string& word,
         return std::nullopt;
     }
     if (word == "program") return takeProgram(operands, options);
+    if (word == "log") return takeLog(operands, options);
     if (word == "ports") {
         options.command = Command::Ports;
         if (!operands.empty()) return std::string("ports takes nothing more than --map N DEVICE");
@@ -360,10 +434,11 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     ArgReader reader(args);
     std::optional<std::string> command;
     std::vector<std::string> operands;
+    std::optional<std::string> interval;
     while (!reader.done()) {
         const std::string arg = reader.next();
         if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
-            if (!takeOption(reader, arg, options)) return UsageError{reader.error()};
+            if (!takeOption(reader, arg, options, interval)) return UsageError{reader.error()};
         } else if (!command) {
             if (!isCommandWord(arg)) return UsageError{"unknown command " + arg};
             command = arg;
@@ -376,8 +451,13 @@ std::variant<CliOptions, UsageError> parseCliOptions(const std::vector<std::stri
     if (!command) return UsageError{"no command given"};
     if (options.port && options.device) return UsageError{"give --port or --device, not both"};
     if (const auto problem = takeOperands(*command, operands, options)) return UsageError{*problem};
-    if (options.command != Command::Watch && (options.count || options.intervalMs != 500)) {
-        return UsageError{"--count and --interval belong to watch"};
+    if (options.command != Command::Watch && options.count) {
+        return UsageError{"--count belongs to watch"};
+    }
+    if (const auto problem = takeInterval(interval, options)) return UsageError{*problem};
+    if (options.command != Command::Log &&
+        (options.csv || options.durationSeconds || options.setup)) {
+        return UsageError{"--csv, --duration and --setup belong to log"};
     }
     if (options.command != Command::Report && (!options.pdf.empty() || options.landscape)) {
         return UsageError{"--pdf and --landscape belong to report"};

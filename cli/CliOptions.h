@@ -28,7 +28,8 @@ enum class Command {
     Ports,
     Journal,
     Undo,
-    Shifts
+    Shifts,
+    Log
 };
 
 // The parameter group of a transfer, named after the R6830 port the cable must be on; a
@@ -46,7 +47,7 @@ struct CliOptions {
     std::vector<std::string> addresses;
     std::string value;                // write
     std::optional<long long> count;   // watch: passes; none runs until interrupted
-    int intervalMs = 500;             // watch: pause between passes
+    int intervalMs = 500;             // watch: pause between passes; log: time between samples
     Group group = Group::Prog;        // upload, download, compare
     bool all = false;                 // compare: the equal rows too
     std::vector<std::string> writes;  // compare --write: rows whose file value goes to the board
@@ -61,8 +62,12 @@ struct CliOptions {
     std::optional<int> mapPort;        // ports --map: the port number mapped...
     std::filesystem::path mapDevice;   // ...and the device it is mapped to
     std::optional<std::string> since;  // journal: only the entries from this time on
-    bool help = false;                 // --help: the usage, and nothing else done
-    bool version = false;              // --version: the version, and nothing else done
+    std::vector<std::string> cells;    // log: trend names or board addresses
+    std::optional<std::filesystem::path> csv;    // log --csv: the file written, else stdout
+    std::optional<double> durationSeconds;       // log --duration: how long it logs
+    std::optional<std::filesystem::path> setup;  // log --setup: the set-up file named in the header
+    bool help = false;                           // --help: the usage, and nothing else done
+    bool version = false;                        // --version: the version, and nothing else done
 };
 
 struct UsageError {

@@ -43,6 +43,8 @@ public:
     link::EventPump& events() { return m_events; }
     // The port as the session opens it.
     link::SerialPort& port() { return m_overridden; }
+    // The device the port stands for (the port table's, or --device).
+    std::filesystem::path device() const { return m_serial.device(); }
     const core::Places& places() const { return m_places; }
 
 private:

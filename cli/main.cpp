@@ -13,6 +13,7 @@
 #include "JournalCommand.h"
 #include "LimitSwitchCommands.h"
 #include "LinkSession.h"
+#include "LogCommand.h"
 #include "PortsCommand.h"
 #include "ProgramCommands.h"
 #include "ReportProgram.h"
@@ -62,6 +63,8 @@ int runCommand(const cli::CliOptions& options) {
             return cli::runJournal(options);
         case cli::Command::Shifts:
             return cli::runShifts(options);
+        case cli::Command::Log:
+            return cli::runLog(options);
         default:
             return runOnLink(options);
     }

@@ -57,6 +57,8 @@ The machine runs: counts grow and the PMT values move. Type board commands here,
   fault-code 10  a board fault code (fault-code 0 clears it)
   set W1108=17 B4050=9   after "machine stop" and an upload of the PROG group, exactly the two
                  rows File > Compare with Board... shows differing
+  machine speed 900   change the speed; Window > Trends plots it with the PMT average, and
+                 the main display's gain arrows move the average (tick PMT applied gain too)
   help           list every command
 HELP
 # The board's answers go straight to this terminal; typed lines go to the board until

@@ -127,6 +127,7 @@ void Machine::produce(std::int64_t cans) {
     if (cans <= 0) return;
     BoardMemory& memory = m_board.memory();
     m_pmt.loadOffset(memory);
+    m_pmt.loadGain(memory);
     std::array<std::int64_t, pockets> rejects{};
     for (std::int64_t i = 0; i < cans; ++i) {
         if (m_pmt.inspect()) ++rejects[m_nextPocket];

@@ -1,6 +1,7 @@
 #include "PmtModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "CellAddress.h"
@@ -33,6 +34,9 @@ const BoardAddress lastReject = cellAt("B80");
 const BoardAddress offsetMagnitude = cellAt("B1002");
 const BoardAddress offsetSign = cellAt("B1003");
 const BoardAddress goodAverage = cellAt("B1005");
+const BoardAddress rawGain = cellAt("B53");
+constexpr double gainExponent = 6.0;
+constexpr int highestInput = 255;
 
 std::uint32_t roundedMean(int sum, std::size_t count) {
     const auto n = static_cast<int>(count);
@@ -46,6 +50,16 @@ void PmtModel::loadOffset(const BoardMemory& memory) {
     m_offset = memory.cell(offsetSign) > 0 ? -magnitude : magnitude;
 }
 
+void PmtModel::loadGain(const BoardMemory& memory) {
+    m_gain = static_cast<int>(memory.cell(rawGain));
+}
+
+int PmtModel::amplified(int input) const {
+    if (m_gain <= 0) return input;
+    const double scaled = input * std::pow(double(m_gain) / levelGain, gainExponent);
+    return static_cast<int>(std::clamp(std::lround(scaled), 0L, long(highestInput)));
+}
+
 bool PmtModel::inspect() {
     m_level = std::clamp(m_level + step(levelStepOdds), lowestLevel, highestLevel);
     // An offset put outside the usual band by hand may only drift back towards it.
@@ -54,7 +68,7 @@ bool PmtModel::inspect() {
     const bool leaks = below(leakOdds) == 0;
     const int input =
         leaks ? lowestLeak + below(leakSpan) : m_level + below(2 * goodSpread + 1) - goodSpread;
-    remember(static_cast<std::uint8_t>(input), leaks);
+    remember(static_cast<std::uint8_t>(amplified(input)), leaks);
     return leaks;
 }
 

@@ -7,6 +7,7 @@
 #include "pmt/frmSetup.h"
 #include "targetboard/frmTargetBoard.h"
 #include "timing/frmTiming.h"
+#include "trends/frmTrends.h"
 
 namespace varnox::screens {
 
@@ -32,8 +33,12 @@ std::unique_ptr<frmTargetBoard> createTargetBoardWindow(shell::ShellContext& con
     return std::make_unique<frmTargetBoard>(context);
 }
 
+QWidget* createTrendsWindow(shell::ShellContext& context, QWidget* parent) {
+    return new frmTrends(context, parent);
+}
+
 shell::WindowFactory windowFactory() {
-    return {&createChildWindow, &createTargetBoardWindow};
+    return {&createChildWindow, &createTargetBoardWindow, &createTrendsWindow};
 }
 
 }  // namespace varnox::screens

@@ -16,6 +16,9 @@ QWidget* createChildWindow(shell::ChildWindow which, shell::ShellContext& contex
 // Builds the modal target board window.
 std::unique_ptr<frmTargetBoard> createTargetBoardWindow(shell::ShellContext& context);
 
+// Builds the trend window beside the main window.
+QWidget* createTrendsWindow(shell::ShellContext& context, QWidget* parent);
+
 // The program's windows, as the main window opens them.
 shell::WindowFactory windowFactory();
 

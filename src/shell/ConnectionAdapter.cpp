@@ -16,10 +16,12 @@ void ConnectionAdapter::linkClosing() {
 
 void ConnectionAdapter::modeApplied(bool online) {
     if (m_showMode) m_showMode(online);
+    emit m_state.onlineModeChanged(online);
 }
 
 // A paused loop waits, its timer stopped; resumed, it runs its next step at once.
 void ConnectionAdapter::windowsHeld(bool held) {
+    emit m_state.windowsHeldChanged(held);
     if (held) {
         for (widgets::ServiceLoop* loop : m_mainWindow->findChildren<widgets::ServiceLoop*>()) {
             loop->pause();

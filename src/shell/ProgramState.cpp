@@ -47,4 +47,10 @@ void ProgramState::setAlarmResetVisible(bool visible) {
     emit alarmResetVisibleChanged(visible);
 }
 
+void ProgramState::setAlarmFlags(const AlarmFlags& flags) {
+    if (m_alarmFlags == flags) return;
+    m_alarmFlags = flags;
+    emit alarmFlagsChanged(flags);
+}
+
 }  // namespace varnox::shell

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "ChildWindow.h"
+#include "core/AlarmPoll.h"
 #include "core/SetupDocument.h"
 
 namespace varnox::shell {
@@ -52,6 +53,10 @@ public:
     // The PMT window's "Reset MAINT Alarm" buttons follow the poll's offset alarms.
     void setAlarmResetVisible(bool visible);
     bool alarmResetVisible() const { return m_alarmResetVisible; }
+    // The background poll's alarm and warning flags as its last tick left them.
+    using AlarmFlags = std::array<bool, core::AlarmPoll::AlarmCount>;
+    void setAlarmFlags(const AlarmFlags& flags);
+    const AlarmFlags& alarmFlags() const { return m_alarmFlags; }
 
 signals:
     void offlineEditingChanged(bool on);
@@ -63,10 +68,17 @@ signals:
     // The program is going OFFLINE and the link is about to close: the last moment to
     // write to the board.
     void linkClosing();
+    // The program has gone ONLINE or OFFLINE (the status bar shows it).
+    void onlineModeChanged(bool online);
+    // A long operation holds the windows' loops off the board (true), or has let them go.
+    void windowsHeldChanged(bool held);
+    // A flag of the background poll changed.
+    void alarmFlagsChanged(const AlarmFlags& flags);
 
 private:
     core::SetupDocument m_document;
     bool m_alarmResetVisible = false;
+    AlarmFlags m_alarmFlags{};
 };
 
 }  // namespace varnox::shell

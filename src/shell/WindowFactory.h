@@ -17,6 +17,9 @@ struct WindowFactory {
     std::function<QWidget*(ChildWindow window, ShellContext& context)> child;
     // The modal target board window, without a parent yet.
     std::function<std::unique_ptr<TargetBoardWindow>(ShellContext& context)> targetBoard;
+    // Window > Trends: a window of its own beside the main window (`parent`), not a child
+    // window, so it goes on sampling whichever screen the main window shows. May be empty.
+    std::function<QWidget*(ShellContext& context, QWidget* parent)> trends;
 };
 
 }  // namespace varnox::shell

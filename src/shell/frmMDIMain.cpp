@@ -17,8 +17,8 @@
 #include "frmChangeJournal.h"
 #include "frmCompare.h"
 #include "frmSetupComm.h"
-#include "frmTrafficMonitor.h"
 #include "frmShiftHistory.h"
+#include "frmTrafficMonitor.h"
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
@@ -99,6 +99,8 @@ frmMDIMain::~frmMDIMain() {
     tmrBackgroungUpdate->stop();
     delete m_trafficMonitor.data();
     delete m_child.data();
+    // Before the state and the link it samples go.
+    delete m_trends.data();
 }
 
 // ---- menus -----------------------------------------------------------------------------------
@@ -242,6 +244,8 @@ QMenu* frmMDIMain::buildWindowMenu() {
         action->setCheckable(true);
         m_childMenus[number] = action;
     }
+    menu->addSeparator();
+    addItem(menu, "mnuWindowTrends", "Trends", {}, [this] { showTrends(); });
     return menu;
 }
 
@@ -439,6 +443,17 @@ void frmMDIMain::showShiftHistory() {
     m_shiftHistory->activateWindow();
 }
 
+// One trend window, kept when closed so that what it recorded is there when it opens again.
+void frmMDIMain::showTrends() {
+    if (!m_trends) {
+        if (!m_windows.trends) return;
+        m_trends = m_windows.trends(m_context, this);
+    }
+    m_trends->show();
+    m_trends->raise();
+    m_trends->activateWindow();
+}
+
 // Told once, after the write that found it: the link may be in the middle of an operation.
 void frmMDIMain::journalFailed(const std::string& reason) {
     QTimer::singleShot(0, this, [this, reason] {
@@ -454,6 +469,7 @@ void frmMDIMain::pollTick() {
     const core::PollOutcome outcome =
         m_poll.tick(*m_link, m_state.ActiveChild == childNumber(ChildWindow::PMT));
     if (outcome.ended) return;
+    m_state.setAlarmFlags(m_poll.AlarmActive());
     m_state.setSystemMessage(QString::fromStdString(outcome.systemMessage));
     if (outcome.alarmResetVisible) m_state.setAlarmResetVisible(*outcome.alarmResetVisible);
     std::string status = outcome.statusLine;

@@ -110,6 +110,7 @@ private:
     void showChangeJournal();
     void showTrafficMonitor();
     void showShiftHistory();
+    void showTrends();
     void journalFailed(const std::string& reason);
     void updateCaption();
     void updateClockPanels();
@@ -161,6 +162,7 @@ private:
     // Listens to the link while it exists, so it goes before the link does.
     QPointer<frmTrafficMonitor> m_trafficMonitor;
     QPointer<frmShiftHistory> m_shiftHistory;
+    QPointer<QWidget> m_trends;
 };
 
 }  // namespace varnox::shell

@@ -82,6 +82,7 @@ void frmShiftHistory::buildControls() {
     m_chart = new QChart;
     m_chart->legend()->hide();
     m_chart->setAnimationOptions(QChart::NoAnimation);
+    addChartAxes();
     chtShiftRejects = new QChartView(m_chart, this);
     chtShiftRejects->setObjectName("chtShiftRejects");
     chtShiftRejects->setRenderHint(QPainter::Antialiasing);
@@ -168,13 +169,26 @@ std::vector<core::ShiftRecord> frmShiftHistory::chosenShifts() const {
     return chosen;
 }
 
+void frmShiftHistory::addChartAxes() {
+    m_pocketAxis = new QBarCategoryAxis;
+    QStringList pockets;
+    for (int pocket = 0; pocket < core::ShiftRecord::pockets; ++pocket) {
+        pockets << QString("#%1").arg(pocket + 1);
+    }
+    m_pocketAxis->append(pockets);
+    m_pocketAxis->setTitleText("Pocket");
+    m_chart->addAxis(m_pocketAxis, Qt::AlignBottom);
+    m_countAxis = new QValueAxis;
+    m_countAxis->setLabelFormat("%i");
+    m_countAxis->setTitleText("Rejects");
+    m_chart->addAxis(m_countAxis, Qt::AlignLeft);
+}
+
 void frmShiftHistory::showChart() {
     const auto chosen = chosenShifts();
     m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes()) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
+    m_pocketAxis->setVisible(!chosen.empty());
+    m_countAxis->setVisible(!chosen.empty());
     if (chosen.empty()) {
         m_chart->setTitle("Rejects per pocket: choose a shift in the table");
         return;
@@ -185,28 +199,18 @@ void frmShiftHistory::showChart() {
                           : QString("Rejects per pocket, %1 shifts added up").arg(chosen.size()));
     const auto totals = core::pocketTotals(chosen);
     auto* rejects = new QBarSet("Rejects");
-    QStringList pockets;
     for (int pocket = 0; pocket < core::ShiftRecord::pockets; ++pocket) {
         *rejects << static_cast<qreal>(totals[pocket]);
-        pockets << QString("#%1").arg(pocket + 1);
     }
     auto* series = new QBarSeries;
     series->append(rejects);
     series->setLabelsVisible(true);
     m_chart->addSeries(series);
-    auto* pocketAxis = new QBarCategoryAxis;
-    pocketAxis->append(pockets);
-    pocketAxis->setTitleText("Pocket");
-    m_chart->addAxis(pocketAxis, Qt::AlignBottom);
-    series->attachAxis(pocketAxis);
-    auto* countAxis = new QValueAxis;
+    series->attachAxis(m_pocketAxis);
     const auto most = *std::max_element(totals.begin(), totals.end());
-    countAxis->setRange(0, std::max<qreal>(1, static_cast<qreal>(most)));
-    countAxis->applyNiceNumbers();
-    countAxis->setLabelFormat("%i");
-    countAxis->setTitleText("Rejects");
-    m_chart->addAxis(countAxis, Qt::AlignLeft);
-    series->attachAxis(countAxis);
+    m_countAxis->setRange(0, std::max<qreal>(1, static_cast<qreal>(most)));
+    m_countAxis->applyNiceNumbers();
+    series->attachAxis(m_countAxis);
 }
 
 }  // namespace varnox::shell

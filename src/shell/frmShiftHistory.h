@@ -7,11 +7,13 @@
 #include "core/ShiftLog.h"
 #include "widgets/FileFollower.h"
 
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QValueAxis;
 
 namespace varnox::shell {
 
@@ -43,6 +45,7 @@ private:
     void fillTable(const std::vector<core::ShiftRecord>& newestFirst);
     // The table's chosen rows, top first.
     std::vector<int> chosenRows() const;
+    void addChartAxes();
     void showChart();
 
     std::filesystem::path m_file;
@@ -52,6 +55,9 @@ private:
     QTableWidget* grdShifts = nullptr;
     QChartView* chtShiftRejects = nullptr;
     QChart* m_chart = nullptr;
+    // Made once and kept: axes taken out and put back leave their old labels drawn behind.
+    QBarCategoryAxis* m_pocketAxis = nullptr;
+    QValueAxis* m_countAxis = nullptr;
     QLabel* lblShiftsStatus = nullptr;
     QPushButton* cmdClose = nullptr;
 };

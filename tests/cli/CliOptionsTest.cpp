@@ -90,6 +90,16 @@ TEST(CliOptions, EachCommandTakesItsOperands) {
     EXPECT_EQ(pulse.command, Command::PlsPulse);
     EXPECT_EQ(pulse.numbers, (std::vector<int>{0, 10, 20, -5}));
 
+    const CliOptions log = accepted({"log", "cpm", "W1234", "--interval", "0.5", "--csv", "a.csv",
+                                     "--duration", "90", "--setup", "line.sdt"});
+    EXPECT_EQ(log.command, Command::Log);
+    EXPECT_EQ(log.cells, (std::vector<std::string>{"cpm", "W1234"}));
+    EXPECT_TRUE(log.addresses.empty()) << "log's cells are no addresses to check";
+    EXPECT_EQ(log.intervalMs, 500);
+    EXPECT_EQ(log.csv, std::filesystem::path("a.csv"));
+    EXPECT_EQ(log.durationSeconds, 90.0);
+    EXPECT_EQ(log.setup, std::filesystem::path("line.sdt"));
+
     const CliOptions dump = accepted({"program", "dump", "prog.tvr", "--yes"});
     EXPECT_EQ(dump.command, Command::ProgramDump);
     EXPECT_TRUE(dump.yes);
@@ -120,7 +130,23 @@ TEST(CliOptions, MalformedCommandLinesAreRefusedWithTheirReason) {
         {{"read", "B34", "--port", "1", "--device", "/dev/ttyUSB0"},
          "give --port or --device, not both"},
         {{"read", "B34", "--colour"}, "unknown option --colour"},
-        {{"read", "B34", "--count", "2"}, "--count and --interval belong to watch"},
+        {{"read", "B34", "--count", "2"}, "--count belongs to watch"},
+        {{"read", "B34", "--interval", "2"}, "--interval belongs to watch and log"},
+        {{"watch", "B34", "--interval", "0.5"},
+         "--interval takes a number from 0 to 3600000, not \"0.5\""},
+        {{"log", "--interval", "1"}, "log takes the cells to log"},
+        {{"log", "cpm"}, "log takes --interval SECONDS"},
+        {{"log", "cpm", "--interval", "0.05"},
+         "--interval takes seconds from 0.1 to 86400 for log, not \"0.05\""},
+        {{"log", "cpm", "--interval", "1s"},
+         "--interval takes seconds from 0.1 to 86400 for log, not \"1s\""},
+        {{"log", "cpm", "X12", "--interval", "1"},
+         "not a cell to log: \"X12\" (give cpm, pmt-average, gain, threshold, good-rate, "
+         "reject-rate or a board address such as W1234)"},
+        {{"log", "cpm", "--interval", "1", "--duration", "0"},
+         "--duration takes seconds above 0, not \"0\""},
+        {{"log", "cpm", "--interval", "1", "--count", "3"}, "--count belongs to watch"},
+        {{"read", "B34", "--csv", "out.csv"}, "--csv, --duration and --setup belong to log"},
         {{"write", "F18"}, "write takes an address and a value"},
         {{"upload", "both", "x.sdt"}, "upload takes prog or cal, not \"both\""},
         {{"download", "prog"}, "download takes prog or cal and a set-up file"},

@@ -332,6 +332,25 @@ TEST_F(MachineTest, AppliedGainFollowsARawGainThePcWritesAndStepsGoOnWhenStopped
     EXPECT_EQ(pc.read(41), 0);
 }
 
+// The trend demo turns the gain and watches the PMT average follow: the tube's output climbs
+// steeply with its high voltage.
+TEST_F(MachineTest, PmtAverageFollowsTheGainSteeply) {
+    set("B53", PmtModel::levelGain);
+    machine.start();
+    run(10s);
+    const std::int64_t atLevelGain = cell("B1005");
+    EXPECT_GE(atLevelGain, 25);
+    EXPECT_LE(atLevelGain, 35);
+
+    for (int press = 0; press < 20; ++press) pc.writeBit("F75", true);  // 254 raw, 1195 V
+    run(10s);
+    EXPECT_GE(cell("B1005"), atLevelGain * 3 / 2);
+
+    set("B53", 106);
+    run(10s);
+    EXPECT_LE(cell("B1005"), 2);
+}
+
 TEST_F(MachineTest, CalibrationHoldsF34ForFiveSecondsWhileF42Forbids) {
     machine.start();
     run(1s);
