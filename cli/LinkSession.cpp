@@ -86,7 +86,10 @@ bool LinkSession::open() {
     } else {
         core::OpenRSComm(m_link, m_overridden);
     }
-    if (m_link.OnlineMode) return true;
+    if (m_link.OnlineMode) {
+        m_lossTold = false;
+        return true;
+    }
     fail("no link to the board", exitFailure);
     return false;
 }
