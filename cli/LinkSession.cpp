@@ -9,6 +9,7 @@
 #include "Console.h"
 #include "SessionStatistics.h"
 #include "core/CommSettingsFile.h"
+#include "core/ReconnectWatch.h"
 
 namespace varnox::cli {
 core::Places programPlaces(const CliOptions& options) {
@@ -72,6 +73,8 @@ LinkSession::LinkSession(const CliOptions& options)
         m_link.addTraceSink(options.traceDecoded ? static_cast<link::TraceSink*>(&m_decodedTrace)
                                                  : &m_trace);
     }
+    // Retrying a vanished device is useless: the command fails at once and says why.
+    m_link.setAskOnDeviceLoss(false);
 }
 
 LinkSession::~LinkSession() {
@@ -85,12 +88,20 @@ bool LinkSession::open() {
     } else {
         core::OpenRSComm(m_link, m_overridden);
     }
-    if (m_link.OnlineMode) return true;
+    if (m_link.OnlineMode) {
+        m_lossTold = false;
+        return true;
+    }
     fail("no link to the board", exitFailure);
     return false;
 }
 
+// After the command's own message, once: why the board was lost.
 void LinkSession::close() {
+    if (const auto loss = core::lossOf(m_link, m_overridden); loss && !m_lossTold) {
+        m_lossTold = true;
+        fail("lost the board: " + loss->text(), exitFailure);
+    }
     // The state the command left the link in, not the OFFLINE of the close.
     const core::LinkState state{m_link.OnlineMode, m_link.CommError};
     m_link.CloseRSComm();

@@ -33,8 +33,11 @@ public:
     // Opens the port and probes the board; false, with the reason on standard error, when
     // there is no link.
     bool open();
-    // Releases the board and closes the port (also done at the end of the session); with
-    // --stats, keeps the link's counts for the end of the command.
+    // Releases the board and closes the port (also done at the end of the session); a board
+    // lost on the way is named on standard error ("lost the board: adapter ... unplugged").
+    // A command that goes on after a loss (a long log) can watch for the board with
+    // core::ReconnectWatch on link() and port(), then open() again. With --stats, keeps the
+    // link's counts for the end of the command.
     void close();
 
     link::RSComm& link() { return m_link; }
@@ -59,6 +62,7 @@ private:
     StreamTrace m_trace;
     DecodedTrace m_decodedTrace;
     core::Journal m_journal;
+    bool m_lossTold = false;
     core::LinkHealth m_health{m_clock};
     // Kept by the first close after an open; a second close finds the link OFFLINE already.
     bool m_statisticsKept = false;

@@ -13,6 +13,7 @@
 #include "Interrupt.h"
 #include "LinkSession.h"
 #include "SetupFileInput.h"
+#include "core/ReconnectWatch.h"
 #include "core/SetupDocument.h"
 #include "core/TrendCsv.h"
 #include "core/TrendSampler.h"
@@ -152,11 +153,18 @@ int outputFailed(const CliOptions& options) {
     return fail("cannot write " + name + ": " + std::strerror(error), exitFailure);
 }
 
-// The link failed on the way: the board may be back by the next pass.
-void reopenIfFailed(LinkSession& session) {
+// The link failed on the way: the board is looked for after each pass (the device at most
+// once a second, a quiet probe once it is there) and the session opened again when it
+// answers; until then the passes write empty fields and nothing is printed again.
+void reopenWhenBack(LinkSession& session, core::ReconnectWatch& watch) {
     if (session.link().OnlineMode && !session.link().CommError) return;
-    session.close();
-    session.open();
+    if (!watch.watching()) {
+        session.close();
+        watch.start();
+    }
+    if (watch.look(session.link(), session.port()) == core::ReconnectWatch::Look::Answered) {
+        session.open();
+    }
 }
 
 int logPasses(LinkSession& session, const CliOptions& options, const LogOutput& output,
@@ -169,6 +177,7 @@ int logPasses(LinkSession& session, const CliOptions& options, const LogOutput& 
     sampler.setInterval(milliseconds(options.intervalMs));
     sampler.restart();
     const link::Clock& clock = session.link().clock();
+    core::ReconnectWatch watch(clock);
     const link::Duration end =
         options.durationSeconds
             ? clock.now() + std::chrono::duration_cast<link::Duration>(
@@ -180,7 +189,7 @@ int logPasses(LinkSession& session, const CliOptions& options, const LogOutput& 
             if (!output.write(core::trendCsvRow(sampler.lastPassTime(), sampler.lastPass()))) {
                 return outputFailed(options);
             }
-            reopenIfFailed(session);
+            reopenWhenBack(session, watch);
         }
         if (step.wait <= link::Duration{}) continue;
         // No pass begins once the duration is over.

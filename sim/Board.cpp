@@ -40,6 +40,7 @@ std::vector<std::uint8_t> Board::receive(std::uint8_t byte) {
 }
 
 void Board::receive(std::uint8_t byte, std::vector<std::uint8_t>& answers) {
+    if (m_poweredOff) return;
     catchUp();
     ++m_bytesReceived;
     if (m_log) m_log(Direction::ToBoard, byte);
@@ -48,6 +49,20 @@ void Board::receive(std::uint8_t byte, std::vector<std::uint8_t>& answers) {
     act(byte, answers);
     corruptIfDue(answers, first);
     logAnswers(answers, first);
+}
+
+void Board::keepPowerOnState() {
+    m_powerOnMemory = std::make_unique<BoardMemory>(m_memory);
+    m_powerOnFaults = m_faults;
+}
+
+void Board::powerOn() {
+    m_memory = m_powerOnMemory ? *m_powerOnMemory : BoardMemory{};
+    m_faults = m_powerOnFaults;
+    m_handler.reset();
+    m_state = State::AwaitingAttention;
+    m_noisyReads = 0;
+    m_poweredOff = false;
 }
 
 std::uint8_t Board::readByte(std::uint16_t address) const {

@@ -71,6 +71,15 @@ public:
     Cable cable() const { return m_cable; }
     void setCable(Cable cable) { m_cable = cable; }
 
+    // The board switched off: it hears nothing and answers nothing until powerOn().
+    void powerOff() { m_poweredOff = true; }
+    // Switched on again: a fresh board waiting for attention, its memory and faults as
+    // keepPowerOnState() took them (memory all zero, no faults, if it was never called).
+    void powerOn();
+    bool poweredOff() const { return m_poweredOff; }
+    // What a power on brings back: memory and faults as they are now, the presets applied.
+    void keepPowerOnState();
+
     std::uint64_t bytesReceived() const { return m_bytesReceived; }
     // Mode bytes taken after attention, known or not, counted from 1; while a mode's factory
     // runs this already counts its own select.
@@ -90,6 +99,9 @@ private:
 
     BoardMemory m_memory;
     BoardFaults m_faults;
+    bool m_poweredOff = false;
+    std::unique_ptr<BoardMemory> m_powerOnMemory;
+    BoardFaults m_powerOnFaults;
     Cable m_cable = Cable::Prog;
     std::array<ModeFactory, 256> m_modes;
     State m_state = State::AwaitingAttention;

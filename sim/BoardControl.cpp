@@ -156,6 +156,7 @@ BoardControl::BoardControl(Board& board) : m_board(board) {
     addCellCommands();
     addFaultCommands();
     addMemoryCommands(*this, m_board);
+    addPowerCommands();
     add({.name = "help",
          .help = "lists the commands, then a line 'end'",
          .mostArguments = 0,
@@ -227,6 +228,24 @@ void BoardControl::addFaultCommands() {
          .mostArguments = 0,
          .handler = [this](Arguments) {
              m_board.faults() = BoardFaults{};
+             return std::string("ok");
+         }});
+}
+
+// Off, the board hears and answers nothing; on again, it starts afresh as it started.
+void BoardControl::addPowerCommands() {
+    add({.name = "power off",
+         .help = "switches the board off: it hears nothing and answers nothing",
+         .mostArguments = 0,
+         .handler = [this](Arguments) {
+             m_board.powerOff();
+             return std::string("ok");
+         }});
+    add({.name = "power on",
+         .help = "switches the board on: a fresh board, memory and faults as at start",
+         .mostArguments = 0,
+         .handler = [this](Arguments) {
+             m_board.powerOn();
              return std::string("ok");
          }});
 }

@@ -31,7 +31,7 @@ public:
         Handler handler;
     };
 
-    // Starts with set, get, cable, the fault commands and help.
+    // Starts with set, get, cable, the fault commands, power and help.
     explicit BoardControl(Board& board);
 
     BoardControl(const BoardControl&) = delete;
@@ -46,6 +46,7 @@ public:
 private:
     void addCellCommands();
     void addFaultCommands();
+    void addPowerCommands();
     const Command* find(const std::vector<std::string_view>& words) const;
     std::string unknown(const std::vector<std::string_view>& words) const;
     std::string help() const;

@@ -19,7 +19,14 @@ std::unique_ptr<ComPortLink> ComPortLink::create(const fs::path& programFolder, 
                                      : ": " + fault.message());
         return nullptr;
     }
-    return std::unique_ptr<ComPortLink>(new ComPortLink(table.linkPath(port), device));
+    return std::unique_ptr<ComPortLink>(new ComPortLink(table.linkPath(port), port, device));
+}
+
+std::error_code ComPortLink::repoint(const fs::path& device) {
+    const link::PortTable table(m_path.parent_path());
+    const std::error_code error = table.map(m_port, device);
+    if (!error) m_device = device;
+    return error;
 }
 
 ComPortLink::~ComPortLink() {

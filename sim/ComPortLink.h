@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace varnox::sim {
 
@@ -22,12 +23,16 @@ public:
     ComPortLink& operator=(const ComPortLink&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+    // Points the link at another device in one step (a new link renamed over the old), so
+    // the port never goes missing.
+    std::error_code repoint(const std::filesystem::path& device);
 
 private:
-    ComPortLink(std::filesystem::path path, std::filesystem::path device)
-        : m_path(std::move(path)), m_device(std::move(device)) {}
+    ComPortLink(std::filesystem::path path, int port, std::filesystem::path device)
+        : m_path(std::move(path)), m_port(port), m_device(std::move(device)) {}
 
     std::filesystem::path m_path;
+    int m_port;
     std::filesystem::path m_device;
 };
 

@@ -62,7 +62,14 @@ std::size_t InProcessBoardPort::bytesWaiting() {
 
 bool InProcessBoardPort::write(std::span<const std::uint8_t> bytes) {
     if (m_unplugged || !m_open) return false;
-    for (const std::uint8_t byte : bytes) deliver(byte);
+    for (const std::uint8_t byte : bytes) {
+        if (m_unplugAfter && (*m_unplugAfter)-- == 0) {
+            m_unplugAfter.reset();
+            m_unplugged = true;
+            return false;
+        }
+        deliver(byte);
+    }
     return true;
 }
 

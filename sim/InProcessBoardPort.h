@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Board.h"
@@ -39,6 +41,11 @@ public:
     // The device goes away (a USB adapter pulled out) until plugIn().
     void unplug() { m_unplugged = true; }
     void plugIn() { m_unplugged = false; }
+    // The device goes away once `count` more bytes have been written to it: a cable pulled
+    // in the middle of an operation.
+    void unplugAfter(std::size_t count) { m_unplugAfter = count; }
+    bool devicePresent() const override { return !m_unplugged; }
+    std::string deviceName() const override { return "COM" + std::to_string(m_portNumber); }
 
     // Ten bits a byte: start, eight data bits, stop.
     link::Duration byteTime() const;
@@ -67,6 +74,7 @@ private:
     std::string m_settings = "9600,n,8,1";
     bool m_open = false;
     bool m_unplugged = false;
+    std::optional<std::size_t> m_unplugAfter;
     std::optional<link::PortError> m_openFailure;
     std::optional<link::PortError> m_settingsRefusal;
     std::deque<InFlight> m_inFlight;

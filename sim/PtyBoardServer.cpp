@@ -57,8 +57,26 @@ PtyBoardServer::PtyBoardServer(Board& board, std::optional<int> baud, ByteLog* l
 }
 
 PtyBoardServer::~PtyBoardServer() {
+    unplug();
+}
+
+bool PtyBoardServer::unplug() {
+    if (m_master < 0) return false;
     if (m_slave >= 0) ::close(m_slave);
-    if (m_master >= 0) ::close(m_master);
+    ::close(m_master);
+    m_slave = -1;
+    m_master = -1;
+    return true;
+}
+
+bool PtyBoardServer::replug(std::string& error) {
+    if (m_master >= 0) {
+        error = "the board is plugged in";
+        return false;
+    }
+    if (open(error)) return true;
+    unplug();
+    return false;
 }
 
 bool PtyBoardServer::open(std::string& error) {
@@ -94,7 +112,11 @@ bool PtyBoardServer::serve(const StopSignals& signals, std::string& error) {
             return failed(error, "ppoll");
         }
         if (fds[1].revents != 0) m_control->readAvailable();
-        if (fds[0].revents != 0 && !readTerminal(fds[0].revents, error)) return false;
+        // A command may just have unplugged the terminal that was ready.
+        const bool sameTerminal = fds[0].fd == m_master;
+        if (fds[0].revents != 0 && sameTerminal && !readTerminal(fds[0].revents, error)) {
+            return false;
+        }
     }
     return true;
 }

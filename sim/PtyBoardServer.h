@@ -28,6 +28,14 @@ public:
     PtyBoardServer& operator=(const PtyBoardServer&) = delete;
 
     bool open(std::string& error);
+    // The device goes away, as a USB adapter pulled out: the terminal is closed, so a client's
+    // open port sees its device gone and the device path disappears. False when it was
+    // unplugged already.
+    bool unplug();
+    bool plugged() const { return m_master >= 0; }
+    // A new pseudo-terminal, as the adapter plugged in again; its path may differ from the
+    // last one. False when it is plugged in already or the terminal cannot be made (`error`).
+    bool replug(std::string& error);
     // The device clients open, e.g. /dev/pts/4.
     const std::string& devicePath() const { return m_devicePath; }
 

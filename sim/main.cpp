@@ -17,6 +17,7 @@
 #include "LimitSwitchCommands.h"
 #include "Machine.h"
 #include "MachineCommands.h"
+#include "PlugCommands.h"
 #include "PtyBoardServer.h"
 #include "StopSignals.h"
 #include "core/Version.h"
@@ -46,6 +47,7 @@ int run(const BoardOptions& options) {
     options.presets.applyTo(board.memory());
     board.setCable(options.cable);
     board.faults() = options.faults;
+    board.keepPowerOnState();
 
     std::unique_ptr<ByteLog> log;
     if (options.logFile) {
@@ -85,6 +87,7 @@ int run(const BoardOptions& options) {
     addMachineCommands(control, machine, board);
     addLimitSwitchCommands(control, pls);
     addDf1Commands(control, df1);
+    addPlugCommands(control, server, link.get());
     // Checked when the options were read, so each is answered "ok".
     for (const std::string& command : options.plsCommands) control.execute("pls " + command);
     ControlChannel channel(control, STDIN_FILENO, STDOUT_FILENO);

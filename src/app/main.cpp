@@ -13,6 +13,7 @@
 #include "qtcore/QtSerialPort.h"
 #include "screens/ChildWindows.h"
 #include "shell/frmMDIMain.h"
+#include "widgets/CloseOnStopSignals.h"
 #include "widgets/QtFileDialogs.h"
 #include "widgets/QtPrompter.h"
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     dialogs.setParent(&window);
     QObject::connect(&window, &shell::frmMDIMain::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    // A logout or kill ends the program as File > Exit does, releasing an ONLINE board.
+    const widgets::CloseOnStopSignals stopSignals(&window);
     window.show();
     // A new user finds their settings where the program keeps them from the first start.
     if (places.isInstalled()) core::createCommSettingsIfMissing(places.commSettingsFile());

@@ -18,6 +18,8 @@ link::Message connectCableMessage(CablePort port) {
 
 CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port) {
     if (cableReadsRight(link, port)) return CableCheck::OnPort;
+    // A device that vanished is no cable in the wrong port; the program goes OFFLINE saying so.
+    if (link.failedUntold()) return CableCheck::Cancelled;
     if (prompter.ask(connectCableMessage(port)) != link::Answer::Cancel) return CableCheck::Retry;
     return CableCheck::Cancelled;
 }

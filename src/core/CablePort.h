@@ -23,7 +23,8 @@ bool cableReadsRight(link::RSComm& link, CablePort port);
 link::Message connectCableMessage(CablePort port);
 
 // Reads the identity cell; on a mismatch asks the user to move the cable. On Cancel the
-// caller takes the program OFFLINE.
+// caller takes the program OFFLINE; a link whose device vanished unannounced is Cancelled
+// without a box.
 CableCheck checkCablePort(link::RSComm& link, link::Prompter& prompter, CablePort port);
 
 // Before a long operation: asks for the cable until the identity cell reads right (true) or

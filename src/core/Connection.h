@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "CablePort.h"
+#include "ReconnectWatch.h"
 #include "link/Prompter.h"
 #include "link/RSComm.h"
 #include "link/SerialPort.h"
@@ -67,9 +70,11 @@ public:
     void goOnline();
     // The same after forgetting an earlier failure of the link.
     void goOnlineAfresh();
-    // View > Offline Data, or the link failed or the user gave up: the whole program goes
-    // OFFLINE.
+    // The link failed or the user gave up: the whole program goes OFFLINE. A link that
+    // failed while ONLINE leaves the loss to show and, where allowed, the board watched for.
     void goOffline();
+    // View > Offline Data: OFFLINE by the user's choice, which ends any watch for the board.
+    void chooseOffline();
     void toggleMode();
     // Opens or closes the port as the link's OnlineMode says (a dump leaves it set as the
     // board's state requires), and shows the mode.
@@ -88,12 +93,30 @@ public:
     void closeForSettings();
     bool reopenAfterSettings();
 
+    // ---- reconnecting ------------------------------------------------------------------------
+    // Edit > Reconnect Automatically (on unless turned off): a device that goes away fails
+    // the link at once without the no-reply box, and after a loss the board is watched for.
+    void setReconnectAutomatically(bool on);
+    bool reconnectsAutomatically() const { return m_reconnect; }
+    // Why the program went OFFLINE on its own, until it is ONLINE again or the user chooses
+    // OFFLINE; none otherwise.
+    const std::optional<LinkLoss>& linkLoss() const { return m_loss; }
+    bool watching() const { return m_watch.watching(); }
+    // One look for the board while watching (the caller's timer, about once a second), skipped
+    // while the link is busy or held; an answer takes the program ONLINE as View > Online Data
+    // does (the shown window then checks its cable). True when it went ONLINE.
+    bool lookForBoard();
+    const ReconnectWatch& watch() const { return m_watch; }
+
     [[nodiscard]] Hold hold(HoldOff what);
     bool windowsHeld() const { return m_windowHolds > 0; }
     bool pollHeld() const { return m_pollHolds > 0; }
 
 private:
     void setMode(bool online);
+    // After the mode was applied: a link that failed since the last look, while the program
+    // was ONLINE, is a loss.
+    void followLoss(bool wasOnline);
     void take(HoldOff what);
     void release(HoldOff what);
 
@@ -103,6 +126,12 @@ private:
     ConnectionObserver* m_observer = nullptr;
     int m_windowHolds = 0;
     int m_pollHolds = 0;
+    bool m_reconnect = true;
+    // The mode last applied (shown).
+    bool m_appliedOnline = false;
+    std::uint64_t m_failuresSeen = 0;
+    std::optional<LinkLoss> m_loss;
+    ReconnectWatch m_watch;
 };
 
 }  // namespace varnox::core

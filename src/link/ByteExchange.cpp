@@ -165,6 +165,10 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
         // Counted from when the time-out is handled, so that after a box left open for long
         // the first time-out falls at once but the board still gets 2 s to answer the next.
         deadline = std::max(deadline, m_clock.now()) + laterReplyTimeout;
+        if (deviceFailed && !m_askOnDeviceLoss) {
+            failed(Failure::DeviceGone, false);
+            return ExchangeFailed;
+        }
         if (timeouts < timeoutsBeforeBox && !deviceFailed) {
             // The attention byte pulls the board out of whatever it was doing; its 0x55
             // answer then stands in for the reply.
@@ -179,6 +183,7 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
         note(answer == Answer::Cancel ? LinkEvent::AlertCancelled : LinkEvent::AlertRetried);
         if (answer == Answer::Cancel) {
             CommError = true;
+            failed(deviceFailed ? Failure::DeviceGone : Failure::NoAnswer);
             return ExchangeFailed;
         }
         timeouts = 0;
@@ -213,6 +218,7 @@ bool ByteExchange::selectMode(int modeId, int modeByte) {
                                 Icon::Critical, Buttons::RetryCancel});
             if (answer == Answer::Cancel) {
                 CommError = true;
+                failed(Failure::ModeRefused);
                 OnlineMode = false;
                 releaseAndClose();
                 return false;
@@ -231,6 +237,39 @@ bool ByteExchange::selectMode(int modeId, int modeByte) {
         if (m_plcMode == 0) noteRetry();
     }
     return true;
+}
+
+void ByteExchange::failed(Failure why, bool told) {
+    m_failure = why;
+    m_failureUntold = !told;
+    ++m_failureCount;
+}
+
+bool ByteExchange::quietProbe(Duration timeout) {
+    if (m_port == nullptr) return false;
+    if (m_port->isOpen()) m_port->close();
+    if (m_port->open()) return false;
+    note(LinkEvent::PortOpened);
+    m_port->clearReceive();
+    m_portBroken = false;
+    sendByte(AttentionByte);
+    ++m_stats.exchanges;
+    const Duration deadline = m_clock.now() + timeout;
+    ReadResult read = ReadResult::timedOut();
+    while (!m_portBroken && !read.hasByte() && read.status != ReadResult::Status::Failed &&
+           m_clock.now() < deadline) {
+        read = m_port->readByte(deadline - m_clock.now());
+    }
+    if (read.hasByte()) {
+        received(read.byte);
+    } else {
+        note(read.status == ReadResult::Status::Failed || m_portBroken ? LinkEvent::DeviceFailed
+                                                                       : LinkEvent::ReplyTimedOut);
+    }
+    m_port->close();
+    note(LinkEvent::PortClosed);
+    m_plcMode = 0;
+    return read.hasByte() && read.byte == BoardAcknowledge;
 }
 
 void ByteExchange::releaseAndClose() {

@@ -18,6 +18,19 @@ namespace varnox::link {
 // refuses a board operation while another one waits in a box.
 class ByteExchange {
 public:
+    // Why the link last failed for good (the failure the user was told of, or would have
+    // been): reset when the port opens again.
+    enum class Failure {
+        None,
+        // The port reported its device gone or broken (a USB adapter pulled out).
+        DeviceGone,
+        // The board stopped answering and the user gave up waiting (a cable pulled, the
+        // board switched off).
+        NoAnswer,
+        // The board answered but would not take a mode, and the user gave up.
+        ModeRefused,
+    };
+
     // The exchange result that marks a failed byte exchange.
     static constexpr int ExchangeFailed = 9999;
     static constexpr std::uint8_t AttentionByte = 0xFF;
@@ -45,6 +58,20 @@ public:
     // Attention, then the mode byte, until the board acknowledges both; false when the
     // link failed or the user cancelled the mode box (the port is then closed).
     bool selectMode(int modeId, int modeByte);
+
+    // Why the link last failed; None while it works or when it failed otherwise.
+    Failure failure() const { return m_failure; }
+    // How many failures with a cause the link has had: a caller that looks now and then
+    // tells a new failure from one it has seen.
+    std::uint64_t failureCount() const { return m_failureCount; }
+    // The link failed and nobody was told (a vanished device with asking off): a caller
+    // asks nothing more of the user about it (a cable box would mislead).
+    bool failedUntold() const { return CommError && m_failureUntold; }
+    // Whether a device that has gone away raises the no-reply box (true, the default) or
+    // fails the link at once without one, for a caller that reconnects by itself: retrying
+    // a vanished device is useless.
+    void setAskOnDeviceLoss(bool ask) { m_askOnDeviceLoss = ask; }
+    bool asksOnDeviceLoss() const { return m_askOnDeviceLoss; }
 
     // The board mode the link believes in: 0 none, 1 memory read, 2 memory write.
     int plcMode() const { return m_plcMode; }
@@ -99,6 +126,15 @@ protected:
     void releaseAndClose();
     // Counts the event and tells the observers.
     void note(LinkEvent event);
+    // Opens the attached port as it was last configured, sends the attention byte and waits
+    // up to `timeout` for the board's 0x55, with no resynchronisation and no box; the port is
+    // closed again. Counted in the statistics. The link's flags are left as they were.
+    bool quietProbe(Duration timeout);
+    void failed(Failure why, bool told = true);
+    void clearFailure() {
+        m_failure = Failure::None;
+        m_failureUntold = false;
+    }
 
 private:
     int awaitReplyByte(Duration sentAt);
@@ -116,6 +152,10 @@ private:
     int m_plcMode = 0;
     bool m_busy = false;
     bool m_portBroken = false;
+    bool m_askOnDeviceLoss = true;
+    Failure m_failure = Failure::None;
+    bool m_failureUntold = false;
+    std::uint64_t m_failureCount = 0;
     std::uint64_t m_alerts = 0;
 };
 

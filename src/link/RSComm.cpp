@@ -96,8 +96,14 @@ void RSComm::openAndProbe(SerialPort& CommObj) {
     CommObj.clearReceive();
     forgetMode();
     CommError = false;
+    clearFailure();
     exchange(AttentionByte, true);  // probe: any answer will do
     OnlineMode = !CommError;
+}
+
+bool RSComm::probeQuietly(Duration timeout) {
+    OperationScope scope(*this);
+    return !scope.refused() && quietProbe(timeout);
 }
 
 void RSComm::CloseRSComm() {

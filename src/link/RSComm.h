@@ -50,6 +50,11 @@ public:
     void OpenRSComm(SerialPort& CommObj, const CommSettings& settings);
     // Releases the board and closes the port; reports nothing.
     void CloseRSComm();
+    // Whether the board answers on the port the link last opened: the port is opened as it
+    // was configured then, the attention byte sent and 0x55 awaited up to `timeout`, without
+    // resynchronising or asking anyone, and the port closed again. For watching for a board
+    // after the link was lost; OpenRSComm then takes it ONLINE.
+    bool probeQuietly(Duration timeout);
     const std::filesystem::path& CommSettingsFile() const { return m_commSettingsFile; }
 
     // The cell's value, or none and whether the link failed on the way.

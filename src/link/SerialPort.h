@@ -51,6 +51,12 @@ public:
     // Waits for one byte for at most `timeout`, blocking on the port (a zero timeout only
     // looks). Failed means the device itself is gone or broken, so waiting longer is useless.
     virtual ReadResult readByte(Duration timeout) = 0;
+
+    // Whether the device is there to be opened (a USB adapter plugged in): a cheap look,
+    // with no open. A port that cannot tell says yes.
+    virtual bool devicePresent() const { return true; }
+    // The device as the user knows it ("/dev/ttyUSB0"), for messages; empty if unknown.
+    virtual std::string deviceName() const { return {}; }
 };
 
 // Passes every call to another port; a wrapper overrides only what it changes or watches.
@@ -73,6 +79,8 @@ public:
     std::size_t bytesWaiting() override { return m_inner.bytesWaiting(); }
     bool write(std::span<const std::uint8_t> bytes) override { return m_inner.write(bytes); }
     ReadResult readByte(Duration timeout) override { return m_inner.readByte(timeout); }
+    bool devicePresent() const override { return m_inner.devicePresent(); }
+    std::string deviceName() const override { return m_inner.deviceName(); }
 
 protected:
     SerialPort& m_inner;

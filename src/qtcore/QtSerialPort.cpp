@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <system_error>
 
 namespace varnox::qtcore {
 namespace {
@@ -125,6 +126,11 @@ std::string QtSerialPort::openFailureReason() const {
         default:
             return {};
     }
+}
+
+bool QtSerialPort::devicePresent() const {
+    std::error_code error;
+    return std::filesystem::exists(device(), error);
 }
 
 void QtSerialPort::close() {

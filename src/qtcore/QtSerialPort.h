@@ -35,6 +35,9 @@ public:
     std::size_t bytesWaiting() override;
     bool write(std::span<const std::uint8_t> bytes) override;
     link::ReadResult readByte(link::Duration timeout) override;
+    // The device path exists (a mapped port's link does not dangle): a stat, no open.
+    bool devicePresent() const override;
+    std::string deviceName() const override { return device().string(); }
 
 private:
     link::PortError openError() const;

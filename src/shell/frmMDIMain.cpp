@@ -204,6 +204,10 @@ QMenu* frmMDIMain::buildEditMenu() {
     menu->addSeparator();
     addToggle(menu, "mnuEditVerifyDownloads", "Verify Downloads", m_state.VerifyDownloads);
     addToggle(menu, "mnuEditVerifyUploads", "Verify Uploads", m_state.VerifyUploads);
+    m_mnuEditReconnect = addItem(menu, "mnuEditReconnect", "Reconnect Automatically", {},
+                                 [this] { toggleReconnect(); });
+    m_mnuEditReconnect->setCheckable(true);
+    m_mnuEditReconnect->setChecked(m_connection.reconnectsAutomatically());
     menu->addSeparator();
     addItem(menu, "mnuEditCommPort", "Co&mm Port", QKeySequence("Ctrl+M"),
             [this] { showCommPortWindow(); });
@@ -225,7 +229,7 @@ QMenu* frmMDIMain::buildViewMenu() {
     m_mnuViewOnline = addItem(menu, "mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3),
                               [this] { m_connection.goOnline(); });
     m_mnuViewOffline = addItem(menu, "mnuViewOffline", "O&ffline Data", QKeySequence(Qt::Key_F4),
-                               [this] { m_connection.goOffline(); });
+                               [this] { m_connection.chooseOffline(); });
     m_mnuViewOnline->setCheckable(true);
     m_mnuViewOffline->setCheckable(true);
     m_mnuViewOffline->setChecked(true);
@@ -310,12 +314,23 @@ void frmMDIMain::updateCaption() {
 
 // ---- modes -----------------------------------------------------------------------------------
 
+// OFFLINE after a lost link says why, and whether the board is being watched for.
 void frmMDIMain::showMode(bool online) {
-    m_panels[ModePanel]->setText(online ? "ONLINE" : "OFFLINE");
+    const bool watching = m_connection.watching();
+    m_panels[ModePanel]->setText(
+        online ? "ONLINE"
+               : QString::fromStdString(core::offlineText(m_connection.linkLoss(), watching)));
+    m_reconnectTimer.follow();
     m_mnuViewOnline->setChecked(online);
     m_mnuViewOffline->setChecked(!online);
     m_mnuFileCompare->setEnabled(online);
     m_linkHealthIndicator->refresh();
+}
+
+void frmMDIMain::toggleReconnect() {
+    m_connection.setReconnectAutomatically(!m_connection.reconnectsAutomatically());
+    m_mnuEditReconnect->setChecked(m_connection.reconnectsAutomatically());
+    showMode(m_connection.online());
 }
 
 void frmMDIMain::toggleOfflineEditing() {
@@ -471,7 +486,11 @@ void frmMDIMain::pollTick() {
     m_state.setAlarmFlags(m_poll.AlarmActive());
     m_state.setSystemMessage(QString::fromStdString(outcome.systemMessage));
     if (outcome.alarmResetVisible) m_state.setAlarmResetVisible(*outcome.alarmResetVisible);
-    m_panels[StatusPanel]->setText(QString::fromStdString(outcome.statusLine));
+    std::string status = outcome.statusLine;
+    if (const auto& loss = m_connection.linkLoss(); loss && !m_connection.online()) {
+        status += " - " + loss->text();
+    }
+    m_panels[StatusPanel]->setText(QString::fromStdString(status));
 }
 
 // ---- shutdown --------------------------------------------------------------------------------
@@ -483,7 +502,7 @@ bool frmMDIMain::shutdown() {
     // Neither the poll nor a window's loop may take the board again; it is then released as
     // going OFFLINE does, a raised flag of the shown window lowered first.
     m_shutdownHold.emplace(m_connection.hold(core::HoldOff::All));
-    m_connection.goOffline();
+    m_connection.chooseOffline();
     unloadChild();
     m_platform.events.letEventsRun();
     return true;

@@ -13,6 +13,7 @@
 #include "ConnectionAdapter.h"
 #include "LinkHealthIndicator.h"
 #include "ProgramState.h"
+#include "ReconnectTimer.h"
 #include "ReportCommands.h"
 #include "SetupFileCommands.h"
 #include "ShellContext.h"
@@ -101,6 +102,7 @@ private:
     void showMode(bool online);
     QAction* addToggle(QMenu* menu, const QString& name, const QString& caption, bool& setting);
     void toggleOfflineEditing();
+    void toggleReconnect();
     void showCommPortWindow();
     void showCompareWindow();
     void showTargetBoard();
@@ -135,6 +137,8 @@ private:
     TransferCommands m_transfers;
     ReportCommands m_reports;
     core::AlarmPoll m_poll;
+    // A child, so tests find its timer; a member, so it goes before the connection.
+    ReconnectTimer m_reconnectTimer{m_connection, this};
 
     QMdiArea* m_mdiArea = nullptr;
     QPointer<QMdiSubWindow> m_child;
@@ -153,6 +157,7 @@ private:
     QAction* m_mnuFileCompare = nullptr;
     QAction* m_mnuViewOffline = nullptr;
     QAction* m_mnuEditOfflineEditing = nullptr;
+    QAction* m_mnuEditReconnect = nullptr;
     QPointer<HelpViewer> m_helpViewer;
     QPointer<frmAbout> m_about;
     QPointer<frmChangeJournal> m_changeJournal;

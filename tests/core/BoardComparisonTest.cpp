@@ -200,6 +200,18 @@ TEST_F(Compare, ALinkFailureEndsTheReadingAsFailed) {
     EXPECT_EQ(compared.rows.back().status, CompareStatus::ReadFailed);
 }
 
+TEST_F(Compare, AnAdapterPulledOutEndsTheReadingAsFailedWithoutABox) {
+    rs.setAskOnDeviceLoss(false);
+    port.unplugAfter(2 * 2 + 2 + 10 * 4);  // mid row 10
+
+    const core::Comparison compared = compare(ComparedGroup::Prog);
+
+    EXPECT_EQ(compared.outcome, ComparisonOutcome::LinkFailed);
+    ASSERT_EQ(compared.rows.size(), 11u);
+    EXPECT_EQ(compared.rows.back().status, CompareStatus::ReadFailed);
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
 // The configuration and the scale factor go to the board together, a channel's two points
 // too: the values not chosen go back as the board had them.
 TEST_F(Compare, TheLimitSwitchIsComparedAndWrittenInTheUnitsTheBoardTakes) {

@@ -266,6 +266,65 @@ TEST_F(Transfer, ALinkFailureKeepsWhatWasReadAndEndsWithTheErrorBox) {
     EXPECT_TRUE(rs.CommError);
 }
 
+// Pulls the adapter out once the PC has selected `mode` on the board.
+class UnplugAtMode final : public link::TraceSink {
+public:
+    UnplugAtMode(sim::InProcessBoardPort& port, std::uint8_t mode) : m_port(port), m_mode(mode) {}
+    void traced(link::Duration, link::TraceDirection direction, std::uint8_t byte) override {
+        if (direction == link::TraceDirection::Received) {
+            m_attentionTaken = m_lastSent == 0xFF && byte == 0x55;
+            return;
+        }
+        if (m_attentionTaken && byte == m_mode) m_port.unplugAfter(1);
+        m_attentionTaken = false;
+        m_lastSent = byte;
+    }
+
+private:
+    sim::InProcessBoardPort& m_port;
+    std::uint8_t m_mode;
+    std::uint8_t m_lastSent = 0;
+    bool m_attentionTaken = false;
+};
+
+// A program that reconnects by itself shows no box for a vanished device, so the transfer's
+// own box is all the user learns: it must come, and the transfer must not count as done.
+TEST_F(Transfer, AnAdapterPulledOutMidwayEndsWithTheErrorBoxAlone) {
+    constexpr std::uint8_t singleSetpointMode = 27;
+    struct Case {
+        const char* where;
+        TransferRequest request;
+        std::function<void()> pullOut;
+    };
+    UnplugAtMode atSetpoints(port, singleSetpointMode);
+    const Case cases[] = {
+        {"uploading the rows", TransferRequest::ProgUpload, [this] { port.unplugAfter(40); }},
+        {"downloading the rows", TransferRequest::ProgDownload, [this] { port.unplugAfter(40); }},
+        {"programming the limit switch", TransferRequest::ProgDownload,
+         [&] { rs.addTraceSink(&atSetpoints); }},
+    };
+    rs.setAskOnDeviceLoss(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fillBoard(6);
+        fillRecord(3);
+        record.Setpoint[3] = 100;
+        record.Setpoint[11] = 200;
+        prompter.clear();
+        prompter.answer(link::Answer::Ok);
+        c.pullOut();
+
+        EXPECT_FALSE(transfer.run(c.request, record));
+
+        rs.removeTraceSink(&atSetpoints);
+        EXPECT_EQ(prompter.messages(), std::vector<link::Message>{errorBox()});
+        EXPECT_EQ(rs.failure(), link::ByteExchange::Failure::DeviceGone);
+        EXPECT_TRUE(transfer.verificationSummary().empty());
+        port.plugIn();
+        goOnline();
+    }
+}
+
 // Silences the board once the PC has selected the limit switch's scale factor read.
 class SilenceAtScaleFactorRead final : public link::TraceSink {
 public:

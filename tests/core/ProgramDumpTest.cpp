@@ -565,6 +565,25 @@ TEST_F(ProgramDumpTest, SilentBoardInARecordIsGivenOneSecondAndNoAttentionByte) 
     expectNoProgramNamed();
 }
 
+// With no link box for a vanished device, the dump's own box is what tells the user.
+TEST_F(ProgramDumpTest, AdapterPulledOutInARecordEndsTheDumpUnstamped) {
+    rs.setAskOnDeviceLoss(false);
+    selectProgram('D', hexFile(records));
+    prompter.respond([this](const Message&) {
+        port.unplugAfter(toFirstRecord + recordBytes(records[0]).size() + 5);
+        return Answer::Yes;
+    });
+    expectBoxes(1);
+
+    EXPECT_FALSE(programs.DumpProgram());
+
+    EXPECT_EQ(boxesAfterConfirmation(),
+              std::vector<Message>{box("Checksum Error, Program Download Halted!", Icon::Warning)});
+    EXPECT_FALSE(holdsRecords(2));
+    EXPECT_FALSE(rs.OnlineMode);
+    expectNoProgramNamed();
+}
+
 TEST_F(ProgramDumpTest, BoardStayingInProgramModeIsNotStamped) {
     selectProgram('D', hexFile(records));
     board.faults().refuseProgramExit = true;

@@ -259,6 +259,13 @@ TEST_F(ProgramUploadTest, FailedOrStoppedUploadLeavesTheOldFilesByteForByte) {
          },
          {Answer::Cancel, Answer::Ok},
          2},
+        {"adapter pulled out, no link box",
+         [this](sim::Board&, core::ProgramTransfer&) {
+             rs.setAskOnDeviceLoss(false);
+             port.unplugAfter(300);
+         },
+         {Answer::Ok},
+         1},
         {"stopped",
          [&stopper](sim::Board&, core::ProgramTransfer& programs) {
              programs.setProgramObserver(&stopper);
@@ -283,6 +290,8 @@ TEST_F(ProgramUploadTest, FailedOrStoppedUploadLeavesTheOldFilesByteForByte) {
         EXPECT_FALSE(programs.InUploadMode());
         board.faults() = {};
         programs.setProgramObserver(nullptr);
+        port.plugIn();
+        rs.setAskOnDeviceLoss(true);
         goOnline();
     }
 }

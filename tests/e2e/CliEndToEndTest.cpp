@@ -95,6 +95,27 @@ TEST_F(CliEndToEnd, WatchEndsCleanlyWhenItsOutputIsClosed) {
     EXPECT_EQ(lastLoggedBytes(log, 2), (std::vector<std::string>{"in ff", "out 55"}));
 }
 
+// The adapter pulled out under a running watch: no box, no waiting, the reason on standard
+// error and a failed status.
+TEST_F(CliEndToEnd, WatchLosingItsAdapterSaysSoAndFails) {
+    ControlledBoard controlled(folder, 3, {"--set", "B34=7"});
+    ASSERT_TRUE(controlled.serving()) << controlled.err();
+    const auto device = std::filesystem::read_symlink(folder.path() / "Support/ports/COM3");
+    ChildProcess watch({VARNOX_CLI, "--folder", folder.path().string(), "--port", "3", "--baud",
+                        "9600", "watch", "B34", "--interval", "0"});
+    ASSERT_EQ(watch.readLine(10s), "7");
+
+    EXPECT_EQ(controlled.command("unplug"), "ok");
+
+    EXPECT_EQ(watch.finish(10s), 1) << watch.err();
+    EXPECT_NE(
+        watch.err().find("varnox-cli: lost the board: adapter " + device.string() + " unplugged\n"),
+        std::string::npos)
+        << watch.err();
+    EXPECT_EQ(watch.err().find("Cannot Communicate"), std::string::npos) << watch.err();
+    EXPECT_EQ(controlled.stop(), 0);
+}
+
 TEST_F(CliEndToEnd, RefusedEntryShowsTheEntryBoxAndWritesNothing) {
     startBoard({"--set", "B34=7"});
 

@@ -132,6 +132,43 @@ TEST_F(CliEndToEnd, LogGoesOnThroughAFailedLinkAndEndsOnCtrlC) {
     EXPECT_EQ(board.stop(), 0) << board.err();
 }
 
+// The adapter pulled out: the loss is told once, the passes write empty fields while the
+// device is away, and the log goes on with values once it is plugged back in.
+TEST_F(CliEndToEnd, LogWaitsOutAPulledAdapterAndGoesOnAfterReplug) {
+    ControlledBoard board(folder, 3, {"--set", "W580=600"});
+    ASSERT_TRUE(board.serving()) << board.err();
+    ChildProcess log({VARNOX_CLI, "--folder", folder.path().string(), "--port", "3", "log", "cpm",
+                      "--interval", "0.2"});
+    const auto nextSample = [&](const std::string& fields, std::chrono::seconds within) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto line = log.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()));
+            if (!line) return false;
+            if (isSample(*line, fields)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(nextSample(",600", 10s)) << log.err();
+
+    EXPECT_EQ(board.command("unplug"), "ok");
+    EXPECT_TRUE(nextSample(",", 10s)) << "no empty field while unplugged\n" << log.err();
+    EXPECT_TRUE(nextSample(",", 10s)) << "the log stopped while unplugged\n" << log.err();
+    EXPECT_EQ(board.command("replug").rfind("ok", 0), 0u);
+    EXPECT_TRUE(nextSample(",600", 20s)) << "no value after replug\n" << log.err();
+
+    log.signal(SIGINT);
+    EXPECT_EQ(log.finish(10s), 0) << log.err();
+    const std::string lost = "varnox-cli: lost the board: adapter ";
+    const auto first = log.err().find(lost);
+    EXPECT_NE(first, std::string::npos) << log.err();
+    EXPECT_EQ(log.err().find(lost, first + 1), std::string::npos) << log.err();
+    EXPECT_EQ(log.err().find("Cannot Communicate"), std::string::npos) << log.err();
+    // Nothing is opened while the device is away, so no open fails.
+    EXPECT_EQ(log.err().find("no link to the board"), std::string::npos) << log.err();
+    EXPECT_EQ(board.stop(), 0) << board.err();
+}
+
 // Each line goes to the file whole as soon as it is made: a logger killed mid-run leaves
 // every line before the kill complete.
 TEST_F(CliEndToEnd, LoggerKilledMidRunLeavesItsEarlierLinesWhole) {

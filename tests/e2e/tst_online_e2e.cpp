@@ -37,6 +37,8 @@ private slots:
     void programsTheTimingAndSeesItOffline();
     void exitWhileOnlineReleasesTheBoard();
     void installedProgramReachesADeviceChosenInTheCommPortWindow();
+    void goesOfflineWhenUnpluggedAndBackOnlineAfterReplug();
+    void watchesASwitchedOffBoardAfterTheBoxAndComesBackWhenItIsOn();
 };
 
 namespace {
@@ -318,6 +320,74 @@ void tst_OnlineEndToEnd::exitWhileOnlineReleasesTheBoard() {
     QCOMPARE(traffic[traffic.size() - 2], std::string("in ff"));
     QCOMPARE(traffic.back(), std::string("out 55"));
     QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
+}
+
+// The adapter pulled out and plugged in again, with Edit > Reconnect Automatically as it
+// starts (on): OFFLINE with the reason and no box, then ONLINE again on its own, the main
+// display reading the board once more.
+void tst_OnlineEndToEnd::goesOfflineWhenUnpluggedAndBackOnlineAfterReplug() {
+    testing::TempFolder folder;
+    ControlledBoard board(folder, {"--machine"});
+    QVERIFY2(board.ready(), board.process.err().c_str());
+
+    ProgramServices program(folder);
+    {
+        const auto windowOwner = program.onlineWindow();
+        shell::frmMDIMain& window = *windowOwner;
+        auto* mode = window.findChild<QLabel*>("MODE");
+        auto* good = window.findChild<QLabel*>("lblDisplay(1)");
+        STEP_VERIFY_WITHIN(&window, good->text() != "0" && good->isEnabled(), 10000);
+
+        QCOMPARE(board.command("unplug"), std::optional<std::string>("ok"));
+        const QString unplugged =
+            QString("OFFLINE - adapter %1 unplugged; reconnecting").arg(board.device.c_str());
+        STEP_COMPARE_WITHIN(&window, mode->text(), unplugged, 10000);
+        QVERIFY(!program.serialPort.devicePresent());
+
+        const auto replugged = board.command("replug");
+        QVERIFY(replugged && replugged->rfind("ok /", 0) == 0);
+        STEP_COMPARE_WITHIN(&window, mode->text(), QString("ONLINE"), 10000);
+        const QString countBefore = good->text();
+        STEP_VERIFY_WITHIN(&window, good->isEnabled() && good->text() != countBefore, 10000);
+        window.findChild<QAction*>("mnuViewOffline")->trigger();
+    }
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
+    QVERIFY(program.prompter.shown().empty());
+    QVERIFY(board.stops());
+}
+
+// A switched-off board stops answering: after the no-reply box's Cancel the program watches
+// for it and goes ONLINE once it is on again.
+void tst_OnlineEndToEnd::watchesASwitchedOffBoardAfterTheBoxAndComesBackWhenItIsOn() {
+    testing::TempFolder folder;
+    ControlledBoard board(folder, {"--machine"});
+    QVERIFY2(board.ready(), board.process.err().c_str());
+
+    ProgramServices program(folder);
+    {
+        const auto windowOwner = program.onlineWindow();
+        shell::frmMDIMain& window = *windowOwner;
+        auto* mode = window.findChild<QLabel*>("MODE");
+        auto* good = window.findChild<QLabel*>("lblDisplay(1)");
+        STEP_VERIFY_WITHIN(&window, good->text() != "0" && good->isEnabled(), 10000);
+
+        program.prompter.answer(link::Answer::Cancel);
+        QCOMPARE(board.command("power off"), std::optional<std::string>("ok"));
+        STEP_COMPARE_WITHIN(&window, mode->text(),
+                            QString("OFFLINE - the board stopped answering: cable pulled or board "
+                                    "switched off; reconnecting"),
+                            20000);
+        QCOMPARE(program.prompter.shown().size(), std::size_t{1});
+        QCOMPARE(program.prompter.shown()[0].message.title,
+                 std::string("WARNING - Communication Error!"));
+
+        QCOMPARE(board.command("power on"), std::optional<std::string>("ok"));
+        STEP_COMPARE_WITHIN(&window, mode->text(), QString("ONLINE"), 20000);
+        STEP_VERIFY_WITHIN(&window, good->isEnabled(), 10000);
+        window.findChild<QAction*>("mnuViewOffline")->trigger();
+    }
+    QVERIFY2(program.prompter.unexpected().empty(), program.prompter.unexpectedText().c_str());
+    QVERIFY(board.stops());
 }
 
 QTEST_MAIN(tst_OnlineEndToEnd)

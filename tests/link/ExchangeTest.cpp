@@ -252,5 +252,108 @@ TEST_F(LinkFixture, PulledOutDeviceIsCountedAsADeviceFailureNotATimeOut) {
     EXPECT_EQ(rs.statistics().timeouts, 0u);
 }
 
+// ---- a lost link and the quiet probe that looks for the board again ---------------------------
+
+using Failure = link::ByteExchange::Failure;
+
+TEST_F(LinkFixture, AVanishedDeviceFailsTheLinkAtOnceWithoutABoxWhenTheCallerReconnects) {
+    rs.setAskOnDeviceLoss(false);
+    goOnline();
+    const link::Duration start = clock.now();
+    port.unplug();
+
+    EXPECT_FALSE(rs.readCell("B34").value);
+
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_EQ(clock.now(), start);
+    EXPECT_TRUE(rs.CommError);
+    EXPECT_EQ(rs.failure(), Failure::DeviceGone);
+    EXPECT_EQ(rs.failureCount(), 1u);
+    EXPECT_EQ(rs.statistics().deviceFailures, 1u);
+}
+
+// What the user gave up on is kept as the link's failure until the port opens again.
+TEST_F(LinkFixture, TheFailureNamesWhatTheUserGaveUpOn) {
+    goOnline();
+    EXPECT_EQ(rs.failure(), Failure::None);
+    board.faults().silent = true;
+    prompter.answer(Answer::Cancel);
+    rs.readCell("B34");
+    EXPECT_EQ(rs.failure(), Failure::NoAnswer);
+
+    board.faults().silent = false;
+    rs.OpenRSComm(port, link::CommSettings{});
+    EXPECT_EQ(rs.failure(), Failure::None);
+    port.unplug();
+    prompter.answer(Answer::Cancel);
+    rs.readCell("B34");
+    EXPECT_EQ(rs.failure(), Failure::DeviceGone);
+
+    port.plugIn();
+    rs.OpenRSComm(port, link::CommSettings{});
+    board.faults().attentionReply = 0x00;
+    prompter.answer(Answer::Cancel);
+    rs.readCell("B34");
+    EXPECT_EQ(prompter.messages().back(), modeBox());
+    EXPECT_EQ(rs.failure(), Failure::ModeRefused);
+    EXPECT_EQ(rs.failureCount(), 3u);
+}
+
+TEST_F(LinkFixture, QuietProbeOpensSendsAttentionAndClosesLeavingTheFailedLinkAsItWas) {
+    goOnline();
+    board.faults().silent = true;
+    prompter.answer(Answer::Cancel);
+    rs.readCell("B34");
+    rs.CloseRSComm();
+    board.faults().silent = false;
+    port.clearWire();
+    rs.resetStatistics();
+
+    EXPECT_TRUE(rs.probeQuietly(200ms));
+
+    EXPECT_EQ(sent(), (std::vector<std::uint8_t>{0xFF}));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(rs.CommError);
+    EXPECT_FALSE(rs.OnlineMode);
+    EXPECT_EQ(rs.statistics().exchanges, 1u);
+    EXPECT_EQ(rs.statistics().bytesReceived, 1u);
+}
+
+// A probe asks no one and never resynchronises: one attention byte, then the short time-out.
+TEST_F(LinkFixture, QuietProbeFailsWithoutABoxWhenTheBoardDoesNotAnswerRight) {
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::size_t bytesSent;
+        link::Duration waited;
+        std::uint64_t timeouts;
+    };
+    const Case cases[] = {
+        {"silent board", [this] { board.faults().silent = true; }, 1, 200ms, 1},
+        {"wrong answer", [this] { board.faults().attentionReply = 0x00; }, 1, 2 * port.byteTime(),
+         0},
+        {"device absent", [this] { port.unplug(); }, 0, 0ms, 0},
+    };
+    goOnline();
+    rs.CloseRSComm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.faults() = {};
+        port.plugIn();
+        c.fault();
+        port.clearWire();
+        rs.resetStatistics();
+        const link::Duration start = clock.now();
+
+        EXPECT_FALSE(rs.probeQuietly(200ms));
+
+        EXPECT_EQ(sent().size(), c.bytesSent);
+        EXPECT_EQ(clock.now() - start, c.waited);
+        EXPECT_EQ(rs.statistics().timeouts, c.timeouts);
+        EXPECT_EQ(rs.statistics().resyncs, 0u);
+        EXPECT_FALSE(port.isOpen());
+    }
+}
+
 }  // namespace
 }  // namespace varnox::testing

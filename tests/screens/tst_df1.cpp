@@ -541,7 +541,7 @@ void tst_Df1::linkFailureSwitchesTheProgramOffline() {
     QVERIFY(f.goOnlineAndRead());
     f.board.faults().silent = true;
     f.prompter.answer(link::Answer::Cancel);
-    STEP_COMPARE_IN(f.window.get(), f.mode(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f.window.get(), f.mode(), testing::offlineBoardSilent);
     STEP_COMPARE_IN(f.window.get(), f.texts(), dashes());
     QCOMPARE(f.enabledControls(), QStringList());
     QCOMPARE(f.prompter.shown().size(), std::size_t{1});

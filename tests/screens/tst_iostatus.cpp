@@ -258,7 +258,7 @@ void tst_IOStatus::linkFailureSwitchesTheProgramOffline() {
     STEP_COMPARE_IN(f.window.get(), f.text("lblSlot00State", 0), QString("ON"));
     f.board.faults().silent = true;
     f.prompter.answer(link::Answer::Cancel);
-    STEP_COMPARE_IN(f.window.get(), f.mode(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f.window.get(), f.mode(), testing::offlineBoardSilent);
     STEP_VERIFY_IN(f.window.get(), f.allValuesShow("-", false));
     QCOMPARE(f.prompter.shown().size(), std::size_t{1});
 }

@@ -184,7 +184,7 @@ void tst_MainDisplay::linkFailureSwitchesTheProgramOffline() {
     STEP_VERIFY_IN(f.window.get(), f.box(0)->isEnabled());
     f.board.faults().silent = true;
     f.prompter.answer(link::Answer::Cancel);
-    STEP_COMPARE_IN(f.window.get(), f.find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f.window.get(), f.find<QLabel>("MODE")->text(), testing::offlineBoardSilent);
     STEP_VERIFY_IN(f.window.get(), !f.box(0)->isEnabled());
     QCOMPARE(f.prompter.shown().size(), std::size_t{1});
 }

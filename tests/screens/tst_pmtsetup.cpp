@@ -530,7 +530,8 @@ void tst_PmtSetup::failedWriteSkipsTheRestButTheRecordKeepsTheChange() {
     QCOMPARE(f->param(52), 200);
     QCOMPARE(f->param(53), 0);
     // The next cycle takes the program OFFLINE.
-    STEP_COMPARE_IN(f->window.get(), f->control<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f->window.get(), f->control<QLabel>("MODE")->text(),
+                    testing::offlineBoardSilent);
     STEP_VERIFY_IN(f->window.get(), !f->entry(6)->isEnabled());
 }
 

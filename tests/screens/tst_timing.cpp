@@ -923,7 +923,7 @@ void tst_Timing::linkFailureTakesTheProgramOffline() {
     QVERIFY(f->goOnline());
     f->board.faults().silent = true;
     f->prompter.answer(link::Answer::Cancel);
-    STEP_COMPARE_IN(f->window.get(), f->find<QLabel>("MODE")->text(), QString("OFFLINE"));
+    STEP_COMPARE_IN(f->window.get(), f->find<QLabel>("MODE")->text(), testing::offlineBoardSilent);
     STEP_COMPARE_IN(f->window.get(), f->panel(1), QString("RPM: -"));
     QVERIFY(!f->entry(3)->isEnabled());
     QCOMPARE(f->prompter.shown().size(), std::size_t{1});

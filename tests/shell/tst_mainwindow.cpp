@@ -114,6 +114,7 @@ void tst_MainWindow::menuItemsHaveTheirCaptionsAndShortcuts_data() {
         {"mnuFilePrint", "&Print Report...", QKeySequence("Ctrl+P")},
         {"mnuFileExit", "E&xit", {}},
         {"mnuEditOfflineEditing", "Enable &Offline Editing", QKeySequence(Qt::Key_F2)},
+        {"mnuEditReconnect", "Reconnect Automatically", {}},
         {"mnuEditCommPort", "Co&mm Port", QKeySequence("Ctrl+M")},
         {"mnuViewTargetBoardStatus", "&Target Board Interface", {}},
         {"mnuViewOnline", "O&nline Data", QKeySequence(Qt::Key_F3)},

@@ -89,6 +89,8 @@ TEST_F(BoardControlTest, HelpListsEveryCommandALineEachThenEnd) {
                                           "mem START LEN",
                                           "load-hex FILE",
                                           "save START LEN FILE",
+                                          "power off",
+                                          "power on",
                                           "help"};
     const auto lines = linesOf(control.execute("help"));
     ASSERT_EQ(lines.size(), usages.size() + 1);
@@ -98,6 +100,30 @@ TEST_F(BoardControlTest, HelpListsEveryCommandALineEachThenEnd) {
         EXPECT_NE(lines[i].find_first_not_of(' ', usages[i].size()), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lines.back(), "end");
+}
+
+// Off, the board answers nothing, not even attention; on again, it is the board it was at
+// start: its presets and start-up faults back, no mode selected.
+TEST_F(BoardControlTest, PowerOffSilencesTheBoardAndPowerOnBringsItBackAsItStarted) {
+    control.execute("set W300=1234");
+    board.faults().replyDelay = 5ms;
+    board.keepPowerOnState();
+    control.execute("set W300=99");
+    control.execute("fault stuck W1108");
+    EXPECT_EQ(board.receive(0xFF), std::vector<std::uint8_t>{0x55});
+    EXPECT_EQ(board.receive(0x01), std::vector<std::uint8_t>{0x55});  // memory read mode
+
+    EXPECT_EQ(control.execute("power off"), "ok\n");
+    EXPECT_TRUE(board.receive(0xFF).empty());
+    EXPECT_TRUE(board.receive(0x01).empty());
+
+    EXPECT_EQ(control.execute("power on"), "ok\n");
+    EXPECT_EQ(board.memory().cell("W300"), 1234);
+    EXPECT_FALSE(board.faults().stuckCell);
+    EXPECT_EQ(board.faults().replyDelay, 5ms);
+    // Out of read mode: an address byte is no longer echoed until attention and a mode.
+    EXPECT_TRUE(board.receive(0x01).empty());
+    EXPECT_EQ(board.receive(0xFF), std::vector<std::uint8_t>{0x55});
 }
 
 // The PC's write is acknowledged byte for byte, so only reading the cell back shows it.

@@ -180,6 +180,41 @@ TEST_F(SpawnedBoard, ControlCommandsOnStandardInputChangeTheBoardItsClientReads)
     EXPECT_EQ(board->err(), "");
 }
 
+// As a USB adapter pulled out and plugged in again: the client's port fails, the port's link
+// dangles, and the board comes back on a new terminal under the same link.
+TEST_F(SpawnedBoard, UnplugTakesTheDeviceAwayAndReplugBringsItBackUnderTheSameLink) {
+    ASSERT_NO_FATAL_FAILURE(start({"--com", "3", "--folder", folder.path().string(), "--control"},
+                                  testing::ChildProcess::Input::Pipe));
+    const fs::path link = folder.path() / "Support" / "ports" / "COM3";
+    ClientPort before(link);
+    ASSERT_EQ(before.exchange(0xFF), 0x55);
+    ASSERT_TRUE(board->writeInput("replug\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "error: replug: the board is plugged in");
+
+    ASSERT_TRUE(board->writeInput("unplug\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "ok");
+    EXPECT_FALSE(before.exchange(0xFF));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(link));
+    EXPECT_FALSE(fs::exists(device));
+    ASSERT_TRUE(board->writeInput("unplug\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "error: unplug: the board is unplugged");
+
+    ASSERT_TRUE(board->writeInput("replug\n", 5s));
+    const auto replugged = board->readLine(5s);
+    ASSERT_TRUE(replugged && replugged->rfind("ok /", 0) == 0) << replugged.value_or("");
+    EXPECT_EQ(fs::read_symlink(link), fs::path(replugged->substr(3)));
+    ClientPort after(link);
+    EXPECT_EQ(after.exchange(0xFF), 0x55);
+
+    // Stopped while unplugged, the board still removes its link.
+    ASSERT_TRUE(board->writeInput("unplug\n", 5s));
+    EXPECT_EQ(board->readLine(5s), "ok");
+    board->signal(SIGTERM);
+    EXPECT_EQ(board->finish(10s), 0) << board->err();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
 TEST_F(SpawnedBoard, WithMachineItRunsFromTheStartAndObeysTheGainFlagAtOnce) {
     ASSERT_NO_FATAL_FAILURE(start({"--machine", "--machine-speed", "900", "--control"},
                                   testing::ChildProcess::Input::Pipe));

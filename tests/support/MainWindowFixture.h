@@ -26,6 +26,11 @@ public:
     }
 };
 
+// The mode panel once the user gave up on a board that stopped answering while ONLINE: the
+// program watches for it.
+inline const QString offlineBoardSilent(
+    "OFFLINE - the board stopped answering: cable pulled or board switched off; reconnecting");
+
 // The main window over an in-process board on a fake clock, in a fresh program folder, with
 // scripted boxes and file dialogs. Built fresh for each test.
 struct MainWindowFixture {
