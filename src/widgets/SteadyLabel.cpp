@@ -31,7 +31,8 @@ public:
     void take(QLayout* layout) {
         const bool hidden =
             m_label->isHidden() && m_label->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        layout->replaceWidget(m_label, this);
+        // The layout hands back the label's old item; it is ours to delete.
+        delete layout->replaceWidget(m_label, this);
         m_label->setParent(this);
         m_label->setGeometry(rect());
         m_label->setVisible(!hidden);
