@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "frmLinkHealth.h"
+#include "widgets/ToolWindow.h"
 
 namespace varnox::shell {
 
@@ -64,13 +65,7 @@ void LinkHealthIndicator::mousePressEvent(QMouseEvent* event) {
 }
 
 void LinkHealthIndicator::showWindow() {
-    if (!m_window) {
-        m_window = new frmLinkHealth(m_source, m_mainWindow);
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    widgets::showToolWindow(m_window, [this] { return new frmLinkHealth(m_source, m_mainWindow); });
 }
 
 }  // namespace varnox::shell

@@ -22,6 +22,7 @@
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
+#include "widgets/ToolWindow.h"
 #include "widgets/WindowPlacement.h"
 
 namespace varnox::shell {
@@ -415,55 +416,33 @@ void frmMDIMain::showHelpTopics() {
 
 // One about box: a second click brings the open one to the front.
 void frmMDIMain::showAbout() {
-    if (!m_about) {
-        m_about = new frmAbout(this);
-        m_about->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
+    widgets::showToolWindow(m_about, [this] { return new frmAbout(this); });
 }
 
 void frmMDIMain::showChangeJournal() {
-    if (!m_changeJournal) {
-        m_changeJournal = new frmChangeJournal(m_journal.file(), this);
-        m_changeJournal->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_changeJournal->show();
-    m_changeJournal->raise();
-    m_changeJournal->activateWindow();
+    widgets::showToolWindow(m_changeJournal,
+                            [this] { return new frmChangeJournal(m_journal.file(), this); });
 }
 
 void frmMDIMain::showTrafficMonitor() {
-    if (!m_trafficMonitor) {
-        m_trafficMonitor =
-            new frmTrafficMonitor(*m_link, m_platform.dialogs, m_platform.prompter, this);
-        m_trafficMonitor->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_trafficMonitor->show();
-    m_trafficMonitor->raise();
-    m_trafficMonitor->activateWindow();
+    widgets::showToolWindow(m_trafficMonitor, [this] {
+        return new frmTrafficMonitor(*m_link, m_platform.dialogs, m_platform.prompter, this);
+    });
 }
 
 void frmMDIMain::showShiftHistory() {
-    if (!m_shiftHistory) {
-        m_shiftHistory = new frmShiftHistory(m_shiftLog.file(), this);
-        m_shiftHistory->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_shiftHistory->show();
-    m_shiftHistory->raise();
-    m_shiftHistory->activateWindow();
+    widgets::showToolWindow(m_shiftHistory,
+                            [this] { return new frmShiftHistory(m_shiftLog.file(), this); });
 }
 
 // One trend window, kept when closed so that what it recorded is there when it opens again.
 void frmMDIMain::showTrends() {
-    if (!m_trends) {
-        if (!m_windows.trends) return;
-        m_trends = m_windows.trends(m_context, this);
-    }
-    m_trends->show();
-    m_trends->raise();
-    m_trends->activateWindow();
+    widgets::showToolWindow(
+        m_trends,
+        [this]() -> QWidget* {
+            return m_windows.trends ? m_windows.trends(m_context, this) : nullptr;
+        },
+        true);
 }
 
 // Told once, after the write that found it: the link may be in the middle of an operation.
