@@ -10,13 +10,6 @@ namespace {
 
 constexpr int exitDiffers = 3;
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The row's key, name and values with the column padding squeezed out.
 std::string squeezed(const std::string& line) {
     std::istringstream words(line);

@@ -14,6 +14,14 @@ namespace varnox::testing {
 
 using namespace std::chrono_literals;
 
+// The text's lines, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // The last `count` lines of a board's --log without their times: bytes as "in ff" or
 // "out 55", limit-switch events as "pls clear ch3".
 inline std::vector<std::string> lastLoggedBytes(const std::filesystem::path& log,

@@ -4,13 +4,6 @@
 namespace varnox::testing {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Each line without its time (up to the first comma).
 std::vector<std::string> withoutTimes(const std::vector<std::string>& lines) {
     std::vector<std::string> rest;

@@ -14,13 +14,6 @@
 namespace varnox::testing {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The sample lines: those after the column header.
 std::vector<std::string> sampleLines(const std::string& text) {
     std::vector<std::string> lines = linesOf(text);
@@ -36,6 +29,18 @@ bool isSample(const std::string& line, const std::string& fields) {
     static const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
     return line.size() > 24 && std::regex_match(line.substr(0, 24), time) &&
            line.substr(24) == fields;
+}
+
+// Reads the logger's lines until a sample with `fields` comes; false at the deadline.
+bool awaitSample(ChildProcess& log, const std::string& fields, std::chrono::seconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto line = log.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
+        if (!line) return false;
+        if (isSample(*line, fields)) return true;
+    }
+    return false;
 }
 
 // Waits, woken by each change in the file's folder, until the file holds `count` whole lines
@@ -108,22 +113,14 @@ TEST_F(CliEndToEnd, LogGoesOnThroughAFailedLinkAndEndsOnCtrlC) {
     ASSERT_TRUE(board.serving()) << board.err();
     ChildProcess log({VARNOX_CLI, "--folder", folder.path().string(), "--port", "3", "log", "cpm",
                       "--interval", "0.2"});
-    const auto nextSample = [&](const std::string& fields, std::chrono::seconds within) {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto line = log.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()));
-            if (!line) return false;
-            if (isSample(*line, fields)) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(nextSample(",600", 10s)) << log.err();
+    ASSERT_TRUE(awaitSample(log, ",600", 10s)) << log.err();
 
     EXPECT_EQ(board.command("fault silent on"), "ok");
-    EXPECT_TRUE(nextSample(",", 20s)) << "no empty field while the board was silent\n" << log.err();
+    EXPECT_TRUE(awaitSample(log, ",", 20s)) << "no empty field while the board was silent\n"
+                                            << log.err();
     EXPECT_EQ(board.command("fault clear"), "ok");
-    EXPECT_TRUE(nextSample(",600", 30s)) << "no value once the board answered again\n" << log.err();
+    EXPECT_TRUE(awaitSample(log, ",600", 30s)) << "no value once the board answered again\n"
+                                               << log.err();
 
     log.signal(SIGINT);
     EXPECT_EQ(log.finish(10s), 0) << log.err();
@@ -139,23 +136,13 @@ TEST_F(CliEndToEnd, LogWaitsOutAPulledAdapterAndGoesOnAfterReplug) {
     ASSERT_TRUE(board.serving()) << board.err();
     ChildProcess log({VARNOX_CLI, "--folder", folder.path().string(), "--port", "3", "log", "cpm",
                       "--interval", "0.2"});
-    const auto nextSample = [&](const std::string& fields, std::chrono::seconds within) {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto line = log.readLine(std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now()));
-            if (!line) return false;
-            if (isSample(*line, fields)) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(nextSample(",600", 10s)) << log.err();
+    ASSERT_TRUE(awaitSample(log, ",600", 10s)) << log.err();
 
     EXPECT_EQ(board.command("unplug"), "ok");
-    EXPECT_TRUE(nextSample(",", 10s)) << "no empty field while unplugged\n" << log.err();
-    EXPECT_TRUE(nextSample(",", 10s)) << "the log stopped while unplugged\n" << log.err();
+    EXPECT_TRUE(awaitSample(log, ",", 10s)) << "no empty field while unplugged\n" << log.err();
+    EXPECT_TRUE(awaitSample(log, ",", 10s)) << "the log stopped while unplugged\n" << log.err();
     EXPECT_EQ(board.command("replug").rfind("ok", 0), 0u);
-    EXPECT_TRUE(nextSample(",600", 20s)) << "no value after replug\n" << log.err();
+    EXPECT_TRUE(awaitSample(log, ",600", 20s)) << "no value after replug\n" << log.err();
 
     log.signal(SIGINT);
     EXPECT_EQ(log.finish(10s), 0) << log.err();
