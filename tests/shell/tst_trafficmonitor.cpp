@@ -144,7 +144,11 @@ void tst_TrafficMonitor::filterPauseFindAndClear() {
     QVERIFY(f.shows([&] { return f.monitor->ring().nextNumber() > recorded + 50; }));
     QSignalSpy caughtUp(f.monitor, &shell::frmTrafficMonitor::caughtUp);
     QVERIFY(caughtUp.wait(2000));
-    QCOMPARE(rowText(f.table, f.table->model()->rowCount() - 1), last);
+    // No row is added; the in-process board is fast enough that the ring may meanwhile have
+    // dropped the oldest rows, even all of them, but never shows a newer one.
+    const int rowsNow = f.table->model()->rowCount();
+    QVERIFY(rowsNow <= lastRow + 1);
+    if (rowsNow > 0) QCOMPARE(rowText(f.table, rowsNow - 1), last);
     QVERIFY(f.control<QLabel>("lblTrafficStatus")->text().contains("Paused:"));
     pause->click();
     QVERIFY(f.shows([&] { return rowText(f.table, f.table->model()->rowCount() - 1) != last; }));
