@@ -163,7 +163,8 @@ if kill -0 "$gui_pid" 2>/dev/null; then
   kill -TERM "$gui_pid"
   gui_status=0
   wait "$gui_pid" || gui_status=$?
-  check "varnox ends on SIGTERM (status $gui_status)" test "$gui_status" -eq 143
+  # SIGTERM closes the main window the normal way, so the program ends with status 0.
+  check "varnox closes on SIGTERM (status $gui_status)" test "$gui_status" -eq 0
 else
   gui_status=0
   wait "$gui_pid" || gui_status=$?
