@@ -131,10 +131,18 @@ private:
 constexpr int timingReadsPerPass = 5;
 constexpr int timingExchangesPerPass = timingReadsPerPass * (2 + 2);
 
-double cpuSeconds() {
+double seconds(const timeval& t) {
+    return t.tv_sec + t.tv_usec / 1e6;
+}
+
+rusage usageNow() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return usage;
+}
+
+double cpuSeconds() {
+    const rusage usage = usageNow();
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -191,16 +199,20 @@ PassFigures measureRunningPasses(const char* name, const ExchangeCounter& counte
 struct Slice {
     double exchanges = 0;
     double cpuSeconds = 0;
+    double userSeconds = 0;  // of the CPU, what the process spent outside the kernel
     double wallSeconds = 0;
     double micros() const { return exchanges > 0 ? 1e6 * cpuSeconds / exchanges : 0; }
+    double userMicros() const { return exchanges > 0 ? 1e6 * userSeconds / exchanges : 0; }
 };
 
 struct ExchangeCpu {
     std::string name;
     double exchangesPerSecond = 0;
     double microsPerExchange = 0;
+    double userMicros = 0;
     double cpuShare = 0;
     double rawMicros = 0;
+    double rawUserMicros = 0;
     double ratio = 0;
     double lowRatio = 0;
     double highRatio = 0;
@@ -217,12 +229,14 @@ double median(std::vector<double> values) {
 template <typename Work>
 Slice timeSlice(Work work) {
     Slice slice;
-    const double cpuBefore = cpuSeconds();
+    const rusage before = usageNow();
     const auto start = std::chrono::steady_clock::now();
     slice.exchanges = work();
     slice.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    slice.cpuSeconds = cpuSeconds() - cpuBefore;
+    const rusage after = usageNow();
+    slice.userSeconds = seconds(after.ru_utime) - seconds(before.ru_utime);
+    slice.cpuSeconds = slice.userSeconds + seconds(after.ru_stime) - seconds(before.ru_stime);
     return slice;
 }
 
@@ -263,7 +277,9 @@ private:
 
 ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link, RawLoop& raw) {
     std::vector<double> window;
+    std::vector<double> windowUser;
     std::vector<double> rawMicros;
+    std::vector<double> rawUser;
     std::vector<double> ratios;
     double exchanges = 0;
     double cpu = 0;
@@ -278,16 +294,25 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
         });
         const Slice bare = timeSlice([&] { return raw.runFor(sliceMs); });
         window.push_back(live.micros());
+        windowUser.push_back(live.userMicros());
         rawMicros.push_back(bare.micros());
+        rawUser.push_back(bare.userMicros());
         ratios.push_back(live.micros() / bare.micros());
         exchanges += live.exchanges;
         cpu += live.cpuSeconds;
         wall += live.wallSeconds;
     }
     const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    return {
-        name, exchanges / wall, median(window), cpu / wall, median(rawMicros), median(ratios), *low,
-        *high};
+    return {name,
+            exchanges / wall,
+            median(window),
+            median(windowUser),
+            cpu / wall,
+            median(rawMicros),
+            median(rawUser),
+            median(ratios),
+            *low,
+            *high};
 }
 
 // The modal window opens on the program chosen before (none: the file dialog is cancelled)
@@ -325,12 +350,13 @@ void printExchangeCpu(const std::vector<ExchangeCpu>& figures) {
         "%d ms, each window's beside the raw poll-and-read loop's on a second board's line "
         "(target: at most 1.3 x raw and under 2 %% of a core):\n",
         measureMs / sliceMs, sliceMs);
-    std::printf("  %-36s %11s %8s %8s %14s %10s\n", "", "exchanges/s", "CPU us", "raw us",
-                "x raw (spread)", "of a core");
+    std::printf("  %-36s %11s %8s %8s %8s %8s %14s %10s\n", "", "exchanges/s", "CPU us",
+                "user us", "raw us", "raw user", "x raw (spread)", "of a core");
     for (const ExchangeCpu& f : figures) {
-        std::printf("  %-36s %11.1f %8.1f %8.1f %5.2f (%.2f-%.2f) %8.2f %%\n", f.name.c_str(),
-                    f.exchangesPerSecond, f.microsPerExchange, f.rawMicros, f.ratio, f.lowRatio,
-                    f.highRatio, 100 * f.cpuShare);
+        std::printf("  %-36s %11.1f %8.1f %8.1f %8.1f %8.1f %5.2f (%.2f-%.2f) %8.2f %%\n",
+                    f.name.c_str(), f.exchangesPerSecond, f.microsPerExchange, f.userMicros,
+                    f.rawMicros, f.rawUserMicros, f.ratio, f.lowRatio, f.highRatio,
+                    100 * f.cpuShare);
     }
 }
 

@@ -31,8 +31,11 @@ SamplerStep TrendSampler::step() {
         if (now < m_due) return {.wait = m_due - now};
         m_passTime = m_wall();
         m_passValues.assign(m_cells.size(), std::nullopt);
-        // Passes keep to their beat; one that ran late starts the next one's interval anew.
-        m_due = std::max(m_due + m_interval, now);
+        // Passes keep to their beat. One that ran so late that it missed the next beat (the
+        // board was held) starts the next one's interval anew, rather than a second pass at
+        // the same instant.
+        m_due += m_interval;
+        if (m_due <= now) m_due = now + m_interval;
     }
     const std::size_t index = m_next;
     const TrendCell& cell = m_cells[index];

@@ -52,11 +52,30 @@ void ServiceLoop::runStep() {
     m_inStep = true;
     m_woken = false;
     const QPointer<ServiceLoop> self(this);
-    const Pace pace = m_step();
-    if (!self) return;
+    QElapsedTimer turn;
+    turn.start();
+    const std::uint64_t atTurnStart = m_link.statistics().exchanges;
+    Pace pace = Pace::Continue;
+    for (;;) {
+        const std::uint64_t before = m_link.statistics().exchanges;
+        pace = m_step();
+        if (!self) return;
+        if (pace != Pace::Continue || !mayStepOn(before, atTurnStart, turn)) break;
+    }
     m_inStep = false;
     emit stepFinished();
     if (self) schedule(m_woken ? Pace::Continue : pace);
+}
+
+// The next step joins this turn only while the window goes on reading the board as before:
+// a step that exchanged nothing (the window is between passes, or OFFLINE), a stop, a pause,
+// a wake, a link failure or a box under way all give the event loop its turn first.
+bool ServiceLoop::mayStepOn(std::uint64_t exchangesBefore, std::uint64_t exchangesAtTurnStart,
+                            const QElapsedTimer& turn) const {
+    const std::uint64_t exchanges = m_link.statistics().exchanges;
+    return m_running && !m_paused && !m_woken && !m_link.Busy() && m_link.OnlineMode &&
+           !m_link.CommError && !m_link.CommErrorAlert && exchanges > exchangesBefore &&
+           exchanges - exchangesAtTurnStart < exchangesPerTurn && turn.elapsed() < longestTurnMs;
 }
 
 }  // namespace varnox::widgets

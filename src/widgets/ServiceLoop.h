@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 
 #include "link/RSComm.h"
@@ -12,7 +14,10 @@ namespace varnox::widgets {
 // what lies between two "let pending events run" (normally one board access) and returns;
 // other events are served before the next step. Online the next step follows at once (the
 // blocking board access sets the pace); offline it rests between steps so an idle window
-// costs nothing.
+// costs nothing. A turn of the event loop runs steps one after the other until they have
+// made a few exchanges (about 40 ms of wire at 9600 baud): events are still served every few
+// hundredths of a second, while the turn itself and the repaint and relayout it brings are
+// shared by several board accesses instead of costing each one.
 //
 // A step never re-enters itself (message boxes run nested event loops, and the next step
 // is only scheduled when this one has returned), never runs after stop(), and is skipped
@@ -25,6 +30,10 @@ public:
     using Step = std::function<Pace()>;
 
     static constexpr int defaultRestMs = 250;
+    // The exchanges after which a turn gives the event loop its go, and the longest a turn
+    // may take whatever its steps do.
+    static constexpr std::uint64_t exchangesPerTurn = 20;
+    static constexpr int longestTurnMs = 60;
 
     ServiceLoop(link::RSComm& link, Step step, QObject* parent = nullptr);
 
@@ -48,6 +57,8 @@ signals:
 private:
     void runStep();
     void schedule(Pace pace);
+    bool mayStepOn(std::uint64_t exchangesBefore, std::uint64_t exchangesAtTurnStart,
+                   const QElapsedTimer& turn) const;
 
     link::RSComm& m_link;
     Step m_step;

@@ -343,6 +343,30 @@ TEST_F(TrendSamplerTest, ALinkThatFailsIsReportedAndTheRestOfThePassIsEmpty) {
     EXPECT_EQ(prompter.shown()[0].message, testing::noReplyBox());
 }
 
+// A pass a little late keeps the beat; one that missed the next beat altogether (a long
+// operation held the board) is not followed at once by a second pass at the same instant.
+TEST_F(TrendSamplerTest, ALatePassKeepsTheBeatOrStartsTheIntervalAnew) {
+    goOnline();
+    sampler.setCells({cellOf("cpm")});
+    sampler.restart();
+    runPass();
+    const struct {
+        link::Duration late;
+        link::Duration nextWait;
+    } cases[] = {{300ms, 700ms}, {1s, 1s}, {3500ms, 1s}};
+    for (const auto& c : cases) {
+        const SamplerStep idle = sampler.step();
+        ASSERT_FALSE(idle.read);
+        clock.advanceBy(idle.wait + c.late);
+        const SamplerStep pass = sampler.step();
+        EXPECT_TRUE(pass.read);
+        EXPECT_TRUE(pass.passEnded);
+        // The read itself takes a few milliseconds of wire on the clock.
+        EXPECT_LE(pass.wait, c.nextWait) << "late by " << c.late.count();
+        EXPECT_GT(pass.wait, c.nextWait - 50ms) << "late by " << c.late.count();
+    }
+}
+
 TEST_F(TrendSamplerTest, NothingIsReadWithoutAChosenCellOrBeforeAPassIsDue) {
     goOnline();
     sampler.restart();

@@ -25,6 +25,36 @@ namespace {
 
 const QString noLink = "Cannot Communicate with Target Board.";
 
+// Silences the board once it has answered the read of one memory byte, whatever else a turn
+// of the event loop goes on to read; it leaves the link when it goes.
+class SilenceAfterRead final : public link::TraceSink {
+public:
+    SilenceAfterRead(link::RSComm& link, sim::Board& board, int address)
+        : m_link(link), m_board(board), m_address(address) {
+        m_link.addTraceSink(this);
+    }
+    ~SilenceAfterRead() override { m_link.removeTraceSink(this); }
+    SilenceAfterRead(const SilenceAfterRead&) = delete;
+    SilenceAfterRead& operator=(const SilenceAfterRead&) = delete;
+
+    void traced(link::Duration, link::TraceDirection direction, std::uint8_t byte) override {
+        if (direction == link::TraceDirection::Received) {
+            // The answer to the address low byte is the data byte.
+            if (m_addressSent) m_board.faults().silent = true;
+            return;
+        }
+        m_addressSent = m_lastSent * 256 + byte == m_address;
+        m_lastSent = byte;
+    }
+
+private:
+    link::RSComm& m_link;
+    sim::Board& m_board;
+    int m_address;
+    int m_lastSent = -1;
+    bool m_addressSent = false;
+};
+
 // The main window ONLINE-capable over the in-process board, with the two code files and a
 // program file set of the given board type.
 struct TargetBoard : testing::MainWindowFixture {
@@ -333,10 +363,9 @@ void tst_TargetBoard::linkFailureGivesCableAdviceThenOffline() {
         return box.buttons == link::Buttons::RetryCancel ? link::Answer::Cancel : link::Answer::Ok;
     });
     f.mark();
-    QVERIFY(f.open(f.program("D")));
     // Silent once the first code has been read.
-    QVERIFY(f.waitForRead(8176));
-    f.board.faults().silent = true;
+    const SilenceAfterRead silence(f.window->link(), f.board, 8176);
+    QVERIFY(f.open(f.program("D")));
     STEP_VERIFY_IN(f.window.get(), !f.button("cmdGoOnline")->isHidden());
     QCOMPARE(f.caption(0), "Current Fault: Code = 0AH");
     QCOMPARE(f.caption(5), "Last Comm Error: Code = 42H");

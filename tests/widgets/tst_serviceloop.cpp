@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <vector>
 
 #include "../support/MainWindowFixture.h"
 #include "screens/LiveWindow.h"
@@ -56,6 +58,7 @@ private slots:
     void stepsWaitWhileAnotherBoardOperationShowsItsBox();
     void windowClosedDuringItsStepsBoxGoesOnlyAfterTheStep();
     void wakeEndsTheRestEvenWhenItComesDuringAStep();
+    void aTurnTakesReadsUntilAFewExchangesAndOneIdleStep();
 };
 
 void tst_ServiceLoop::stepsFollowEachOtherOnlineAndRestOffline() {
@@ -199,6 +202,39 @@ void tst_ServiceLoop::wakeEndsTheRestEvenWhenItComesDuringAStep() {
     loop.wake();  // a stopped loop stays stopped
     drainEvents();
     QCOMPARE(steps, 3);
+}
+
+// A turn of the event loop runs steps that read the board one after the other until they have
+// made a few exchanges between them; a step that exchanged nothing ends the turn at once.
+void tst_ServiceLoop::aTurnTakesReadsUntilAFewExchangesAndOneIdleStep() {
+    testing::MainWindowFixture f;
+    f.window->findChild<QAction*>("mnuViewOnline")->trigger();
+    link::RSComm& link = f.window->link();
+    bool reading = true;
+    int stepsThisTurn = 0;
+    std::vector<int> stepsPerTurn;
+    widgets::ServiceLoop loop(link, [&] {
+        if (reading) link.RSRead("B1");
+        ++stepsThisTurn;
+        return Pace::Continue;
+    });
+    QObject::connect(&loop, &widgets::ServiceLoop::stepFinished, [&] {
+        stepsPerTurn.push_back(stepsThisTurn);
+        stepsThisTurn = 0;
+    });
+    loop.start();
+    spinUntil([&] { return stepsPerTurn.size() >= 5; });
+    // A byte read is two exchanges: the address high byte echoed, the low byte answered.
+    const int readsPerTurn = int(widgets::ServiceLoop::exchangesPerTurn / 2);
+    QCOMPARE(*std::max_element(stepsPerTurn.begin(), stepsPerTurn.end()), readsPerTurn);
+    QCOMPARE(stepsPerTurn.back(), readsPerTurn);
+
+    reading = false;
+    spinUntil([&] { return stepsThisTurn == 0 && stepsPerTurn.size() >= 10; });
+    stepsPerTurn.clear();
+    spinUntil([&] { return stepsPerTurn.size() >= 5; });
+    QCOMPARE(stepsPerTurn, std::vector<int>(stepsPerTurn.size(), 1));
+    loop.stop();
 }
 
 QTEST_MAIN(tst_ServiceLoop)
