@@ -350,8 +350,8 @@ void printExchangeCpu(const std::vector<ExchangeCpu>& figures) {
         "%d ms, each window's beside the raw poll-and-read loop's on a second board's line "
         "(target: at most 1.3 x raw and under 2 %% of a core):\n",
         measureMs / sliceMs, sliceMs);
-    std::printf("  %-36s %11s %8s %8s %8s %8s %14s %10s\n", "", "exchanges/s", "CPU us",
-                "user us", "raw us", "raw user", "x raw (spread)", "of a core");
+    std::printf("  %-36s %11s %8s %8s %8s %8s %14s %10s\n", "", "exchanges/s", "CPU us", "user us",
+                "raw us", "raw user", "x raw (spread)", "of a core");
     for (const ExchangeCpu& f : figures) {
         std::printf("  %-36s %11.1f %8.1f %8.1f %8.1f %8.1f %5.2f (%.2f-%.2f) %8.2f %%\n",
                     f.name.c_str(), f.exchangesPerSecond, f.microsPerExchange, f.userMicros,
