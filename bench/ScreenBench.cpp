@@ -9,8 +9,12 @@
 // same speed, the two taking turns a second at a time. Prints figures; not a test.
 //
 //     varnox-bench-screens [SECONDS]    (each measurement; 10 unless given)
+//
+// To see where one window's CPU goes, cut a profile to its slices:
+//     VARNOX_BENCH_SLICES=1 perf record -k CLOCK_MONOTONIC -g varnox-bench-screens 2>slices
 #include <poll.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -275,6 +279,19 @@ private:
     int m_fd;
 };
 
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// With VARNOX_BENCH_SLICES set, each window's slices go to standard error on the monotonic
+// clock, so that a profile taken with `perf record -k CLOCK_MONOTONIC` can be cut to them.
+void markSlice(const std::string& name, double start, double end) {
+    static const bool wanted = qEnvironmentVariableIsSet("VARNOX_BENCH_SLICES");
+    if (wanted) std::fprintf(stderr, "slice %.6f %.6f %s\n", start, end, name.c_str());
+}
+
 ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link, RawLoop& raw) {
     std::vector<double> window;
     std::vector<double> windowUser;
@@ -287,9 +304,11 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
     for (int slice = 0; slice < measureMs / sliceMs; ++slice) {
         const Slice live = timeSlice([&] {
             const std::uint64_t before = link.statistics().exchanges;
+            const double start = monotonicSeconds();
             QEventLoop loop;
             QTimer::singleShot(sliceMs, &loop, &QEventLoop::quit);
             loop.exec();
+            markSlice(name, start, monotonicSeconds());
             return static_cast<double>(link.statistics().exchanges - before);
         });
         const Slice bare = timeSlice([&] { return raw.runFor(sliceMs); });

@@ -1,6 +1,7 @@
 #include "QtSerialPort.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <QStringList>
@@ -142,7 +143,15 @@ bool QtSerialPort::isOpen() const {
 }
 
 void QtSerialPort::clearReceive() {
-    if (m_port.isOpen()) m_port.clear(QSerialPort::Input);
+    if (!m_port.isOpen()) return;
+    // A flush goes through the whole tty layer and the pty's other side; asking what waits is
+    // far cheaper, and nothing does most of the time.
+    int waiting = 0;
+    if (m_port.bytesAvailable() == 0 && ::ioctl(m_port.handle(), FIONREAD, &waiting) == 0 &&
+        waiting == 0) {
+        return;
+    }
+    m_port.clear(QSerialPort::Input);
 }
 
 std::size_t QtSerialPort::bytesWaiting() {

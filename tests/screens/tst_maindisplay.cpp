@@ -1,5 +1,7 @@
 // The main display: live values through the PROG PORT, the record offline, its commands.
 #include <QAction>
+#include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -32,6 +34,21 @@ struct MainDisplay : testing::MainWindowFixture {
     void setBoard(const std::map<std::string, std::int64_t>& cells) {
         for (const auto& [address, value] : cells) board.memory().setCell(address, value);
     }
+};
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int of(QObject* widget) const { return m_paints.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++m_paints[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject*, int> m_paints;
 };
 
 link::Message progPortBox() {
@@ -109,10 +126,18 @@ void tst_MainDisplay::onlineShowsTheBoardLive() {
     QCOMPARE(f.text(5), QString("31"));
     QVERIFY(f.box(0)->isEnabled());
     QVERIFY(f.find<QPushButton>("cmdAlarmReset")->isEnabled());
-    // The values follow the board.
+    // The values follow the board. A new count repaints its box alone, not the frame round it.
+    PaintCounter paints;
+    QWidget* frame = f.box(1)->parentWidget();
+    while (qobject_cast<QGroupBox*>(frame) == nullptr) frame = frame->parentWidget();
+    for (QWidget* painted : {frame, static_cast<QWidget*>(f.box(1))}) {
+        painted->installEventFilter(&paints);
+    }
     f.setBoard({{"B1003", 0}, {"D1100", 5}});
     STEP_COMPARE_IN(f.window.get(), f.text(4), QString("+25"));
     STEP_COMPARE_IN(f.window.get(), f.text(1), QString("5"));
+    QTRY_VERIFY(paints.of(f.box(1)) > 0);
+    QCOMPARE(paints.of(frame), 0);
     // The message box shows the poll's message.
     f.window->state().setSystemMessage("***** SYSTEM ALARM *****\r\n Timing Signal Fail \r\n\r\n");
     STEP_VERIFY_IN(f.window.get(),

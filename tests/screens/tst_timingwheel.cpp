@@ -266,9 +266,16 @@ void tst_TimingWheel::thePointerFollowsTheResolverOnlyOnline() {
     f.type(0, "15");
     f.type(16, "15");
     QCOMPARE(f.pls.describeChannel(0), std::string("ch0 pulse start=0 on=15 off=15"));
-    f.showTab(2);
-    QCOMPARE(f.arcs(0).size(), std::size_t{12});
+    // Hidden, the wheel is not drawn again on each pass; shown, it draws the last pass.
     f.pls.setSpeed(0);
+    const int drawn = f.view()->pointer().value_or(0);
+    const int position = drawn == 250 ? 251 : 250;
+    f.pls.setPosition(position);
+    STEP_COMPARE_IN(f.window.get(), panel(), QString("Position: %1").arg(position));
+    QCOMPARE(f.view()->pointer(), std::optional<int>(drawn));
+    f.showTab(2);
+    QCOMPARE(f.view()->pointer(), std::optional<int>(position));
+    QCOMPARE(f.arcs(0).size(), std::size_t{12});
     f.pls.setPosition(250);
     STEP_COMPARE_IN(f.window.get(), f.view()->pointer(), std::optional<int>(250));
     testing::saveScreenshot(f.window->childWindow(), "wheel-online-overlap");

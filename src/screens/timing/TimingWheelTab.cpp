@@ -1,6 +1,7 @@
 #include "TimingWheelTab.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,6 +79,7 @@ void TimingWheelTab::buildPage() {
     m_page = new QFrame;
     m_page->setObjectName(indexed("fraTiming", 2));
     m_page->setAccessibleName("Limit Switch Wheel");
+    m_page->installEventFilter(this);
     m_view = new TimingWheelView;
 
     auto* legendFrame = new QGroupBox("Channels");
@@ -101,6 +103,15 @@ void TimingWheelTab::buildPage() {
 void TimingWheelTab::setOnline(bool online) {
     m_online = online;
     refresh();
+}
+
+void TimingWheelTab::liveValuesRead() {
+    if (m_page->isVisible()) refresh();
+}
+
+bool TimingWheelTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page && event->type() == QEvent::Show) refresh();
+    return false;
 }
 
 void TimingWheelTab::refresh() {

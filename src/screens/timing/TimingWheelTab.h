@@ -38,10 +38,16 @@ public:
     void setOnline(bool online);
     // Draws the wheel afresh from the boxes and the live values.
     void refresh();
+    // A status pass read new live values: drawn while the page is shown, and when it is
+    // shown next otherwise.
+    void liveValuesRead();
 
 signals:
     // A click on the channel's window.
     void channelChosen(int channel);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPage();

@@ -32,7 +32,7 @@ frmTiming::frmTiming(shell::ShellContext& context, QWidget* parent)
     }
     // Typing is drawn once the box has taken it.
     connect(m_channels, &TimingChannels::entryCommitted, m_wheel, &TimingWheelTab::refresh);
-    connect(m_status, &TimingStatus::liveValuesRead, m_wheel, &TimingWheelTab::refresh);
+    connect(m_status, &TimingStatus::liveValuesRead, m_wheel, &TimingWheelTab::liveValuesRead);
     connect(m_wheel, &TimingWheelTab::channelChosen, this, &frmTiming::selectChannel);
     for (QGroupBox* frame : fraTmg) frame->setEnabled(false);
 
