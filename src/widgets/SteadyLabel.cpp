@@ -1,6 +1,7 @@
 #include "SteadyLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QResizeEvent>
 
@@ -9,16 +10,38 @@ namespace {
 
 const char* const steadyProperty = "varnoxHoldSteady";
 
+// Whether two texts differ only in digits that swapped places with other digits: in a font
+// whose digits all have one width (the figures of user interface fonts), they are as wide.
+bool onlyDigitsDiffer(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && !(isDigit(a[i]) && isDigit(b[i]))) return false;
+    }
+    return true;
+}
+
+bool digitsShareOneWidth(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(u'0');
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) != zero) return false;
+    }
+    return true;
+}
+
 // Stands in the layout for its label, with the label's size hints and visibility. It has no
 // name of its own: it is no control, and windows and tests find the label as before.
+// While shown, the hints only grow: a value that goes 99, 100, 99 sets the width once, rather
+// than relaying the window out each time (a position going round, a count reset). Measuring a
+// text costs a text layout, so one whose digits alone changed is not measured again.
 class LabelHolder final : public QWidget {
 public:
     explicit LabelHolder(QLabel* label) : m_label(label) {
         setSizePolicy(label->sizePolicy());
         setMinimumSize(label->minimumSize());
         setMaximumSize(label->maximumSize());
-        m_hint = label->sizeHint();
-        m_minimumHint = label->minimumSizeHint();
+        measure(Hints::Exact);
         label->installEventFilter(this);
     }
 
@@ -44,18 +67,15 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        // The label's text changed: relay out only if its hints did. Shown, the label may have
-        // taken a style that changes them.
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
-            const QSize hint = m_label->sizeHint();
-            const QSize minimumHint = m_label->minimumSizeHint();
-            if (hint != m_hint || minimumHint != m_minimumHint) {
-                m_hint = hint;
-                m_minimumHint = minimumHint;
-                updateGeometry();
+        // The label's text changed: relay out only if its hints grew. Shown, the label may
+        // have taken a style that changes them, so they are measured afresh.
+        if (event->type() == QEvent::LayoutRequest) {
+            if (!onlyDigitsDiffer(m_measuredText, m_label->text()) || !m_digitsShareOneWidth) {
+                measure(Hints::Grow);
             }
-            if (event->type() == QEvent::LayoutRequest) return true;
+            return true;
         }
+        if (event->type() == QEvent::Show) measure(Hints::Exact);
         return QWidget::event(event);
     }
 
@@ -63,19 +83,40 @@ protected:
         m_label->setGeometry(QRect(QPoint(0, 0), event->size()));
     }
 
-    // A label hidden or shown by its window takes its place in the layout with it.
+    // A label hidden or shown by its window takes its place in the layout with it; a new font
+    // is measured afresh.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_label) {
             if (event->type() == QEvent::ShowToParent) setVisible(true);
             if (event->type() == QEvent::HideToParent) setVisible(false);
+            if (event->type() == QEvent::FontChange) measure(Hints::Exact);
         }
         return false;
     }
 
 private:
+    enum class Hints { Exact, Grow };
+
+    void measure(Hints hints) {
+        if (hints == Hints::Exact) m_digitsShareOneWidth = digitsShareOneWidth(m_label->font());
+        m_measuredText = m_label->text();
+        QSize hint = m_label->sizeHint();
+        QSize minimumHint = m_label->minimumSizeHint();
+        if (hints == Hints::Grow) {
+            hint = hint.expandedTo(m_hint);
+            minimumHint = minimumHint.expandedTo(m_minimumHint);
+        }
+        if (hint == m_hint && minimumHint == m_minimumHint) return;
+        m_hint = hint;
+        m_minimumHint = minimumHint;
+        updateGeometry();
+    }
+
     QLabel* m_label;
     QSize m_hint;
     QSize m_minimumHint;
+    QString m_measuredText;
+    bool m_digitsShareOneWidth = false;
 };
 
 // The layout under `layout` (itself included) that holds `widget`, if any.

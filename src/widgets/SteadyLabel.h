@@ -8,8 +8,9 @@ namespace varnox::widgets {
 // A label whose text a live window changes on every pass (a count, a state) asks its window
 // to be laid out again each time, though its size hints rarely change. Held steady, the label
 // sits in a holder that takes its place in the layout and gives the layout the label's size
-// hints: a new text relays the window out only when it changes those hints (a wider number).
-// What the window shows stays the same.
+// hints: a new text relays the window out only when it makes those hints grow (a wider
+// number); a narrower one keeps the room until the window is shown again. The text shown is
+// the same.
 
 // Marks a label to be held steady once its window is laid out.
 void markSteady(QLabel* label);

@@ -1,5 +1,5 @@
-// Value labels held steady: a new text of the same size relays nothing out, a wider one does,
-// and the window looks as it did.
+// Value labels held steady: a new text of the same size or narrower relays nothing out, a wider
+// one does, and the window looks as it did.
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QtTest>
@@ -65,6 +65,27 @@ void tst_SteadyLabel::sameSizedTextRelaysNothingOutAndAWiderOneDoes() {
     QTRY_VERIFY(count->width() > before.width());
     QVERIFY(requests.count > 0);
     QCOMPARE(count->text(), QString("123,456,789"));
+
+    // Narrower again, or other digits, it keeps its room: no relayout.
+    const int wide = count->width();
+    requests.count = 0;
+    for (const char* text : {"7", "987,654,321", "5"}) {
+        count->setText(text);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(requests.count, 0);
+    QCOMPARE(count->width(), wide);
+    // Letters as many as the digits were are measured: these are wider.
+    count->setText("WWWWWWWWWWW");
+    QTRY_VERIFY(count->width() > wide);
+    QVERIFY(count->width() >= count->sizeHint().width());
+    // Shown again, it takes the room its text needs now.
+    count->setText("1");
+    window.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(count->width(), count->sizeHint().width());
+    QVERIFY(count->width() < before.width());
 
     hidden->show();
     QCoreApplication::processEvents();
