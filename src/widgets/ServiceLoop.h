@@ -51,7 +51,7 @@ public:
     void setRestInterval(int ms) { m_restMs = ms; }
 
 signals:
-    // A step has returned; a window whose unload waited for it can now go.
+    // The steps of a turn have returned; a window whose unload waited for them can now go.
     void stepFinished();
 
 private:

@@ -10,8 +10,8 @@ namespace {
 
 const char* const steadyProperty = "varnoxHoldSteady";
 
-// Whether two texts differ only in digits that swapped places with other digits: in a font
-// whose digits all have one width (the figures of user interface fonts), they are as wide.
+// Whether two texts differ only where a digit stands in place of another digit: in a font whose
+// digits all have one width (the figures of user interface fonts), they are as wide.
 bool onlyDigitsDiffer(const QString& a, const QString& b) {
     if (a.size() != b.size()) return false;
     const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
