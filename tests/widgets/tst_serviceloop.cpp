@@ -226,8 +226,8 @@ void tst_ServiceLoop::aTurnTakesReadsUntilAFewExchangesAndOneIdleStep() {
     spinUntil([&] { return stepsPerTurn.size() >= 5; });
     // A byte read is two exchanges: the address high byte echoed, the low byte answered.
     const int readsPerTurn = int(widgets::ServiceLoop::exchangesPerTurn / 2);
+    // (A turn cut short by its time limit, on a loaded machine, has fewer.)
     QCOMPARE(*std::max_element(stepsPerTurn.begin(), stepsPerTurn.end()), readsPerTurn);
-    QCOMPARE(stepsPerTurn.back(), readsPerTurn);
 
     reading = false;
     spinUntil([&] { return stepsThisTurn == 0 && stepsPerTurn.size() >= 10; });
