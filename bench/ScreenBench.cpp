@@ -9,6 +9,9 @@
 // same speed, the two taking turns a second at a time. Prints figures; not a test.
 //
 //     varnox-bench-screens [SECONDS]    (each measurement; 10 unless given)
+//     varnox-bench-screens --exchange-cpu [ROUNDS]
+//                                       (only the CPU per exchange, ROUNDS pairs of slices a
+//                                       window; 30 unless given)
 //
 // To see where one window's CPU goes, cut a profile to its slices:
 //     VARNOX_BENCH_SLICES=1 perf record -k CLOCK_MONOTONIC -g varnox-bench-screens 2>slices
@@ -51,6 +54,9 @@ using namespace std::chrono_literals;
 
 // Each measurement, in milliseconds: 10 s unless the command line gives seconds.
 int measureMs = 10'000;
+// Pairs of slices in a measurement of the CPU per exchange: one a second of measureMs unless
+// the command line asks for the CPU per exchange alone.
+int exchangeRounds = 0;
 constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600 baud
 // One pass of the main display: W580, D1100, D1104, W1000, B1002, B1003, B1005, B1004, F42.
 constexpr int exchangesPerPass = 2 * (2 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 1);
@@ -218,16 +224,23 @@ struct ExchangeCpu {
     double rawMicros = 0;
     double rawUserMicros = 0;
     double ratio = 0;
-    double lowRatio = 0;
-    double highRatio = 0;
+    double lowerQuartile = 0;  // of the paired ratios
+    double upperQuartile = 0;
 };
 
 constexpr int sliceMs = 1000;
 
-double median(std::vector<double> values) {
+// The value below which `share` of the values lie, between the two nearest when none does.
+double quantile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double at = share * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+double median(std::vector<double> values) {
+    return quantile(std::move(values), 0.5);
 }
 
 template <typename Work>
@@ -301,7 +314,12 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
     double exchanges = 0;
     double cpu = 0;
     double wall = 0;
-    for (int slice = 0; slice < measureMs / sliceMs; ++slice) {
+    const int rounds = exchangeRounds > 0 ? exchangeRounds : measureMs / sliceMs;
+    for (int round = 0; round < rounds; ++round) {
+        // Every other round the raw loop goes first, so that a machine growing busier or
+        // quieter over a round favours neither.
+        std::optional<Slice> bareFirst;
+        if (round % 2 == 1) bareFirst = timeSlice([&] { return raw.runFor(sliceMs); });
         const Slice live = timeSlice([&] {
             const std::uint64_t before = link.statistics().exchanges;
             const double start = monotonicSeconds();
@@ -311,7 +329,7 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
             markSlice(name, start, monotonicSeconds());
             return static_cast<double>(link.statistics().exchanges - before);
         });
-        const Slice bare = timeSlice([&] { return raw.runFor(sliceMs); });
+        const Slice bare = bareFirst ? *bareFirst : timeSlice([&] { return raw.runFor(sliceMs); });
         window.push_back(live.micros());
         windowUser.push_back(live.userMicros());
         rawMicros.push_back(bare.micros());
@@ -321,7 +339,6 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
         cpu += live.cpuSeconds;
         wall += live.wallSeconds;
     }
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
     return {name,
             exchanges / wall,
             median(window),
@@ -330,8 +347,8 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
             median(rawMicros),
             median(rawUser),
             median(ratios),
-            *low,
-            *high};
+            quantile(ratios, 0.25),
+            quantile(ratios, 0.75)};
 }
 
 // The modal window opens on the program chosen before (none: the file dialog is cancelled)
@@ -366,15 +383,16 @@ void printPasses(const PassFigures& figures) {
 void printExchangeCpu(const std::vector<ExchangeCpu>& figures) {
     std::printf(
         "CPU per exchange ONLINE at 9600 baud, no trace sink attached, medians of %d slices of "
-        "%d ms, each window's beside the raw poll-and-read loop's on a second board's line "
-        "(target: at most 1.3 x raw and under 2 %% of a core):\n",
-        measureMs / sliceMs, sliceMs);
-    std::printf("  %-36s %11s %8s %8s %8s %8s %14s %10s\n", "", "exchanges/s", "CPU us", "user us",
-                "raw us", "raw user", "x raw (spread)", "of a core");
+        "%d ms, each window's paired with the raw poll-and-read loop's on a second board's line; "
+        "x raw is the median of the paired ratios, with the middle half of them (target: at most "
+        "1.3 x raw and under 2 %% of a core):\n",
+        exchangeRounds > 0 ? exchangeRounds : measureMs / sliceMs, sliceMs);
+    std::printf("  %-36s %11s %8s %8s %8s %8s %16s %10s\n", "", "exchanges/s", "CPU us", "user us",
+                "raw us", "raw user", "x raw (middle)", "of a core");
     for (const ExchangeCpu& f : figures) {
         std::printf("  %-36s %11.1f %8.1f %8.1f %8.1f %8.1f %5.2f (%.2f-%.2f) %8.2f %%\n",
                     f.name.c_str(), f.exchangesPerSecond, f.microsPerExchange, f.userMicros,
-                    f.rawMicros, f.rawUserMicros, f.ratio, f.lowRatio, f.highRatio,
+                    f.rawMicros, f.rawUserMicros, f.ratio, f.lowerQuartile, f.upperQuartile,
                     100 * f.cpuShare);
     }
 }
@@ -450,17 +468,41 @@ ExchangeCpu measureChild(shell::frmMDIMain& window, shell::ChildWindow child, co
     return measureExchangeCpu(name, window.link(), raw);
 }
 
+// The CPU per exchange of every live window after the main display, and nothing else.
+void measureExchangeCpuOnly(shell::frmMDIMain& window, testing::ChildProcess& board, RawLoop& raw,
+                            std::vector<ExchangeCpu>& figures) {
+    figures.push_back(measureChild(window, shell::ChildWindow::Timing, "Machine Timing", raw));
+    for (const PassScreen& screen : passScreens) {
+        figures.push_back(measureChild(window, screen.child, screen.name, raw));
+    }
+    moveCable(board, "cal");
+    figures.push_back(measureChild(window, shell::ChildWindow::PMT, "PMT set-up", raw));
+    moveCable(board, "prog");
+    window.ShowChild(shell::ChildWindow::MainDisplay);
+    QTimer::singleShot(0, &window, [&] {
+        cpuShareOver(2000);  // the codes and the identity first
+        figures.push_back(measureExchangeCpu("Target Board Interface", window.link(), raw));
+        if (auto* ok = window.findChild<QPushButton*>("cmdOk")) ok->click();
+    });
+    window.findChild<QAction*>("mnuViewTargetBoardStatus")->trigger();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1) measureMs = 1000 * std::max(1, std::atoi(argv[1]));
+    const bool exchangeCpuOnly = argc > 1 && std::strcmp(argv[1], "--exchange-cpu") == 0;
+    if (exchangeCpuOnly) {
+        exchangeRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
+    } else if (argc > 1) {
+        measureMs = 1000 * std::max(1, std::atoi(argv[1]));
+    }
     testing::TempFolder folder;
 
     double offlineShare = 0;
     TrendFigures trend;
-    {
+    if (!exchangeCpuOnly) {
         Program program(folder.path());
         cpuShareOver(1000);  // let start-up settle
         offlineShare = cpuShareOver(measureMs);
@@ -505,6 +547,11 @@ int main(int argc, char** argv) {
         if (!link.OnlineMode) return 1;
         cpuShareOver(1000);
         exchangeCpu.push_back(measureExchangeCpu("Main Display", link, raw));
+        if (exchangeCpuOnly) {
+            measureExchangeCpuOnly(program.window, child, raw, exchangeCpu);
+            printExchangeCpu(exchangeCpu);
+            return 0;
+        }
 
         // The trend window beside the main display, the counter on the wire.
         counter.attachTo(link);

@@ -245,8 +245,13 @@ void frmDisplayIO::showOffline() {
     showDashes();
 }
 
+// A state label's colour always goes with its word, so a word already shown needs nothing; a
+// state read on every pass mostly stays as it was, and its palette costs more to look up than
+// its text.
 void frmDisplayIO::showTwoState(QLabel* label, bool on) {
-    label->setText(on ? "ON" : "off");
+    const QString word = on ? QStringLiteral("ON") : QStringLiteral("off");
+    if (label->text() == word) return;
+    label->setText(word);
     setTextColour(label, on ? onColour : offColour);
 }
 

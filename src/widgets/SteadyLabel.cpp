@@ -4,22 +4,12 @@
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QSet>
 
 namespace varnox::widgets {
 namespace {
 
 const char* const steadyProperty = "varnoxHoldSteady";
-
-// Whether two texts differ only where a digit stands in place of another digit: in a font whose
-// digits all have one width (the figures of user interface fonts), they are as wide.
-bool onlyDigitsDiffer(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && !(isDigit(a[i]) && isDigit(b[i]))) return false;
-    }
-    return true;
-}
 
 bool digitsShareOneWidth(const QFont& font) {
     const QFontMetricsF metrics(font);
@@ -34,7 +24,9 @@ bool digitsShareOneWidth(const QFont& font) {
 // name of its own: it is no control, and windows and tests find the label as before.
 // While shown, the hints only grow: a value that goes 99, 100, 99 sets the width once, rather
 // than relaying the window out each time (a position going round, a count reset). Measuring a
-// text costs a text layout, so one whose digits alone changed is not measured again.
+// text costs a text layout, so a text measured since the label was shown is not measured
+// again, nor one that differs from it only where a digit stands in place of another, when the
+// font's digits all have one width (the figures of user interface fonts).
 class LabelHolder final : public QWidget {
 public:
     explicit LabelHolder(QLabel* label) : m_label(label) {
@@ -70,9 +62,7 @@ protected:
         // The label's text changed: relay out only if its hints grew. Shown, the label may
         // have taken a style that changes them, so they are measured afresh.
         if (event->type() == QEvent::LayoutRequest) {
-            if (!onlyDigitsDiffer(m_measuredText, m_label->text()) || !m_digitsShareOneWidth) {
-                measure(Hints::Grow);
-            }
+            measure(Hints::Grow);
             return true;
         }
         if (event->type() == QEvent::Show) measure(Hints::Exact);
@@ -98,8 +88,15 @@ private:
     enum class Hints { Exact, Grow };
 
     void measure(Hints hints) {
-        if (hints == Hints::Exact) m_digitsShareOneWidth = digitsShareOneWidth(m_label->font());
-        m_measuredText = m_label->text();
+        if (hints == Hints::Exact) {
+            m_digitsShareOneWidth = digitsShareOneWidth(m_label->font());
+            m_measuredShapes.clear();
+        }
+        // A state flipping between two words, or a count, is measured once for each shape.
+        const QString shape = shapeOf(m_label->text());
+        if (m_measuredShapes.contains(shape)) return;
+        if (m_measuredShapes.size() >= maxRememberedShapes) m_measuredShapes.clear();
+        m_measuredShapes.insert(shape);
         QSize hint = m_label->sizeHint();
         QSize minimumHint = m_label->minimumSizeHint();
         if (hints == Hints::Grow) {
@@ -112,10 +109,24 @@ private:
         updateGeometry();
     }
 
+    // As wide as the text in the label's font: with digits of one width, the text with every
+    // digit a zero.
+    QString shapeOf(QString text) const {
+        if (!m_digitsShareOneWidth) return text;
+        for (QChar& c : text) {
+            if (c > u'0' && c <= u'9') c = u'0';
+        }
+        return text;
+    }
+
+    // Enough for the few texts a label takes in turn; a label showing ever new words starts
+    // its memory afresh rather than growing it.
+    static constexpr qsizetype maxRememberedShapes = 16;
+
     QLabel* m_label;
     QSize m_hint;
     QSize m_minimumHint;
-    QString m_measuredText;
+    QSet<QString> m_measuredShapes;
     bool m_digitsShareOneWidth = false;
 };
 

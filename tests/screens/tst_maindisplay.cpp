@@ -127,6 +127,8 @@ void tst_MainDisplay::onlineShowsTheBoardLive() {
     QVERIFY(f.box(0)->isEnabled());
     QVERIFY(f.find<QPushButton>("cmdAlarmReset")->isEnabled());
     // The values follow the board. A new count repaints its box alone, not the frame round it.
+    // What is still to be painted of the window's first showing is painted first.
+    f.window->repaint();
     PaintCounter paints;
     QWidget* frame = f.box(1)->parentWidget();
     while (qobject_cast<QGroupBox*>(frame) == nullptr) frame = frame->parentWidget();

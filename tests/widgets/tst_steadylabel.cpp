@@ -22,6 +22,17 @@ protected:
     }
 };
 
+// Counts how often its text is measured.
+class MeasuredLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    mutable int measures = 0;
+    QSize sizeHint() const override {
+        ++measures;
+        return QLabel::sizeHint();
+    }
+};
+
 }  // namespace
 
 class tst_SteadyLabel : public QObject {
@@ -29,6 +40,7 @@ class tst_SteadyLabel : public QObject {
 
 private slots:
     void sameSizedTextRelaysNothingOutAndAWiderOneDoes();
+    void aTextIsMeasuredOnceWhileShown();
 };
 
 void tst_SteadyLabel::sameSizedTextRelaysNothingOutAndAWiderOneDoes() {
@@ -90,6 +102,43 @@ void tst_SteadyLabel::sameSizedTextRelaysNothingOutAndAWiderOneDoes() {
     hidden->show();
     QCoreApplication::processEvents();
     QVERIFY(hidden->isVisible());
+}
+
+// A state flipping between two words, or a count, costs no text layout once each shape has been
+// measured; shown again, the label is measured afresh.
+void tst_SteadyLabel::aTextIsMeasuredOnceWhileShown() {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* state = new MeasuredLabel("off");
+    widgets::markSteady(state);
+    layout->addWidget(state);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    widgets::holdMarkedLabelsSteady(&window);
+    QCoreApplication::processEvents();
+
+    const auto measuresFor = [&](const QStringList& texts) {
+        state->measures = 0;
+        for (const QString& text : texts) {
+            state->setText(text);
+            QCoreApplication::processEvents();
+        }
+        return state->measures;
+    };
+    QVERIFY(measuresFor({"ON", "off"}) > 0);
+    QCOMPARE(measuresFor({"ON", "off", "ON", "off"}), 0);
+    const bool digitsShareOneWidth = QFontMetricsF(state->font()).horizontalAdvance(u'1') ==
+                                     QFontMetricsF(state->font()).horizontalAdvance(u'8');
+    if (digitsShareOneWidth) {
+        QVERIFY(measuresFor({"100"}) > 0);
+        QCOMPARE(measuresFor({"101", "999", "250"}), 0);
+    }
+    QVERIFY(measuresFor({"Waiting"}) > 0);
+
+    window.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(measuresFor({"ON", "off"}) > 0);
 }
 
 QTEST_MAIN(tst_SteadyLabel)
