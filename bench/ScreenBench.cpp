@@ -298,8 +298,9 @@ double monotonicSeconds() {
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// With VARNOX_BENCH_SLICES set, each window's slices go to standard error on the monotonic
-// clock, so that a profile taken with `perf record -k CLOCK_MONOTONIC` can be cut to them.
+// With VARNOX_BENCH_SLICES set, each window's slices and the raw loop's beside them go to standard
+// error on the monotonic clock, so that a profile taken with `perf record -k CLOCK_MONOTONIC` can
+// be cut to them.
 void markSlice(const std::string& name, double start, double end) {
     static const bool wanted = qEnvironmentVariableIsSet("VARNOX_BENCH_SLICES");
     if (wanted) std::fprintf(stderr, "slice %.6f %.6f %s\n", start, end, name.c_str());
@@ -318,8 +319,16 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
     for (int round = 0; round < rounds; ++round) {
         // Every other round the raw loop goes first, so that a machine growing busier or
         // quieter over a round favours neither.
+        const auto rawSlice = [&] {
+            return timeSlice([&] {
+                const double start = monotonicSeconds();
+                const double exchanges = raw.runFor(sliceMs);
+                markSlice(name + " (raw loop)", start, monotonicSeconds());
+                return exchanges;
+            });
+        };
         std::optional<Slice> bareFirst;
-        if (round % 2 == 1) bareFirst = timeSlice([&] { return raw.runFor(sliceMs); });
+        if (round % 2 == 1) bareFirst = rawSlice();
         const Slice live = timeSlice([&] {
             const std::uint64_t before = link.statistics().exchanges;
             const double start = monotonicSeconds();
@@ -329,7 +338,7 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
             markSlice(name, start, monotonicSeconds());
             return static_cast<double>(link.statistics().exchanges - before);
         });
-        const Slice bare = bareFirst ? *bareFirst : timeSlice([&] { return raw.runFor(sliceMs); });
+        const Slice bare = bareFirst ? *bareFirst : rawSlice();
         window.push_back(live.micros());
         windowUser.push_back(live.userMicros());
         rawMicros.push_back(bare.micros());

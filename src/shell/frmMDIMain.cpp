@@ -22,6 +22,7 @@
 #include "widgets/ControlNames.h"
 #include "widgets/EntryBox.h"
 #include "widgets/NumberText.h"
+#include "widgets/SteadyLabel.h"
 #include "widgets/ToolWindow.h"
 #include "widgets/WindowPlacement.h"
 
@@ -274,8 +275,13 @@ void frmMDIMain::buildStatusBar() {
         m_panels[i]->setContentsMargins(4, 0, 4, 0);
         if (i == StatusPanel) {
             bar->addWidget(m_panels[i], 1);
-        } else {
+        } else if (i == ModePanel) {
             bar->addPermanentWidget(m_panels[i]);
+        } else {
+            // The clock changes every second: held steady and opaque, it repaints its own
+            // panel rather than relaying out and repainting the status bar and the main window.
+            m_panels[i]->setAutoFillBackground(true);
+            bar->addPermanentWidget(widgets::holdSteady(m_panels[i]));
         }
     }
     m_panels[StatusPanel]->setText("System Message:");

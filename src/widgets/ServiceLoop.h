@@ -15,11 +15,11 @@ namespace varnox::widgets {
 // other events are served before the next step. Online the next step follows at once (the
 // blocking board access sets the pace); offline it rests between steps so an idle window
 // costs nothing. A turn of the event loop runs steps one after the other until they have
-// made a few dozen exchanges (about 80 ms of wire at 9600 baud): input and paint are still
-// served within a tenth of a second, the bound under which a reply feels instant, while the
-// turn itself and the repaint and relayout it brings are shared by many board accesses
-// instead of costing each one (at 9600 baud about ten repaints a second, as a display that
-// a technician reads needs).
+// made a few dozen exchanges (a tenth of a second of wire at 9600 baud) or a tenth of a second
+// has passed: input and paint are still served within about a tenth of a second, the bound
+// under which a reply feels instant, while the turn itself and the repaint and relayout it
+// brings are shared by many board accesses instead of costing each one (at 9600 baud about ten
+// repaints a second, as fast as a technician can read a changing value).
 //
 // A step never re-enters itself (message boxes run nested event loops, and the next step
 // is only scheduled when this one has returned), never runs after stop(), and is skipped
@@ -34,7 +34,7 @@ public:
     static constexpr int defaultRestMs = 250;
     // The exchanges after which a turn gives the event loop its go, and the longest a turn
     // may take whatever its steps do.
-    static constexpr std::uint64_t exchangesPerTurn = 40;
+    static constexpr std::uint64_t exchangesPerTurn = 48;
     static constexpr int longestTurnMs = 100;
 
     ServiceLoop(link::RSComm& link, Step step, QObject* parent = nullptr);

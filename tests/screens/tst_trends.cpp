@@ -152,8 +152,9 @@ void tst_Trends::chosenCellsAreSampledWhileOnline() {
     QVERIFY(f.samples("good-rate") >= 3);
     QVERIFY(f.latest("good-rate").has_value());
     // The main display's reads between two samples take their wire time on the fake clock,
-    // so the second between them is a little longer: up to a turn of its exchanges more.
-    QVERIFY2(*f.latest("good-rate") > 3200 && *f.latest("good-rate") <= 3600,
+    // so the second between them is a little longer: up to a turn of its exchanges more, a
+    // tenth of a second of wire and a little.
+    QVERIFY2(*f.latest("good-rate") > 3000 && *f.latest("good-rate") <= 3600,
              qPrintable(QString::number(*f.latest("good-rate"))));
     QCOMPARE(f.status(), QString("Sampling 2 cell(s) every 1 s."));
     QVERIFY(f.plottedPoints() > 0);

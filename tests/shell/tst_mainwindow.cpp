@@ -48,6 +48,18 @@ QRect freeScreenArea() {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+// Counts the relayouts a widget is asked for.
+class LayoutRequests : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) ++count;
+        return false;
+    }
+};
+
 }  // namespace
 
 class tst_MainWindow : public QObject {
@@ -337,6 +349,18 @@ void tst_MainWindow::opensWithinAPanelPcScreenWithStatusBarAndDisplayInSight() {
         QVERIFY2(f.find<QWidget>(name)->isVisible(), name);
         QVERIFY2(screen.contains(onScreen(f.find<QWidget>(name))), name);
     }
+    // The clock ticking relays out neither the status bar nor the window.
+    auto* time = f.find<QLabel>("TIME");
+    const QString now = time->text();
+    time->setText("00:00:00");
+    QCoreApplication::processEvents();
+    LayoutRequests requests;
+    f.find<QWidget>("sbrMain")->installEventFilter(&requests);
+    for (const QString& text : {now, QString("00:00:00"), now}) {
+        time->setText(text);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(requests.count, 0);
     // The main display fits the client area: nothing is scrolled out of sight.
     const QRect clientArea = onScreen(f.find<QMdiArea>("mdiArea")->viewport());
     for (const char* name : {"fraDisplay(0)", "fraDisplay(2)", "fraDisplay(3)", "cmdCalibratePMT",
