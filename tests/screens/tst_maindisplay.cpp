@@ -1,13 +1,13 @@
 // The main display: live values through the PROG PORT, the record offline, its commands.
 #include <QAction>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
 
+#include "../support/EventCounter.h"
 #include "../support/MainWindowFixture.h"
 #include "../support/WindowSwitching.h"
 #include "../support/WireDecoding.h"
@@ -34,21 +34,6 @@ struct MainDisplay : testing::MainWindowFixture {
     void setBoard(const std::map<std::string, std::int64_t>& cells) {
         for (const auto& [address, value] : cells) board.memory().setCell(address, value);
     }
-};
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int of(QObject* widget) const { return m_paints.value(widget); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++m_paints[watched];
-        return false;
-    }
-
-private:
-    QHash<QObject*, int> m_paints;
 };
 
 link::Message progPortBox() {
@@ -129,11 +114,11 @@ void tst_MainDisplay::onlineShowsTheBoardLive() {
     // The values follow the board. A new count repaints its box alone, not the frame round it.
     // What is still to be painted of the window's first showing is painted first.
     f.window->repaint();
-    PaintCounter paints;
+    testing::EventCounter paints(QEvent::Paint);
     QWidget* frame = f.box(1)->parentWidget();
     while (qobject_cast<QGroupBox*>(frame) == nullptr) frame = frame->parentWidget();
     for (QWidget* painted : {frame, static_cast<QWidget*>(f.box(1))}) {
-        painted->installEventFilter(&paints);
+        paints.watch(painted);
     }
     f.setBoard({{"B1003", 0}, {"D1100", 5}});
     STEP_COMPARE_IN(f.window.get(), f.text(4), QString("+25"));

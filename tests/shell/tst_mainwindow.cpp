@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "../support/EventCounter.h"
 #include "../support/MainWindowFixture.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSetupComm.h"
@@ -47,18 +48,6 @@ QRect onScreen(const QWidget* widget) {
 QRect freeScreenArea() {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
-
-// Counts the relayouts a widget is asked for.
-class LayoutRequests : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) ++count;
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -354,13 +343,13 @@ void tst_MainWindow::opensWithinAPanelPcScreenWithStatusBarAndDisplayInSight() {
     const QString now = time->text();
     time->setText("00:00:00");
     QCoreApplication::processEvents();
-    LayoutRequests requests;
-    f.find<QWidget>("sbrMain")->installEventFilter(&requests);
+    testing::EventCounter requests(QEvent::LayoutRequest);
+    requests.watch(f.find<QWidget>("sbrMain"));
     for (const QString& text : {now, QString("00:00:00"), now}) {
         time->setText(text);
         QCoreApplication::processEvents();
     }
-    QCOMPARE(requests.count, 0);
+    QCOMPARE(requests.total(), 0);
     // The main display fits the client area: nothing is scrolled out of sight.
     const QRect clientArea = onScreen(f.find<QMdiArea>("mdiArea")->viewport());
     for (const char* name : {"fraDisplay(0)", "fraDisplay(2)", "fraDisplay(3)", "cmdCalibratePMT",

@@ -4,23 +4,12 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "../support/EventCounter.h"
 #include "widgets/SteadyLabel.h"
 
 using namespace varnox;
 
 namespace {
-
-// Counts the relayouts the window's own layout is asked for.
-class LayoutRequests : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) ++count;
-        return false;
-    }
-};
 
 // Counts how often its text is measured.
 class MeasuredLabel : public QLabel {
@@ -67,25 +56,25 @@ void tst_SteadyLabel::sameSizedTextRelaysNothingOutAndAWiderOneDoes() {
     QVERIFY(count->isVisible());
     QVERIFY(!hidden->isVisible() && !hidden->parentWidget()->isVisible());
 
-    LayoutRequests requests;
-    window.installEventFilter(&requests);
+    testing::EventCounter requests(QEvent::LayoutRequest);
+    requests.watch(&window);
     count->setText("456");
     QCoreApplication::processEvents();
-    QCOMPARE(requests.count, 0);
+    QCOMPARE(requests.total(), 0);
 
     count->setText("123,456,789");
     QTRY_VERIFY(count->width() > before.width());
-    QVERIFY(requests.count > 0);
+    QVERIFY(requests.total() > 0);
     QCOMPARE(count->text(), QString("123,456,789"));
 
     // Narrower again, or other digits, it keeps its room: no relayout.
     const int wide = count->width();
-    requests.count = 0;
+    requests.reset();
     for (const char* text : {"7", "987,654,321", "5"}) {
         count->setText(text);
         QCoreApplication::processEvents();
     }
-    QCOMPARE(requests.count, 0);
+    QCOMPARE(requests.total(), 0);
     QCOMPARE(count->width(), wide);
     // Letters as many as the digits were are measured: these are wider.
     count->setText("WWWWWWWWWWW");
