@@ -105,7 +105,7 @@ QString slotName(const char* wordCell, int j) {
 // The text colour while enabled; disabled labels stay grey.
 void setTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
-    // Read every pass: an unchanged colour is left alone rather than repainted.
+    // An unchanged colour is left alone rather than repainted.
     if (palette.color(QPalette::Active, QPalette::WindowText) == colour &&
         palette.color(QPalette::Inactive, QPalette::WindowText) == colour) {
         return;
