@@ -21,8 +21,6 @@ inline QLabel* valueBox(const QString& name, int minimumWidth, const QString& st
     box->setStyleSheet(
         QString("QLabel { color: blue; %1 } QLabel:disabled { color: gray; }").arg(style));
     widgets::markSteady(box);
-    // Opaque: a new value repaints the box alone, not the group box behind it.
-    box->setAutoFillBackground(true);
     return box;
 }
 

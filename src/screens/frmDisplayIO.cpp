@@ -127,8 +127,6 @@ QLabel* stateLabel(const QString& name, const QString& text) {
     label->setMinimumWidth(60);
     setTextColour(label, onColour);
     widgets::markSteady(label);
-    // Opaque: a state that changes repaints its label alone, not the frame behind it.
-    label->setAutoFillBackground(true);
     return label;
 }
 

@@ -278,9 +278,8 @@ void frmMDIMain::buildStatusBar() {
         } else if (i == ModePanel) {
             bar->addPermanentWidget(m_panels[i]);
         } else {
-            // The clock changes every second: held steady and opaque, it repaints its own
-            // panel rather than relaying out and repainting the status bar and the main window.
-            m_panels[i]->setAutoFillBackground(true);
+            // The clock changes every second: held steady, it repaints its own panel rather
+            // than relaying out and repainting the status bar and the main window.
             bar->addPermanentWidget(widgets::holdSteady(m_panels[i]));
         }
     }

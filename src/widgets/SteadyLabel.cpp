@@ -11,6 +11,11 @@ namespace {
 
 const char* const steadyProperty = "varnoxHoldSteady";
 
+// A new text repaints the label alone, not the frame or group box behind it.
+void makeOpaque(QLabel* label) {
+    label->setAutoFillBackground(true);
+}
+
 bool digitsShareOneWidth(const QFont& font) {
     const QFontMetricsF metrics(font);
     const qreal zero = metrics.horizontalAdvance(u'0');
@@ -143,6 +148,7 @@ QLayout* layoutHolding(QLayout* layout, QWidget* widget) {
 }  // namespace
 
 void markSteady(QLabel* label) {
+    makeOpaque(label);
     label->setProperty(steadyProperty, true);
 }
 
@@ -159,6 +165,7 @@ void holdMarkedLabelsSteady(QWidget* window) {
 }
 
 QWidget* holdSteady(QLabel* label) {
+    makeOpaque(label);
     auto* holder = new LabelHolder(label);
     holder->take();
     return holder;

@@ -10,7 +10,8 @@ namespace varnox::widgets {
 // sits in a holder that takes its place in the layout and gives the layout the label's size
 // hints: a new text relays the window out only when it makes those hints grow (a wider
 // number); a narrower one keeps the room until the window is shown again. The text shown is
-// the same.
+// the same. A steady label is opaque: a new text repaints the label alone, not what lies
+// behind it.
 
 // Marks a label to be held steady once its window is laid out.
 void markSteady(QLabel* label);

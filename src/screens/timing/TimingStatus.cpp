@@ -52,9 +52,8 @@ TimingStatus::TimingStatus(shell::ShellContext& context, QPushButton* focusSink,
         m_panels[i]->setObjectName(indexed("Panels", i + 1));
         m_panels[i]->setToolTip(panelDesigns[i].toolTip);
         m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        // The position changes every pass: only a wider text relays the bar out, and an
-        // opaque panel repaints alone.
-        m_panels[i]->setAutoFillBackground(true);
+        // The position changes every pass: only a wider text relays the bar out, and the
+        // panel repaints alone.
         m_statusBar->addWidget(widgets::holdSteady(m_panels[i]), 1);
     }
 
