@@ -9,9 +9,10 @@
 // same speed, the two taking turns a second at a time. Prints figures; not a test.
 //
 //     varnox-bench-screens [SECONDS]    (each measurement; 10 unless given)
-//     varnox-bench-screens --exchange-cpu [ROUNDS]
+//     varnox-bench-screens --exchange-cpu [ROUNDS [WINDOW...]]
 //                                       (only the CPU per exchange, ROUNDS pairs of slices a
-//                                       window; 30 unless given)
+//                                       window, 30 unless given; only the windows whose names
+//                                       begin with a WINDOW given, in any case)
 //
 // To see where one window's CPU goes, cut a profile to its slices:
 //     VARNOX_BENCH_SLICES=1 perf record -k CLOCK_MONOTONIC -g varnox-bench-screens 2>slices
@@ -57,6 +58,16 @@ int measureMs = 10'000;
 // Pairs of slices in a measurement of the CPU per exchange: one a second of measureMs unless
 // the command line asks for the CPU per exchange alone.
 int exchangeRounds = 0;
+// The windows whose CPU per exchange is measured, by the start of their names: all if none.
+std::vector<std::string> chosenWindows;
+
+bool chosen(const std::string& name) {
+    if (chosenWindows.empty()) return true;
+    return std::any_of(chosenWindows.begin(), chosenWindows.end(), [&](const std::string& start) {
+        return QString::fromStdString(name).startsWith(QString::fromStdString(start),
+                                                       Qt::CaseInsensitive);
+    });
+}
 constexpr double wireLimit = 480.0;  // exchanges a second: 20 bits each at 9600 baud
 // One pass of the main display: W580, D1100, D1104, W1000, B1002, B1003, B1005, B1004, F42.
 constexpr int exchangesPerPass = 2 * (2 + 4 + 4 + 2 + 1 + 1 + 1 + 1 + 1);
@@ -480,13 +491,15 @@ ExchangeCpu measureChild(shell::frmMDIMain& window, shell::ChildWindow child, co
 // The CPU per exchange of every live window after the main display, and nothing else.
 void measureExchangeCpuOnly(shell::frmMDIMain& window, testing::ChildProcess& board, RawLoop& raw,
                             std::vector<ExchangeCpu>& figures) {
-    figures.push_back(measureChild(window, shell::ChildWindow::Timing, "Machine Timing", raw));
-    for (const PassScreen& screen : passScreens) {
-        figures.push_back(measureChild(window, screen.child, screen.name, raw));
-    }
+    const auto measureIfChosen = [&](shell::ChildWindow child, const char* name) {
+        if (chosen(name)) figures.push_back(measureChild(window, child, name, raw));
+    };
+    measureIfChosen(shell::ChildWindow::Timing, "Machine Timing");
+    for (const PassScreen& screen : passScreens) measureIfChosen(screen.child, screen.name);
     moveCable(board, "cal");
-    figures.push_back(measureChild(window, shell::ChildWindow::PMT, "PMT set-up", raw));
+    measureIfChosen(shell::ChildWindow::PMT, "PMT set-up");
     moveCable(board, "prog");
+    if (!chosen("Target Board Interface")) return;
     window.ShowChild(shell::ChildWindow::MainDisplay);
     QTimer::singleShot(0, &window, [&] {
         cpuShareOver(2000);  // the codes and the identity first
@@ -504,6 +517,7 @@ int main(int argc, char** argv) {
     const bool exchangeCpuOnly = argc > 1 && std::strcmp(argv[1], "--exchange-cpu") == 0;
     if (exchangeCpuOnly) {
         exchangeRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
+        chosenWindows.assign(argv + std::min(argc, 3), argv + argc);
     } else if (argc > 1) {
         measureMs = 1000 * std::max(1, std::atoi(argv[1]));
     }
@@ -555,7 +569,9 @@ int main(int argc, char** argv) {
         program.window.findChild<QAction*>("mnuViewOnline")->trigger();
         if (!link.OnlineMode) return 1;
         cpuShareOver(1000);
-        exchangeCpu.push_back(measureExchangeCpu("Main Display", link, raw));
+        if (chosen("Main Display")) {
+            exchangeCpu.push_back(measureExchangeCpu("Main Display", link, raw));
+        }
         if (exchangeCpuOnly) {
             measureExchangeCpuOnly(program.window, child, raw, exchangeCpu);
             printExchangeCpu(exchangeCpu);

@@ -15,6 +15,7 @@
 #include "core/Df1Status.h"
 #include "core/SetupRecord.h"
 #include "widgets/EntryBox.h"
+#include "widgets/PacedText.h"
 #include "widgets/UpDownArrows.h"
 
 namespace varnox::screens {
@@ -90,7 +91,7 @@ frm6816DF1::frm6816DF1(shell::ShellContext& context, QWidget* parent)
     // Nothing is shown before the PROG PORT check or the offline state has decided.
     setStatusControlsEnabled(false);
     setSetupControlsEnabled(false);
-    for (QLabel* box : lblDisplay) box->setText("-");
+    for (QLabel* box : lblDisplay) widgets::showNow(box, "-");
     followOfflineEditing();
 }
 
@@ -228,7 +229,7 @@ void frm6816DF1::warnIfDriverNotEnabled() {
 void frm6816DF1::showOffline() {
     forgetEditing();
     setStatusControlsEnabled(false);
-    for (QLabel* box : lblDisplay) box->setText("-");
+    for (QLabel* box : lblDisplay) widgets::showNow(box, "-");
     setSetupControlsEnabled(m_context.state.OfflineEditing);
 }
 
@@ -298,7 +299,7 @@ bool frm6816DF1::showLinkLayerStatus(long long status) {
 
 // An empty text leaves the box as it is.
 void frm6816DF1::showBox(int box, const QString& text) {
-    if (!text.isEmpty() && lblDisplay[box]->text() != text) lblDisplay[box]->setText(text);
+    if (!text.isEmpty()) widgets::showPaced(lblDisplay[box], text);
 }
 
 // A PLC type the list does not hold (from a damaged set-up file) selects nothing.

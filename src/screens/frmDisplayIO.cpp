@@ -10,6 +10,7 @@
 #include "core/BoardCells.h"
 #include "link/BoardAddress.h"
 #include "link/Numbers.h"
+#include "widgets/PacedText.h"
 
 namespace varnox::screens {
 namespace {
@@ -113,6 +114,14 @@ void setTextColour(QLabel* label, const QColor& colour) {
     palette.setColor(QPalette::Active, QPalette::WindowText, colour);
     palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
     label->setPalette(palette);
+}
+
+void inOnColour(QLabel* label) {
+    setTextColour(label, onColour);
+}
+
+void inOffColour(QLabel* label) {
+    setTextColour(label, offColour);
 }
 
 QLabel* nameLabel(const QString& name, const QString& text) {
@@ -222,12 +231,9 @@ void frmDisplayIO::setControlsEnabled(bool enabled) {
 }
 
 void frmDisplayIO::showDashes() {
-    for (QLabel* label : lblr6810State) label->setText("-");
+    for (QLabel* label : lblr6810State) widgets::showNow(label, "-");
     for (PointLabels* states : {&lblTmgChannelState, &lblSlot00State, &lblSlot02State}) {
-        for (QLabel* label : *states) {
-            label->setText("-");
-            setTextColour(label, onColour);
-        }
+        for (QLabel* label : *states) widgets::showNow(label, "-", inOnColour);
     }
 }
 
@@ -243,14 +249,14 @@ void frmDisplayIO::showOffline() {
     showDashes();
 }
 
-// A state label's colour always goes with its word, so a word already shown needs nothing; a
-// state read on every pass mostly stays as it was, and its palette costs more to look up than
-// its text.
+// A state label's colour goes with its word, so it is set only when the word changes: a state
+// read on every pass mostly stays as it was, and its palette costs more to look up than its text.
 void frmDisplayIO::showTwoState(QLabel* label, bool on) {
-    const QString word = on ? QStringLiteral("ON") : QStringLiteral("off");
-    if (label->text() == word) return;
-    label->setText(word);
-    setTextColour(label, on ? onColour : offColour);
+    if (on) {
+        widgets::showPaced(label, QStringLiteral("ON"), inOnColour);
+    } else {
+        widgets::showPaced(label, QStringLiteral("off"), inOffColour);
+    }
 }
 
 void frmDisplayIO::showBits(PointLabels& states, long long value) {
@@ -268,7 +274,7 @@ bool frmDisplayIO::readPassItem(int item) {
     if (item <= twoStateRows) {
         showTwoState(lblr6810State[item - 1], read.value() == 1);
     } else if (item <= R6800Count) {
-        lblr6810State[item - 1]->setText(QString::fromStdString(read.text).trimmed());
+        widgets::showPaced(lblr6810State[item - 1], QString::fromStdString(read.text).trimmed());
     } else {
         PointLabels& states = item == timingItem   ? lblTmgChannelState
                               : item == slot00Item ? lblSlot00State

@@ -11,6 +11,7 @@
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "widgets/NumberText.h"
+#include "widgets/PacedText.h"
 #include "widgets/UpDownArrows.h"
 
 namespace varnox::screens {
@@ -156,7 +157,7 @@ void frmMain::enableOnline() {
 void frmMain::showOffline() {
     setControlsEnabled(false);
     cmdCalibratePMT->setEnabled(false);
-    for (QLabel* box : lblDisplay) box->setText("-");
+    for (QLabel* box : lblDisplay) widgets::showNow(box, "-");
     cmdDefault->setFocus();
 }
 
@@ -169,23 +170,24 @@ bool frmMain::readPassItem(int box) {
     switch (box) {
         case GoodBox:
         case RejectBox:
-            lblDisplay[box]->setText(widgets::groupedNumber(read.value()));
+            widgets::showPaced(lblDisplay[box], widgets::groupedNumber(read.value()));
             return true;
         case OffsetBox: {
             const link::BoardRead sign = link.readCell(core::parameterAddress(offsetSignParameter));
             if (sign.linkFailed) return false;
-            if (sign.value) lblDisplay[box]->setText(widgets::signedText(*sign.value, text));
+            if (sign.value)
+                widgets::showPaced(lblDisplay[box], widgets::signedText(*sign.value, text));
             return true;
         }
         case CpmBox: {
-            lblDisplay[box]->setText(text);
+            widgets::showPaced(lblDisplay[box], text);
             const link::BoardRead calibrationAllowed = link.readCell(cells::calibrationAllowed);
             if (calibrationAllowed.value)
                 cmdCalibratePMT->setEnabled(*calibrationAllowed.value > 0);
             return !calibrationAllowed.linkFailed;
         }
         default:
-            lblDisplay[box]->setText(text);
+            widgets::showPaced(lblDisplay[box], text);
             return true;
     }
 }
@@ -207,10 +209,7 @@ QString frmMain::offlineText(int box) const {
 }
 
 void frmMain::offlinePass() {
-    for (int box = 0; box < BoxCount; ++box) {
-        const QString text = offlineText(box);
-        if (lblDisplay[box]->text() != text) lblDisplay[box]->setText(text);
-    }
+    for (int box = 0; box < BoxCount; ++box) widgets::showNow(lblDisplay[box], offlineText(box));
 }
 
 // ---- commands --------------------------------------------------------------------------------

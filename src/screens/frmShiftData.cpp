@@ -14,6 +14,7 @@
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "widgets/NumberText.h"
+#include "widgets/PacedText.h"
 
 namespace varnox::screens {
 namespace {
@@ -71,7 +72,7 @@ frmShiftData::frmShiftData(shell::ShellContext& context, QWidget* parent)
 
     // Nothing is shown before the PROG PORT check or the offline state has decided.
     setControlsEnabled(false);
-    for (QLabel* box : lblData) box->setText("-");
+    for (QLabel* box : lblData) widgets::showNow(box, "-");
     showTab(0);
     connect(tbsData, &QTabBar::currentChanged, this, &frmShiftData::tabClicked);
     // A raised flag goes back to 0 while the link can still carry the write.
@@ -166,7 +167,7 @@ void frmShiftData::activate() {
 
 void frmShiftData::enableOnline() {
     setControlsEnabled(true);
-    for (QLabel* box : lblData) box->setText("-");
+    for (QLabel* box : lblData) widgets::showNow(box, "-");
 }
 
 void frmShiftData::showOffline() {
@@ -174,11 +175,13 @@ void frmShiftData::showOffline() {
     m_raised = {};
     m_held = {};
     setControlsEnabled(false);
-    for (QLabel* box : lblData) box->setText("-");
+    for (QLabel* box : lblData) widgets::showNow(box, "-");
 }
 
 void frmShiftData::offlinePass() {
-    for (int box = 0; box < BoxCount; ++box) showBox(box, parameter(box));
+    for (int box = 0; box < BoxCount; ++box) {
+        widgets::showNow(lblData[box], widgets::groupedNumber(parameter(box)));
+    }
 }
 
 int frmShiftData::firstPassItem() const {
@@ -200,13 +203,8 @@ bool frmShiftData::passMayGoOn() {
 bool frmShiftData::readPassItem(int box) {
     const PassRead read = readForPass(boxAddress(box));
     if (read.stop) return false;
-    if (!read.text.empty()) showBox(box, read.value());
+    if (!read.text.empty()) widgets::showPaced(lblData[box], widgets::groupedNumber(read.value()));
     return true;
-}
-
-void frmShiftData::showBox(int box, long long value) {
-    const QString text = widgets::groupedNumber(value);
-    if (lblData[box]->text() != text) lblData[box]->setText(text);
 }
 
 void frmShiftData::unload() {

@@ -47,7 +47,6 @@ private:
                            const QString& buttonName, const QString& text);
     void addBox(QGridLayout* grid, int box, const QString& label, int row, int column);
     void setControlsEnabled(bool enabled);
-    void showBox(int box, long long value);
 
     void showTab(int tab);
     void tabClicked(int tab);

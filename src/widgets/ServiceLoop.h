@@ -18,8 +18,8 @@ namespace varnox::widgets {
 // made a few dozen exchanges (a tenth of a second of wire at 9600 baud) or a tenth of a second
 // has passed: input and paint are still served within about a tenth of a second, the bound
 // under which a reply feels instant, while the turn itself and the repaint and relayout it
-// brings are shared by many board accesses instead of costing each one (at 9600 baud about ten
-// repaints a second, as fast as a technician can read a changing value).
+// brings are shared by many board accesses instead of costing each one. (The values a pass
+// reads are shown at a pace of their own: widgets::TextPacer.)
 //
 // A step never re-enters itself (message boxes run nested event loops, and the next step
 // is only scheduled when this one has returned), never runs after stop(), and is skipped

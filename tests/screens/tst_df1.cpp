@@ -73,11 +73,14 @@ struct Df1 : testing::MainWindowFixture {
     std::vector<int> reads() const { return m_accesses.reads(port.sentBytes()); }
     std::vector<std::pair<int, int>> writes() const { return m_accesses.writes(port.sentBytes()); }
     // `count` whole passes read since mark(): the pass's last cell, B4011, read that often.
+    // The passes' values are shown when they end.
     bool waitForPasses(int count) {
-        return testing::waitForSteps(window.get(), [&] {
+        const bool read = testing::waitForSteps(window.get(), [&] {
             const auto read = reads();
             return std::count(read.begin(), read.end(), 4011) >= count;
         });
+        testing::showWaitingValues();
+        return read;
     }
     // ONLINE with a first pass read.
     bool goOnlineAndRead() {
@@ -524,6 +527,7 @@ void tst_Df1::failedReadsLeaveTheLastValueShown() {
         "W4304=0 B4001.0=0 B4050=0 B4011=0");
     const auto before = f.port.sentBytes().size();
     STEP_VERIFY_IN(f.window.get(), f.port.sentBytes().size() > before + 300);  // several passes
+    testing::showWaitingValues();  // a stand-in 0 read would show now
     QCOMPARE(f.texts(), shown);
     QCOMPARE(f.list()->currentText(), QString("SLC500"));
     QCOMPARE(f.entry(0)->text(), QString("7"));
@@ -532,7 +536,7 @@ void tst_Df1::failedReadsLeaveTheLastValueShown() {
     QCOMPARE(f.mode(), QString("ONLINE"));
     faulty = false;
     STEP_COMPARE_IN(f.window.get(), f.entry(1)->text(), QString("0"));
-    QCOMPARE(f.box(7)->text(), QString("(0) - Not Used"));
+    STEP_COMPARE_IN(f.window.get(), f.box(7)->text(), QString("(0) - Not Used"));
 }
 
 void tst_Df1::linkFailureSwitchesTheProgramOffline() {

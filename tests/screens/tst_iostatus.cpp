@@ -272,15 +272,17 @@ void tst_IOStatus::failedReadsLeaveTheLastStateShown() {
     STEP_COMPARE_IN(f.window.get(), f.points("lblSlot00State"), expectedPoints(257));
     STEP_COMPARE_IN(f.window.get(), f.text("lblr6810State", 6), QString("359"));
     // From now on the echo of the address high byte of W100 (read after B170) and of W180
-    // (read after B167) comes back wrong.
+    // (read after B167) comes back wrong. The main window's alarm poll would read between two
+    // turns, and so between those reads: it rests for this test.
+    f.find<QTimer>("tmrBackgroungUpdate")->stop();
     f.board.setLog([&f](sim::Direction direction, std::uint8_t byte) {
         if (direction == sim::Direction::ToBoard && (byte == 170 || byte == 167)) {
             f.board.faults().wrongEchoOn = f.board.bytesReceived() + 1;
         }
     });
-    f.setBoard({{"W100", 0}, {"W180", 0}, {"W120", 3}});
+    f.setBoard({{"W120", 3}});
     STEP_COMPARE_IN(f.window.get(), f.points("lblSlot02State"), expectedPoints(3));  // a pass
-    f.setBoard({{"W120", 4}});
+    f.setBoard({{"W100", 0}, {"W180", 0}, {"W120", 4}});
     STEP_COMPARE_IN(f.window.get(), f.points("lblSlot02State"), expectedPoints(4));  // another
     QCOMPARE(f.points("lblSlot00State"), expectedPoints(257));
     QCOMPARE(f.text("lblr6810State", 6), QString("359"));

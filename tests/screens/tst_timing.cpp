@@ -74,7 +74,10 @@ struct TimingFixture : testing::MainWindowFixture {
             return false;
         }
         const std::size_t built = port.sentBytes().size();
-        return testing::waitForSteps(window.get(), [&] { return selected(built, 24) > 0; });
+        const bool read =
+            testing::waitForSteps(window.get(), [&] { return selected(built, 24) > 0; });
+        testing::showWaitingValues();
+        return read;
     }
     // How often the PC selected `mode` since `from` bytes were sent.
     int selected(std::size_t from, std::uint8_t mode) const {

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "widgets/PacedText.h"
 #include "widgets/ServiceLoop.h"
 
 namespace varnox::testing {
@@ -36,6 +37,11 @@ inline bool waitForSteps(QObject* mainWindow, const std::function<bool()>& condi
         wake.exec();
     }
     return true;
+}
+
+// The quarter of a second of paced values is over: what the passes read so far is shown.
+inline void showWaitingValues() {
+    widgets::TextPacer::instance().tick();
 }
 
 }  // namespace varnox::testing

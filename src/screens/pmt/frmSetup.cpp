@@ -10,6 +10,7 @@
 #include "core/SetupRecord.h"
 #include "link/Numbers.h"
 #include "widgets/EntryBox.h"
+#include "widgets/PacedText.h"
 
 namespace varnox::screens {
 namespace {
@@ -157,9 +158,7 @@ void frmSetup::showItem(int item, long long value, long long sign) {
             m_form.txtSetup[cell.control]->showValue(value);
             return;
         case PmtItemKind::DataBox: {
-            const QString text = QString::number(value);
-            QLabel* box = m_form.lblData[cell.control];
-            if (box->text() != text) box->setText(text);
+            widgets::showPaced(m_form.lblData[cell.control], QString::number(value));
             return;
         }
     }

@@ -11,6 +11,7 @@
 #include "link/Numbers.h"
 #include "screens/ScreenControls.h"
 #include "widgets/EntryBox.h"
+#include "widgets/PacedText.h"
 #include "widgets/UpDownArrows.h"
 
 namespace varnox::screens {
@@ -80,8 +81,11 @@ TimingStatus::TimingStatus(shell::ShellContext& context, QPushButton* focusSink,
 }
 
 void TimingStatus::setPanel(int panel, const QString& text) {
-    QLabel* label = m_panels[panel - 1];
-    if (label->text() != text) label->setText(text);
+    widgets::showNow(m_panels[panel - 1], text);
+}
+
+void TimingStatus::showLivePanel(int panel, const QString& text) {
+    widgets::showPaced(m_panels[panel - 1], text);
 }
 
 void TimingStatus::setOffsetControlsEnabled(bool enabled) {
@@ -127,7 +131,7 @@ TimingStatus::Item TimingStatus::readAndShow(Item item) {
         case Speed: {
             const std::string text = link.PLSRpm();
             const auto speed = static_cast<std::int16_t>(link::leadingInteger(text));
-            setPanel(1, "RPM: " + QString::number(speed));
+            showLivePanel(1, "RPM: " + QString::number(speed));
             m_live.rpm = readValue(text);
             const bool stopped = speed == 0;
             if (stopped != m_stoppedBefore) setOffsetControlsEnabled(stopped);
@@ -136,11 +140,11 @@ TimingStatus::Item TimingStatus::readAndShow(Item item) {
         }
         case SpeedForPosition:
             if (link::leadingInteger(link.PLSRpm()) <= fastestPositionRpm) return Position;
-            setPanel(2, "Position: 888");
+            showLivePanel(2, "Position: 888");
             return m_positionWanted ? PointerPosition : Offset;
         case Position: {
             const std::string text = link.PLSPos();
-            setPanel(2, "Position: " + boardText(text));
+            showLivePanel(2, "Position: " + boardText(text));
             m_live.position = readValue(text);
             return Offset;
         }
@@ -148,11 +152,11 @@ TimingStatus::Item TimingStatus::readAndShow(Item item) {
             m_live.position = readValue(link.PLSPos());
             return Offset;
         case Offset:
-            setPanel(3, "Offset: " + boardText(link.PLSOffset()));
+            showLivePanel(3, "Offset: " + boardText(link.PLSOffset()));
             return ScaleFactor;
         case ScaleFactor: {
             const std::string text = link.PLSScaleFactor();
-            setPanel(4, "Scale: " + boardText(text));
+            showLivePanel(4, "Scale: " + boardText(text));
             m_live.scaleFactor = readValue(text);
             return PassEnd;
         }

@@ -63,6 +63,8 @@ signals:
 private:
     Item readAndShow(Item item);
     void setPanel(int panel, const QString& text);
+    // A value read on every pass.
+    void showLivePanel(int panel, const QString& text);
     void setOffsetControlsEnabled(bool enabled);
     void setOffsetCommand();
 

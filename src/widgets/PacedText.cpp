@@ -1,0 +1,58 @@
+#include "PacedText.h"
+
+#include <QCoreApplication>
+
+namespace varnox::widgets {
+
+// It goes with the application, and its timer with the event loop.
+TextPacer& TextPacer::instance() {
+    static QPointer<TextPacer> pacer;
+    if (!pacer) pacer = new TextPacer(QCoreApplication::instance());
+    return *pacer;
+}
+
+TextPacer::TextPacer(QObject* parent) : QObject(parent) {
+    m_timer.setInterval(intervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &TextPacer::tick);
+}
+
+bool TextPacer::show(QLabel* label, const QString& text, const Alongside& alongside) {
+    if (label->text() == text) return false;
+    label->setText(text);
+    if (alongside) alongside(label);
+    return true;
+}
+
+void TextPacer::showPaced(QLabel* label, const QString& text, Alongside alongside) {
+    if (const auto waiting = m_waiting.find(label); waiting != m_waiting.end()) {
+        waiting->label = label;
+        waiting->text = text;
+        waiting->alongside = std::move(alongside);
+        return;
+    }
+    if (m_timer.isActive()) {
+        if (label->text() != text) m_waiting.insert(label, {label, text, std::move(alongside)});
+        return;
+    }
+    if (show(label, text, alongside)) m_timer.start();
+}
+
+void TextPacer::showNow(QLabel* label, const QString& text, Alongside alongside) {
+    m_waiting.remove(label);
+    show(label, text, alongside);
+}
+
+void TextPacer::tick() {
+    if (m_waiting.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    // A text shown may run code that paces another.
+    const QHash<const QLabel*, Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting& next : waiting) {
+        if (next.label) show(next.label, next.text, next.alongside);
+    }
+    m_timer.start();
+}
+
+}  // namespace varnox::widgets

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+namespace varnox::widgets {
+
+// A live window reads some values on every pass, several times a second; shown at once, a
+// count or a position changes faster than anyone reads it, and every change costs a repaint.
+// Paced, such values are shown together at most four times a second, the pace of a panel
+// meter's display: a text comes up at once when no paced text was shown in the last quarter of a
+// second, and otherwise, with the others that came in that quarter, at its end. What is shown is
+// always the last value read.
+//
+// A text the window sets outright (the dashes of OFFLINE) goes through showNow, which drops a
+// text still waiting for that label; a label that is gone by then is left alone.
+class TextPacer final : public QObject {
+public:
+    using Alongside = std::function<void(QLabel*)>;
+
+    static constexpr int intervalMs = 250;
+
+    // The one pacer of the program's windows.
+    static TextPacer& instance();
+
+    void showPaced(QLabel* label, const QString& text, Alongside alongside = {});
+    void showNow(QLabel* label, const QString& text, Alongside alongside = {});
+
+    // The end of a quarter of a second: the texts that waited are shown; with none, the next
+    // one is shown at once.
+    void tick();
+    bool waiting(const QLabel* label) const { return m_waiting.contains(label); }
+
+private:
+    explicit TextPacer(QObject* parent);
+
+    struct Waiting {
+        QPointer<QLabel> label;
+        QString text;
+        Alongside alongside;
+    };
+
+    // True when the label took a text it did not show before.
+    static bool show(QLabel* label, const QString& text, const Alongside& alongside);
+
+    QTimer m_timer;
+    QHash<const QLabel*, Waiting> m_waiting;
+};
+
+// `alongside` runs when the text is shown: a colour that goes with the word.
+inline void showPaced(QLabel* label, const QString& text, TextPacer::Alongside alongside = {}) {
+    TextPacer::instance().showPaced(label, text, std::move(alongside));
+}
+
+inline void showNow(QLabel* label, const QString& text, TextPacer::Alongside alongside = {}) {
+    TextPacer::instance().showNow(label, text, std::move(alongside));
+}
+
+}  // namespace varnox::widgets
