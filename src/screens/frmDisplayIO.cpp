@@ -252,11 +252,8 @@ void frmDisplayIO::showOffline() {
 // A state label's colour goes with its word, so it is set only when the word changes: a state
 // read on every pass mostly stays as it was, and its palette costs more to look up than its text.
 void frmDisplayIO::showTwoState(QLabel* label, bool on) {
-    if (on) {
-        widgets::showPaced(label, QStringLiteral("ON"), inOnColour);
-    } else {
-        widgets::showPaced(label, QStringLiteral("off"), inOffColour);
-    }
+    widgets::showPaced(label, on ? QStringLiteral("ON") : QStringLiteral("off"),
+                       on ? inOnColour : inOffColour);
 }
 
 void frmDisplayIO::showBits(PointLabels& states, long long value) {
