@@ -5,8 +5,8 @@
 // board window's settings poll, against the wire limit of the reads a pass needs; and the trend
 // window's own CPU share OFFLINE and sampling beside the main display, with the exchanges a
 // second its samples add to the wire. Then the CPU each live window spends per exchange, with
-// no trace sink attached, against a raw poll-and-read loop on a second board's line at the
-// same speed, the two taking turns a second at a time. Prints figures; not a test.
+// no trace sink attached, against a raw poll-and-read loop on the same line, the two taking
+// turns a second at a time. Prints figures; not a test.
 //
 //     varnox-bench-screens [SECONDS]    (each measurement; 10 unless given)
 //     varnox-bench-screens --exchange-cpu [ROUNDS [WINDOW...]]
@@ -211,12 +211,11 @@ PassFigures measureRunningPasses(const char* name, const ExchangeCounter& counte
     return {name, share, passes / (measureMs / 1000.0), passes > 0 ? bytes / passes : 0};
 }
 
-// CPU per exchange of a live window, with no trace sink on the link: the exchanges the
-// link counted and the CPU this process used while its event loop ran for one measurement.
-// CPU a board exchange costs: a live window, with no trace sink on the link, against a raw
-// poll-and-read loop on a second board's line at the same speed. The two take turns in slices
-// of a second, so that what other programs do to the machine meanwhile hits both alike; the
-// figures are the medians over the slices.
+// CPU a board exchange costs: a live window, with no trace sink on the link (the exchanges the
+// link counted and the CPU this process used while its event loop ran), against a raw
+// poll-and-read loop on the same line. The two take turns in slices of a second, so that what
+// other programs do to the machine meanwhile hits both alike; the figures are the medians over
+// the slices.
 struct Slice {
     double exchanges = 0;
     double cpuSeconds = 0;
@@ -276,20 +275,24 @@ bool rawExchange(int fd, std::uint8_t byte) {
     return ::read(fd, &reply, 1) == 1;
 }
 
-// The second board's line with nothing but write(), poll() with a time-out, and read(): read
-// mode once, then word 628 over and over.
+// The window's own line, opened a second time, with nothing but write(), poll() with a
+// time-out, and read(): attention and read mode, then word 628 over and over. It runs while the
+// window's event loop does not, so the two never talk at once; the window then selects its
+// mode afresh. So both go through the same board, the same pseudo-terminal and the same
+// placement of processes on the cores, and only what they do around the calls differs.
 class RawLoop {
 public:
-    explicit RawLoop(const std::string& device) : m_fd(bench::openRaw(device)) {
-        if (!rawExchange(m_fd, 0xFF) || !rawExchange(m_fd, 0x01)) std::exit(1);
+    explicit RawLoop(const std::string& device) : m_fd(::open(device.c_str(), O_RDWR | O_NOCTTY)) {
+        if (m_fd < 0) std::exit(1);
     }
-    ~RawLoop() {
-        rawExchange(m_fd, 0xFF);
-        ::close(m_fd);
-    }
+    ~RawLoop() { ::close(m_fd); }
+    RawLoop(const RawLoop&) = delete;
+    RawLoop& operator=(const RawLoop&) = delete;
+
     double runFor(int ms) {
-        long long exchanges = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        if (!rawExchange(m_fd, 0xFF) || !rawExchange(m_fd, 0x01)) std::exit(1);
+        long long exchanges = 2;
         while (std::chrono::steady_clock::now() < end) {
             for (std::uint8_t low : {0x74, 0x75}) {
                 if (!rawExchange(m_fd, 0x02) || !rawExchange(m_fd, low)) std::exit(1);
@@ -317,7 +320,7 @@ void markSlice(const std::string& name, double start, double end) {
     if (wanted) std::fprintf(stderr, "slice %.6f %.6f %s\n", start, end, name.c_str());
 }
 
-ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link, RawLoop& raw) {
+ExchangeCpu measureExchangeCpu(const std::string& name, link::RSComm& link, RawLoop& raw) {
     std::vector<double> window;
     std::vector<double> windowUser;
     std::vector<double> rawMicros;
@@ -327,6 +330,13 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
     double cpu = 0;
     double wall = 0;
     const int rounds = exchangeRounds > 0 ? exchangeRounds : measureMs / sliceMs;
+    // Made once: a timer made for each slice costs the window's slice a registration and a
+    // child event the raw loop's slice does not pay.
+    QEventLoop loop;
+    QTimer sliceEnd;
+    sliceEnd.setSingleShot(true);
+    sliceEnd.setInterval(sliceMs);
+    QObject::connect(&sliceEnd, &QTimer::timeout, &loop, &QEventLoop::quit);
     for (int round = 0; round < rounds; ++round) {
         // Every other round the raw loop goes first, so that a machine growing busier or
         // quieter over a round favours neither.
@@ -335,6 +345,7 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
                 const double start = monotonicSeconds();
                 const double exchanges = raw.runFor(sliceMs);
                 markSlice(name + " (raw loop)", start, monotonicSeconds());
+                link.forgetMode();
                 return exchanges;
             });
         };
@@ -343,8 +354,7 @@ ExchangeCpu measureExchangeCpu(const std::string& name, const link::RSComm& link
         const Slice live = timeSlice([&] {
             const std::uint64_t before = link.statistics().exchanges;
             const double start = monotonicSeconds();
-            QEventLoop loop;
-            QTimer::singleShot(sliceMs, &loop, &QEventLoop::quit);
+            sliceEnd.start();
             loop.exec();
             markSlice(name, start, monotonicSeconds());
             return static_cast<double>(link.statistics().exchanges - before);
@@ -403,7 +413,7 @@ void printPasses(const PassFigures& figures) {
 void printExchangeCpu(const std::vector<ExchangeCpu>& figures) {
     std::printf(
         "CPU per exchange ONLINE at 9600 baud, no trace sink attached, medians of %d slices of "
-        "%d ms, each window's paired with the raw poll-and-read loop's on a second board's line; "
+        "%d ms, each window's paired with the raw poll-and-read loop's on the same line; "
         "x raw is the median of the paired ratios, with the middle half of them (target: at most "
         "1.3 x raw and under 2 %% of a core):\n",
         exchangeRounds > 0 ? exchangeRounds : measureMs / sliceMs, sliceMs);
@@ -548,15 +558,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varnox-board did not start\n");
         return 1;
     }
-    // The raw loop's own board, on a line of its own at the same speed.
-    testing::ChildProcess second({boardProgram, "--com", "2", "--folder", folder.path().string(),
-                                  "--baud", "9600", "--set", "W628=1234"});
-    const auto secondReady = second.readLine(10s);
-    if (!secondReady || secondReady->rfind("ready ", 0) != 0) {
-        std::fprintf(stderr, "the second varnox-board did not start\n");
-        return 1;
-    }
-    RawLoop raw(secondReady->substr(6));
+    RawLoop raw(ready->substr(6));
     std::vector<ExchangeCpu> exchangeCpu;
     double timingPassesPerSecond = 0;
     double timingShare = 0;

@@ -142,8 +142,11 @@ int ByteExchange::awaitReplyByte(Duration sentAt) {
     Duration deadline = sentAt + firstReplyTimeout;
     int timeouts = 0;
     int result = ExchangeFailed;
+    bool firstWait = true;
     for (;;) {
-        const Duration remaining = deadline - m_clock.now();
+        // The first wait starts as the byte goes out, so it needs no clock reading of its own.
+        const Duration remaining = deadline - (firstWait ? sentAt : m_clock.now());
+        firstWait = false;
         const ReadResult read =
             m_portBroken
                 ? ReadResult::failed()

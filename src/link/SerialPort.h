@@ -49,7 +49,8 @@ public:
     virtual bool write(std::span<const std::uint8_t> bytes) = 0;
 
     // Waits for one byte for at most `timeout`, blocking on the port (a zero timeout only
-    // looks). Failed means the device itself is gone or broken, so waiting longer is useless.
+    // looks). It may end sooner as a time-out (a signal came), so callers keep their own
+    // deadline. Failed means the device itself is gone or broken, so waiting longer is useless.
     virtual ReadResult readByte(Duration timeout) = 0;
 
     // Whether the device is there to be opened (a USB adapter plugged in): a cheap look,

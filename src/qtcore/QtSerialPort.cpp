@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
+#include <climits>
 #include <system_error>
 
 namespace varnox::qtcore {
@@ -189,30 +189,23 @@ link::ReadResult QtSerialPort::readByte(link::Duration timeout) {
         if (m_port.getChar(&byte))
             return link::ReadResult::received(static_cast<std::uint8_t>(byte));
     }
-    // The clock is read again only when a wait ends without a byte (a signal, a spurious wake).
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    double left = std::chrono::duration<double, std::milli>(timeout).count();
-    for (bool again = false;; again = true) {
-        if (again) {
-            left = std::chrono::duration<double, std::milli>(deadline -
-                                                             std::chrono::steady_clock::now())
-                       .count();
-        }
-        pollfd device{m_port.handle(), POLLIN, 0};
-        const int ready = ::poll(&device, 1, static_cast<int>(std::ceil(std::max(left, 0.0))));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || (device.revents & POLLNVAL) != 0) return link::ReadResult::failed();
-        if (ready == 0) return link::ReadResult::timedOut();
-        std::uint8_t byte = 0;
-        const ssize_t got = ::read(m_port.handle(), &byte, 1);
-        if (got == 1) return link::ReadResult::received(byte);
-        // A hang-up or a read error means the device is gone; waiting on it again would
-        // return at once and spin.
-        const bool hungUp = (device.revents & (POLLHUP | POLLERR)) != 0;
-        if (hungUp || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-            return link::ReadResult::failed();
-        }
-    }
+    // One wait on the device. A wait cut short (a signal, a wake with nothing to read) ends as
+    // a time-out: the caller keeps the deadline and waits again for what is left of it.
+    const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+    pollfd device{m_port.handle(), POLLIN, 0};
+    const int ready =
+        ::poll(&device, 1, static_cast<int>(std::clamp<long long>(waitMs, 0, INT_MAX)));
+    if (ready < 0 && errno == EINTR) return link::ReadResult::timedOut();
+    if (ready < 0 || (device.revents & POLLNVAL) != 0) return link::ReadResult::failed();
+    if (ready == 0) return link::ReadResult::timedOut();
+    std::uint8_t byte = 0;
+    const ssize_t got = ::read(m_port.handle(), &byte, 1);
+    if (got == 1) return link::ReadResult::received(byte);
+    // A hang-up or a read error means the device is gone; waiting on it again would return at
+    // once and spin.
+    const bool hungUp = (device.revents & (POLLHUP | POLLERR)) != 0;
+    if (hungUp || (got < 0 && errno != EAGAIN && errno != EINTR)) return link::ReadResult::failed();
+    return link::ReadResult::timedOut();
 }
 
 }  // namespace varnox::qtcore

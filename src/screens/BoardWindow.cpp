@@ -69,12 +69,9 @@ BoardWindow::PassRead BoardWindow::readForPass(std::string_view address) {
     const link::BoardRead cell = link.readCell(address);
     PassRead read;
     read.text = cell.text();
+    read.number = cell.value.value_or(0);
     read.stop = cell.linkFailed || link.CommErrorAlert;
     return read;
-}
-
-long long BoardWindow::PassRead::value() const {
-    return link::leadingInteger(text);
 }
 
 void BoardWindow::followOfflineEditing() {

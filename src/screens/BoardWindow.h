@@ -55,9 +55,10 @@ protected:
         // Empty when the read failed otherwise (a wrong echo): what shows the cell keeps its
         // last value, never the 0 the link stands in for it.
         std::string text;
+        long long number = 0;  // the value the text spells
 
         bool failed() const { return stop || text.empty(); }
-        long long value() const;
+        long long value() const { return number; }
     };
     PassRead readForPass(std::string_view address);
 

@@ -249,25 +249,30 @@ bool frm6816DF1::readPassItem(int item) {
 // False when the pass must stop.
 bool frm6816DF1::showItem(int item, const PassRead& read) {
     const long long value = read.value();
+    const auto pace = [&](int box, auto makeText) {
+        widgets::showPacedValue(lblDisplay[box], value, makeText);
+    };
     switch (item) {
         case ConfigurationItem:
-            showBox(0, QString::fromStdString(core::df1ConfigurationStatus(value)));
+            pace(0,
+                 [value] { return QString::fromStdString(core::df1ConfigurationStatus(value)); });
             return true;
         case TransmitItem:
         case PreviousTransmitItem:
-            showBox(item - 1, QString::fromStdString(core::df1TransmitStatus(value)));
+            pace(item - 1,
+                 [value] { return QString::fromStdString(core::df1TransmitStatus(value)); });
             return true;
         case TransactionItem:
         case BytesReceivedItem:
         case TransactionReceivedItem:
-            showBox(item - 1, QString::fromStdString(read.text).trimmed());
+            pace(item - 1, [&read] { return QString::fromStdString(read.text).trimmed(); });
             return true;
         // The board has no text for other values: the box keeps the last one it showed.
         case CommandItem:
-            showBox(item - 1, twoStateText(value, "Read", "Write"));
+            pace(item - 1, [value] { return twoStateText(value, "Read", "Write"); });
             return true;
         case CommandBitItem:
-            showBox(item - 1, twoStateText(value, "Command", "Reply"));
+            pace(item - 1, [value] { return twoStateText(value, "Command", "Reply"); });
             return true;
         case LinkLayerItem:
             return showLinkLayerStatus(value);

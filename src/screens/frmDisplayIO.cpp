@@ -252,8 +252,9 @@ void frmDisplayIO::showOffline() {
 // A state label's colour goes with its word, so it is set only when the word changes: a state
 // read on every pass mostly stays as it was, and its palette costs more to look up than its text.
 void frmDisplayIO::showTwoState(QLabel* label, bool on) {
-    widgets::showPaced(label, on ? QStringLiteral("ON") : QStringLiteral("off"),
-                       on ? inOnColour : inOffColour);
+    widgets::showPacedValue(
+        label, on ? 1 : 0, [on] { return on ? QStringLiteral("ON") : QStringLiteral("off"); },
+        on ? inOnColour : inOffColour);
 }
 
 void frmDisplayIO::showBits(PointLabels& states, long long value) {
@@ -271,7 +272,8 @@ bool frmDisplayIO::readPassItem(int item) {
     if (item <= twoStateRows) {
         showTwoState(lblr6810State[item - 1], read.value() == 1);
     } else if (item <= R6800Count) {
-        widgets::showPaced(lblr6810State[item - 1], QString::fromStdString(read.text).trimmed());
+        widgets::showPacedValue(lblr6810State[item - 1], read.value(),
+                                [&read] { return QString::fromStdString(read.text).trimmed(); });
     } else {
         PointLabels& states = item == timingItem   ? lblTmgChannelState
                               : item == slot00Item ? lblSlot00State

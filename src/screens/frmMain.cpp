@@ -37,8 +37,7 @@ std::string boxAddress(int box) {
 }
 
 QLabel* displayBox(int box) {
-    QLabel* label =
-        valueBox(indexed("lblDisplay", box), 120, "font-size: 13pt; font-weight: bold;");
+    QLabel* label = valueBox(indexed("lblDisplay", box), 120, {.pointSize = 13, .bold = true});
     label->setMinimumHeight(28);
     return label;
 }
@@ -166,28 +165,32 @@ bool frmMain::readPassItem(int box) {
     if (read.stop) return false;
     if (read.text.empty()) return true;
     link::RSComm& link = m_context.link;
-    const QString text = QString::fromStdString(read.text).trimmed();
+    const auto boardText = [&read] { return QString::fromStdString(read.text).trimmed(); };
     switch (box) {
         case GoodBox:
         case RejectBox:
-            widgets::showPaced(lblDisplay[box], widgets::groupedNumber(read.value()));
+            widgets::showPacedValue(lblDisplay[box], read.value(),
+                                    [&read] { return widgets::groupedNumber(read.value()); });
             return true;
         case OffsetBox: {
             const link::BoardRead sign = link.readCell(core::parameterAddress(offsetSignParameter));
             if (sign.linkFailed) return false;
-            if (sign.value)
-                widgets::showPaced(lblDisplay[box], widgets::signedText(*sign.value, text));
+            if (!sign.value) return true;
+            // The sign and the size make one value to pace by.
+            const long long signValue = *sign.value;
+            widgets::showPacedValue(lblDisplay[box], 2 * read.value() + (signValue > 0 ? 1 : 0),
+                                    [&] { return widgets::signedText(signValue, boardText()); });
             return true;
         }
         case CpmBox: {
-            widgets::showPaced(lblDisplay[box], text);
+            widgets::showPacedValue(lblDisplay[box], read.value(), boardText);
             const link::BoardRead calibrationAllowed = link.readCell(cells::calibrationAllowed);
             if (calibrationAllowed.value)
                 cmdCalibratePMT->setEnabled(*calibrationAllowed.value > 0);
             return !calibrationAllowed.linkFailed;
         }
         default:
-            widgets::showPaced(lblDisplay[box], text);
+            widgets::showPacedValue(lblDisplay[box], read.value(), boardText);
             return true;
     }
 }

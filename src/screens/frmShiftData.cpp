@@ -92,7 +92,7 @@ QFrame* frmShiftData::page(int tab, const QString& caption) {
 void frmShiftData::addBox(QGridLayout* grid, int box, const QString& label, int row, int column) {
     lblDescription[box] = new QLabel(label);
     lblDescription[box]->setObjectName(indexed("lblDescription", box));
-    lblData[box] = valueBox(indexed("lblData", box), 110, "font-size: 12pt;");
+    lblData[box] = valueBox(indexed("lblData", box), 110, {.pointSize = 12});
     grid->addWidget(lblDescription[box], row, column, Qt::AlignRight);
     grid->addWidget(lblData[box], row, column + 1);
 }
@@ -203,7 +203,9 @@ bool frmShiftData::passMayGoOn() {
 bool frmShiftData::readPassItem(int box) {
     const PassRead read = readForPass(boxAddress(box));
     if (read.stop) return false;
-    if (!read.text.empty()) widgets::showPaced(lblData[box], widgets::groupedNumber(read.value()));
+    if (read.text.empty()) return true;
+    widgets::showPacedValue(lblData[box], read.value(),
+                            [&read] { return widgets::groupedNumber(read.value()); });
     return true;
 }
 

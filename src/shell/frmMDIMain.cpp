@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
@@ -301,7 +302,13 @@ void frmMDIMain::buildLinkHealthIndicator() {
     statusBar()->insertPermanentWidget(1, m_linkHealthIndicator);
 }
 
+// Checked every second, so that a clock set by hand shows within a second; the date and time
+// are made only when the minute changes (zone offsets are whole minutes, so a local minute
+// begins with a minute of the epoch).
 void frmMDIMain::updateClockPanels() {
+    const qint64 minute = QDateTime::currentMSecsSinceEpoch() / 60'000;
+    if (minute == m_clockMinute) return;
+    m_clockMinute = minute;
     m_panels[DatePanel]->setText(widgets::shortDate(QDate::currentDate()));
     m_panels[TimePanel]->setText(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
 }

@@ -150,6 +150,7 @@ private:
     QTimer* tmrBackgroungUpdate = nullptr;
     std::unique_ptr<ProgramDownloadCommand> m_programDownload;
     QTimer m_clockTimer;
+    qint64 m_clockMinute = -1;  // the minute of the epoch the clock panels show
     std::array<QLabel*, 4> m_panels{};
     std::array<QAction*, 5> m_childMenus{};
     QAction* m_mnuViewOnline = nullptr;

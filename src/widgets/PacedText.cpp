@@ -23,7 +23,22 @@ bool TextPacer::show(QLabel* label, const QString& text, const Alongside& alongs
     return true;
 }
 
+bool TextPacer::holdsValue(const QLabel* label, qint64 value) const {
+    const auto paced = m_values.constFind(label);
+    return paced != m_values.cend() && paced->label == label && paced->value == value;
+}
+
+void TextPacer::remember(QLabel* label, qint64 value) {
+    m_values.insert(label, {label, value});
+    if (m_values.size() <= m_valuesPrunedAt) return;
+    m_values.removeIf([](const std::pair<const QLabel* const&, PacedValue&>& paced) {
+        return paced.second.label.isNull();
+    });
+    m_valuesPrunedAt = 2 * m_values.size() + 256;
+}
+
 void TextPacer::showPaced(QLabel* label, const QString& text, Alongside alongside) {
+    m_values.remove(label);
     if (const auto waiting = m_waiting.find(label); waiting != m_waiting.end()) {
         waiting->label = label;
         waiting->text = text;
@@ -39,6 +54,7 @@ void TextPacer::showPaced(QLabel* label, const QString& text, Alongside alongsid
 
 void TextPacer::showNow(QLabel* label, const QString& text, Alongside alongside) {
     m_waiting.remove(label);
+    m_values.remove(label);
     show(label, text, alongside);
 }
 

@@ -31,6 +31,18 @@ public:
     void showPaced(QLabel* label, const QString& text, Alongside alongside = {});
     void showNow(QLabel* label, const QString& text, Alongside alongside = {});
 
+    // A value read on every pass mostly reads as it did the pass before. Paced by its value, its
+    // text is made only when the value differs from the one last paced for that label, or when
+    // the label was given another text since. An empty text leaves the label as it is.
+    template <typename MakeText>
+    void showPacedValue(QLabel* label, qint64 value, MakeText makeText, Alongside alongside = {}) {
+        if (holdsValue(label, value)) return;
+        const QString text = makeText();
+        if (text.isEmpty()) return;
+        showPaced(label, text, std::move(alongside));
+        remember(label, value);
+    }
+
     // The end of a quarter of a second: the texts that waited are shown; with none, the next
     // one is shown at once.
     void tick();
@@ -45,16 +57,31 @@ private:
         Alongside alongside;
     };
 
+    struct PacedValue {
+        QPointer<QLabel> label;  // null once the label is gone, so a new one never matches
+        qint64 value = 0;
+    };
+
     // True when the label took a text it did not show before.
     static bool show(QLabel* label, const QString& text, const Alongside& alongside);
+    bool holdsValue(const QLabel* label, qint64 value) const;
+    void remember(QLabel* label, qint64 value);
 
     QTimer m_timer;
     QHash<const QLabel*, Waiting> m_waiting;
+    QHash<const QLabel*, PacedValue> m_values;
+    qsizetype m_valuesPrunedAt = 256;  // the labels of closed windows go when it grows past
 };
 
 // `alongside` runs when the text is shown: a colour that goes with the word.
 inline void showPaced(QLabel* label, const QString& text, TextPacer::Alongside alongside = {}) {
     TextPacer::instance().showPaced(label, text, std::move(alongside));
+}
+
+template <typename MakeText>
+void showPacedValue(QLabel* label, qint64 value, MakeText makeText,
+                    TextPacer::Alongside alongside = {}) {
+    TextPacer::instance().showPacedValue(label, value, std::move(makeText), std::move(alongside));
 }
 
 inline void showNow(QLabel* label, const QString& text, TextPacer::Alongside alongside = {}) {

@@ -178,7 +178,10 @@ void tst_Df1::controlsCarryTheirTexts() {
     for (int i = 0; i < 9; ++i) {
         QCOMPARE(f.box(i)->alignment(), Qt::AlignCenter);
         QVERIFY(f.box(i)->frameShape() != QFrame::NoFrame);
-        QVERIFY(f.box(i)->styleSheet().contains("color: blue"));
+        QCOMPARE(f.box(i)->palette().color(QPalette::Active, QPalette::WindowText),
+                 QColor(Qt::blue));
+        QCOMPARE(f.box(i)->palette().color(QPalette::Disabled, QPalette::WindowText),
+                 QColor("gray"));
     }
     // The link layer status is two lines high.
     QVERIFY(f.box(7)->wordWrap());

@@ -80,7 +80,14 @@ void tst_MainDisplay::offlineShowsTheRecordGreyed() {
     QCOMPARE(f.text(6), QString("75"));
     setup.setParameter(42, 0);
     STEP_COMPARE_IN(f.window.get(), f.text(4), QString("+25"));
-    for (int i = 0; i < 7; ++i) QVERIFY(!f.box(i)->isEnabled());
+    for (int i = 0; i < 7; ++i) {
+        QVERIFY(!f.box(i)->isEnabled());
+        // Greyed in the box's own 13-point bold.
+        QCOMPARE(f.box(i)->palette().color(QPalette::Disabled, QPalette::WindowText),
+                 QColor("gray"));
+        QCOMPARE(f.box(i)->font().pointSize(), 13);
+        QVERIFY(f.box(i)->font().bold());
+    }
     for (const char* name : {"cmdAlarmReset", "cmdCalibratePMT"}) {
         QVERIFY(!f.find<QPushButton>(name)->isEnabled());
     }

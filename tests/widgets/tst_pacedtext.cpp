@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QtTest>
 #include <memory>
+#include <new>
 
 #include "widgets/PacedText.h"
 
@@ -18,6 +19,8 @@ private slots:
     void aTextSetOutrightWinsOverAWaitingOne();
     void whatGoesWithATextRunsWhenItShows();
     void aLabelGoneWhileItsTextWaitsIsLeftAlone();
+    void aValueReadAgainMakesNoText();
+    void anEmptyTextLeavesTheLabelAndItsValue();
 
 private:
     TextPacer& pacer = TextPacer::instance();
@@ -107,6 +110,68 @@ void tst_PacedText::aLabelGoneWhileItsTextWaitsIsLeftAlone() {
     gone.reset();
     pacer.tick();
     QCOMPARE(first.text(), QString("1"));
+}
+
+void tst_PacedText::aValueReadAgainMakesNoText() {
+    QLabel count("0");
+    int made = 0;
+    const auto paceCount = [&](qint64 value) {
+        widgets::showPacedValue(&count, value, [&] {
+            ++made;
+            return QString::number(value);
+        });
+    };
+    paceCount(7);
+    paceCount(7);
+    QCOMPARE(count.text(), QString("7"));
+    QCOMPARE(made, 1);
+    paceCount(8);  // waits for the tick, and is not made again meanwhile
+    paceCount(8);
+    QCOMPARE(made, 2);
+    pacer.tick();
+    QCOMPARE(count.text(), QString("8"));
+
+    // Given another text (the dash of OFFLINE, or a text paced as it stands), the label
+    // forgets the value: the same value read next is shown again.
+    widgets::showNow(&count, "-");
+    paceCount(8);
+    QCOMPARE(made, 3);
+    widgets::showPaced(&count, "x");
+    pacer.tick();
+    paceCount(8);
+    pacer.tick();
+    QCOMPARE(count.text(), QString("8"));
+    QCOMPARE(made, 4);
+
+    // A new label made where a closed window's was does not take its value for shown.
+    alignas(QLabel) unsigned char place[sizeof(QLabel)];
+    auto* gone = new (place) QLabel("0");
+    widgets::showPacedValue(gone, 5, [] { return QString("5"); });
+    gone->~QLabel();
+    pacer.tick();
+    pacer.tick();
+    auto* next = new (place) QLabel("0");
+    widgets::showPacedValue(next, 5, [] { return QString("5"); });
+    QCOMPARE(next->text(), QString("5"));
+    next->~QLabel();
+}
+
+// The board has no text for some values: the label keeps the last one, and the value it shows.
+void tst_PacedText::anEmptyTextLeavesTheLabelAndItsValue() {
+    QLabel command("0");
+    int made = 0;
+    const auto paceCommand = [&](qint64 value) {
+        widgets::showPacedValue(&command, value, [&] {
+            ++made;
+            return value == 0 ? QString("Read") : value == 1 ? QString("Write") : QString();
+        });
+    };
+    paceCommand(1);
+    paceCommand(9);
+    QCOMPARE(command.text(), QString("Write"));
+    QVERIFY(!pacer.waiting(&command));
+    paceCommand(1);
+    QCOMPARE(made, 2);
 }
 
 QTEST_MAIN(tst_PacedText)
