@@ -6,7 +6,8 @@
 // window's own CPU share OFFLINE and sampling beside the main display, with the exchanges a
 // second its samples add to the wire. Then the CPU each live window spends per exchange, with
 // no trace sink attached, against a raw poll-and-read loop on the same line, the two taking
-// turns a second at a time. Prints figures; not a test.
+// turns a second at a time, with the board on a core of its own where there are two or more
+// (VARNOX_BENCH_SHARED_CORES=1 leaves that to the scheduler). Prints figures; not a test.
 //
 //     varnox-bench-screens [SECONDS]    (each measurement; 10 unless given)
 //     varnox-bench-screens --exchange-cpu [ROUNDS [WINDOW...]]
@@ -17,6 +18,7 @@
 // To see where one window's CPU goes, cut a profile to its slices:
 //     VARNOX_BENCH_SLICES=1 perf record -k CLOCK_MONOTONIC -g varnox-bench-screens 2>slices
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -320,6 +322,46 @@ void markSlice(const std::string& name, double start, double end) {
     if (wanted) std::fprintf(stderr, "slice %.6f %.6f %s\n", start, end, name.c_str());
 }
 
+// The board stands in for hardware outside the PC. On a machine with two cores or more it gets
+// one of its own, and the program (its window and the raw loop alike) another, so that where the
+// scheduler happens to put the three of them does not move the figures from run to run. With
+// VARNOX_BENCH_SHARED_CORES set, or on one core, the scheduler places them.
+class CorePlacement {
+public:
+    CorePlacement() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (qEnvironmentVariableIsSet("VARNOX_BENCH_SHARED_CORES") ||
+            ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+            return;
+        }
+        for (int cpu = 0; cpu < CPU_SETSIZE && m_board < 0; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            (m_program < 0 ? m_program : m_board) = cpu;
+        }
+    }
+    bool pinned() const { return m_board >= 0; }
+    // A process started meanwhile (the board) runs on the board's core.
+    void beforeStartingBoard() const { pin(m_board); }
+    void afterStartingBoard() const { pin(m_program); }
+    std::string description() const {
+        return pinned() ? "the board on a core of its own, the program on another"
+                        : "the scheduler placing the board and the program";
+    }
+
+private:
+    void pin(int cpu) const {
+        if (!pinned()) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+
+    int m_program = -1;
+    int m_board = -1;
+};
+
 ExchangeCpu measureExchangeCpu(const std::string& name, link::RSComm& link, RawLoop& raw) {
     std::vector<double> window;
     std::vector<double> windowUser;
@@ -410,13 +452,14 @@ void printPasses(const PassFigures& figures) {
 
 // The window's CPU per exchange and its share of a core, and the raw loop's in the slices
 // between; the ratio is the median of the slices' paired ratios, with their spread.
-void printExchangeCpu(const std::vector<ExchangeCpu>& figures) {
+void printExchangeCpu(const std::vector<ExchangeCpu>& figures, const CorePlacement& placement) {
     std::printf(
-        "CPU per exchange ONLINE at 9600 baud, no trace sink attached, medians of %d slices of "
-        "%d ms, each window's paired with the raw poll-and-read loop's on the same line; "
+        "CPU per exchange ONLINE at 9600 baud, no trace sink attached, %s, medians of %d slices "
+        "of %d ms, each window's paired with the raw poll-and-read loop's on the same line; "
         "x raw is the median of the paired ratios, with the middle half of them (target: at most "
         "1.3 x raw and under 2 %% of a core):\n",
-        exchangeRounds > 0 ? exchangeRounds : measureMs / sliceMs, sliceMs);
+        placement.description().c_str(), exchangeRounds > 0 ? exchangeRounds : measureMs / sliceMs,
+        sliceMs);
     std::printf("  %-36s %11s %8s %8s %8s %8s %16s %10s\n", "", "exchanges/s", "CPU us", "user us",
                 "raw us", "raw user", "x raw (middle)", "of a core");
     for (const ExchangeCpu& f : figures) {
@@ -548,11 +591,14 @@ int main(int argc, char** argv) {
         (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
          "varnox-board")
             .string();
+    const CorePlacement placement;
+    placement.beforeStartingBoard();
     testing::ChildProcess child(
         {boardProgram, "--com", "1", "--folder", folder.path().string(), "--baud", "9600", "--set",
          "B595=170", "--set", "W580=600", "--set", "D1100=123456", "--set", "F42=1", "--machine",
          "--control"},
         testing::ChildProcess::Input::Pipe);
+    placement.afterStartingBoard();
     const auto ready = child.readLine(10s);
     if (!ready || ready->rfind("ready ", 0) != 0) {
         std::fprintf(stderr, "varnox-board did not start\n");
@@ -576,7 +622,7 @@ int main(int argc, char** argv) {
         }
         if (exchangeCpuOnly) {
             measureExchangeCpuOnly(program.window, child, raw, exchangeCpu);
-            printExchangeCpu(exchangeCpu);
+            printExchangeCpu(exchangeCpu, placement);
             return 0;
         }
 
@@ -655,6 +701,6 @@ int main(int argc, char** argv) {
         100 * trendExchanges / wireLimit);
     std::printf("  main display passes:             %6.1f a second beside it, %.1f alone\n",
                 trend.mainPassesBeside, trend.mainPassesAlone);
-    printExchangeCpu(exchangeCpu);
+    printExchangeCpu(exchangeCpu, placement);
     return 0;
 }

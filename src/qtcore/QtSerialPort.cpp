@@ -77,6 +77,7 @@ std::optional<link::PortError> QtSerialPort::setSettings(const std::string& sett
 }
 
 std::optional<link::PortError> QtSerialPort::open() {
+    m_portHoldsOutput = false;
     if (m_port.isOpen()) m_port.close();
     m_port.setPortName(QString::fromStdString(device().string()));
     m_port.setBaudRate(m_baud);
@@ -135,6 +136,7 @@ bool QtSerialPort::devicePresent() const {
 }
 
 void QtSerialPort::close() {
+    m_portHoldsOutput = false;
     if (m_port.isOpen()) m_port.close();
 }
 
@@ -166,13 +168,15 @@ std::size_t QtSerialPort::bytesWaiting() {
 // configures, clears and closes the device, and its path takes over whenever it holds bytes.
 bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
     std::size_t sent = 0;
-    if (m_port.bytesToWrite() == 0) {
+    if (!m_portHoldsOutput || m_port.bytesToWrite() == 0) {
+        m_portHoldsOutput = false;
         const ssize_t written = ::write(m_port.handle(), bytes.data(), bytes.size());
         if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
         sent = written > 0 ? static_cast<std::size_t>(written) : 0;
         if (sent == bytes.size()) return true;
     }
     const auto rest = static_cast<qint64>(bytes.size() - sent);
+    m_portHoldsOutput = true;
     if (m_port.write(reinterpret_cast<const char*>(bytes.data() + sent), rest) != rest)
         return false;
     // Nothing leaves the port until its buffer is flushed; the link runs outside the event
@@ -192,14 +196,15 @@ link::ReadResult QtSerialPort::readByte(link::Duration timeout) {
     // One wait on the device. A wait cut short (a signal, a wake with nothing to read) ends as
     // a time-out: the caller keeps the deadline and waits again for what is left of it.
     const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-    pollfd device{m_port.handle(), POLLIN, 0};
+    const int fd = m_port.handle();
+    pollfd device{fd, POLLIN, 0};
     const int ready =
         ::poll(&device, 1, static_cast<int>(std::clamp<long long>(waitMs, 0, INT_MAX)));
     if (ready < 0 && errno == EINTR) return link::ReadResult::timedOut();
     if (ready < 0 || (device.revents & POLLNVAL) != 0) return link::ReadResult::failed();
     if (ready == 0) return link::ReadResult::timedOut();
     std::uint8_t byte = 0;
-    const ssize_t got = ::read(m_port.handle(), &byte, 1);
+    const ssize_t got = ::read(fd, &byte, 1);
     if (got == 1) return link::ReadResult::received(byte);
     // A hang-up or a read error means the device is gone; waiting on it again would return at
     // once and spin.

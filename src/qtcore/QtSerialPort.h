@@ -52,6 +52,8 @@ private:
     QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
     QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
     QSerialPort m_port;
+    // QSerialPort's own buffer took bytes: they go before any written directly.
+    bool m_portHoldsOutput = false;
 };
 
 }  // namespace varnox::qtcore

@@ -33,12 +33,13 @@ inline QLabel* valueBox(const QString& name, int minimumWidth, BoxFont font = {}
     colours.setColor(QPalette::Inactive, QPalette::WindowText, Qt::blue);
     colours.setColor(QPalette::Disabled, QPalette::WindowText, QColor("gray"));
     box->setPalette(colours);
-    if (font.pointSize > 0 || font.bold) {
-        QFont text;
-        if (font.pointSize > 0) text.setPointSize(font.pointSize);
-        if (font.bold) text.setBold(true);
-        box->setFont(text);
-    }
+    QFont text;
+    if (font.pointSize > 0) text.setPointSize(font.pointSize);
+    if (font.bold) text.setBold(true);
+    // Figures and plain words need no ligatures or kerning, and leaving them out spares a
+    // text layout on every repaint.
+    text.setStyleStrategy(QFont::PreferNoShaping);
+    box->setFont(text);
     widgets::markSteady(box);
     return box;
 }

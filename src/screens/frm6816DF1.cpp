@@ -249,8 +249,8 @@ bool frm6816DF1::readPassItem(int item) {
 // False when the pass must stop.
 bool frm6816DF1::showItem(int item, const PassRead& read) {
     const long long value = read.value();
-    const auto pace = [&](int box, auto makeText) {
-        widgets::showPacedValue(lblDisplay[box], value, makeText);
+    const auto pace = [&](int box, widgets::TextPacer::MakeText makeText) {
+        widgets::showPacedValue(lblDisplay[box], value, std::move(makeText));
     };
     switch (item) {
         case ConfigurationItem:
@@ -265,7 +265,7 @@ bool frm6816DF1::showItem(int item, const PassRead& read) {
         case TransactionItem:
         case BytesReceivedItem:
         case TransactionReceivedItem:
-            pace(item - 1, [&read] { return QString::fromStdString(read.text).trimmed(); });
+            pace(item - 1, [value] { return QString::number(value); });
             return true;
         // The board has no text for other values: the box keeps the last one it showed.
         case CommandItem:

@@ -272,8 +272,9 @@ bool frmDisplayIO::readPassItem(int item) {
     if (item <= twoStateRows) {
         showTwoState(lblr6810State[item - 1], read.value() == 1);
     } else if (item <= R6800Count) {
-        widgets::showPacedValue(lblr6810State[item - 1], read.value(),
-                                [&read] { return QString::fromStdString(read.text).trimmed(); });
+        const long long value = read.value();
+        widgets::showPacedValue(lblr6810State[item - 1], value,
+                                [value] { return QString::number(value); });
     } else {
         PointLabels& states = item == timingItem   ? lblTmgChannelState
                               : item == slot00Item ? lblSlot00State

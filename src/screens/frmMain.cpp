@@ -165,12 +165,13 @@ bool frmMain::readPassItem(int box) {
     if (read.stop) return false;
     if (read.text.empty()) return true;
     link::RSComm& link = m_context.link;
-    const auto boardText = [&read] { return QString::fromStdString(read.text).trimmed(); };
+    const long long value = read.value();
+    const auto asRead = [value] { return QString::number(value); };
     switch (box) {
         case GoodBox:
         case RejectBox:
-            widgets::showPacedValue(lblDisplay[box], read.value(),
-                                    [&read] { return widgets::groupedNumber(read.value()); });
+            widgets::showPacedValue(lblDisplay[box], value,
+                                    [value] { return widgets::groupedNumber(value); });
             return true;
         case OffsetBox: {
             const link::BoardRead sign = link.readCell(core::parameterAddress(offsetSignParameter));
@@ -178,19 +179,21 @@ bool frmMain::readPassItem(int box) {
             if (!sign.value) return true;
             // The sign and the size make one value to pace by.
             const long long signValue = *sign.value;
-            widgets::showPacedValue(lblDisplay[box], 2 * read.value() + (signValue > 0 ? 1 : 0),
-                                    [&] { return widgets::signedText(signValue, boardText()); });
+            widgets::showPacedValue(
+                lblDisplay[box], 2 * value + (signValue > 0 ? 1 : 0), [value, signValue] {
+                    return widgets::signedText(signValue, QString::number(value));
+                });
             return true;
         }
         case CpmBox: {
-            widgets::showPacedValue(lblDisplay[box], read.value(), boardText);
+            widgets::showPacedValue(lblDisplay[box], value, asRead);
             const link::BoardRead calibrationAllowed = link.readCell(cells::calibrationAllowed);
             if (calibrationAllowed.value)
                 cmdCalibratePMT->setEnabled(*calibrationAllowed.value > 0);
             return !calibrationAllowed.linkFailed;
         }
         default:
-            widgets::showPacedValue(lblDisplay[box], read.value(), boardText);
+            widgets::showPacedValue(lblDisplay[box], value, asRead);
             return true;
     }
 }

@@ -204,8 +204,8 @@ bool frmShiftData::readPassItem(int box) {
     const PassRead read = readForPass(boxAddress(box));
     if (read.stop) return false;
     if (read.text.empty()) return true;
-    widgets::showPacedValue(lblData[box], read.value(),
-                            [&read] { return widgets::groupedNumber(read.value()); });
+    const long long value = read.value();
+    widgets::showPacedValue(lblData[box], value, [value] { return widgets::groupedNumber(value); });
     return true;
 }
 

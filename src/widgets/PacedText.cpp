@@ -23,6 +23,12 @@ bool TextPacer::show(QLabel* label, const QString& text, const Alongside& alongs
     return true;
 }
 
+bool TextPacer::show(const Waiting& waiting) {
+    if (!waiting.makeText) return show(waiting.label, waiting.text, waiting.alongside);
+    const QString text = waiting.makeText();
+    return !text.isEmpty() && show(waiting.label, text, waiting.alongside);
+}
+
 bool TextPacer::holdsValue(const QLabel* label, qint64 value) const {
     const auto paced = m_values.constFind(label);
     return paced != m_values.cend() && paced->label == label && paced->value == value;
@@ -37,19 +43,31 @@ void TextPacer::remember(QLabel* label, qint64 value) {
     m_valuesPrunedAt = 2 * m_values.size() + 256;
 }
 
-void TextPacer::showPaced(QLabel* label, const QString& text, Alongside alongside) {
-    m_values.remove(label);
+// Within a quarter that showed a text, the label's next one waits for its end; the latest wins.
+void TextPacer::pace(QLabel* label, Waiting next) {
     if (const auto waiting = m_waiting.find(label); waiting != m_waiting.end()) {
-        waiting->label = label;
-        waiting->text = text;
-        waiting->alongside = std::move(alongside);
+        *waiting = std::move(next);
         return;
     }
     if (m_timer.isActive()) {
-        if (label->text() != text) m_waiting.insert(label, {label, text, std::move(alongside)});
+        m_waiting.insert(label, std::move(next));
         return;
     }
-    if (show(label, text, alongside)) m_timer.start();
+    if (show(next)) m_timer.start();
+}
+
+void TextPacer::showPaced(QLabel* label, const QString& text, Alongside alongside) {
+    m_values.remove(label);
+    // An unchanged text need not wait.
+    if (m_timer.isActive() && !m_waiting.contains(label) && label->text() == text) return;
+    pace(label, {label, text, {}, std::move(alongside)});
+}
+
+void TextPacer::showPacedValue(QLabel* label, qint64 value, MakeText makeText,
+                               Alongside alongside) {
+    if (holdsValue(label, value)) return;
+    pace(label, {label, {}, std::move(makeText), std::move(alongside)});
+    remember(label, value);
 }
 
 void TextPacer::showNow(QLabel* label, const QString& text, Alongside alongside) {
@@ -66,7 +84,7 @@ void TextPacer::tick() {
     // A text shown may run code that paces another.
     const QHash<const QLabel*, Waiting> waiting = std::exchange(m_waiting, {});
     for (const Waiting& next : waiting) {
-        if (next.label) show(next.label, next.text, next.alongside);
+        if (next.label) show(next);
     }
     m_timer.start();
 }

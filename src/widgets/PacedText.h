@@ -31,17 +31,13 @@ public:
     void showPaced(QLabel* label, const QString& text, Alongside alongside = {});
     void showNow(QLabel* label, const QString& text, Alongside alongside = {});
 
-    // A value read on every pass mostly reads as it did the pass before. Paced by its value, its
-    // text is made only when the value differs from the one last paced for that label, or when
-    // the label was given another text since. An empty text leaves the label as it is.
-    template <typename MakeText>
-    void showPacedValue(QLabel* label, qint64 value, MakeText makeText, Alongside alongside = {}) {
-        if (holdsValue(label, value)) return;
-        const QString text = makeText();
-        if (text.isEmpty()) return;
-        showPaced(label, text, std::move(alongside));
-        remember(label, value);
-    }
+    // A value read on every pass mostly reads as it did the pass before, and a changing one is
+    // read several times before it is shown. Paced by its value, its text is made only when it
+    // is shown, and only for a value other than the one last paced for that label (or when the
+    // label was given another text since). An empty text leaves the label as it is.
+    // `makeText` is kept until the text shows, so it holds what it needs by value.
+    using MakeText = std::function<QString()>;
+    void showPacedValue(QLabel* label, qint64 value, MakeText makeText, Alongside alongside = {});
 
     // The end of a quarter of a second: the texts that waited are shown; with none, the next
     // one is shown at once.
@@ -54,6 +50,7 @@ private:
     struct Waiting {
         QPointer<QLabel> label;
         QString text;
+        MakeText makeText;  // when set, stands for the text
         Alongside alongside;
     };
 
@@ -64,6 +61,8 @@ private:
 
     // True when the label took a text it did not show before.
     static bool show(QLabel* label, const QString& text, const Alongside& alongside);
+    static bool show(const Waiting& waiting);
+    void pace(QLabel* label, Waiting next);
     bool holdsValue(const QLabel* label, qint64 value) const;
     void remember(QLabel* label, qint64 value);
 
@@ -78,9 +77,8 @@ inline void showPaced(QLabel* label, const QString& text, TextPacer::Alongside a
     TextPacer::instance().showPaced(label, text, std::move(alongside));
 }
 
-template <typename MakeText>
-void showPacedValue(QLabel* label, qint64 value, MakeText makeText,
-                    TextPacer::Alongside alongside = {}) {
+inline void showPacedValue(QLabel* label, qint64 value, TextPacer::MakeText makeText,
+                           TextPacer::Alongside alongside = {}) {
     TextPacer::instance().showPacedValue(label, value, std::move(makeText), std::move(alongside));
 }
 

@@ -1,5 +1,6 @@
 // Paced values: the first change after a quiet spell shows at once, the rest show together with
-// the latest value at the end of the quarter second; a text set outright wins over one waiting.
+// the latest value at the end of the quarter second; a text set outright wins over one waiting;
+// a value's text is made only when it shows.
 #include <QLabel>
 #include <QtTest>
 #include <memory>
@@ -116,7 +117,7 @@ void tst_PacedText::aValueReadAgainMakesNoText() {
     QLabel count("0");
     int made = 0;
     const auto paceCount = [&](qint64 value) {
-        widgets::showPacedValue(&count, value, [&] {
+        widgets::showPacedValue(&count, value, [&made, value] {
             ++made;
             return QString::number(value);
         });
@@ -125,22 +126,25 @@ void tst_PacedText::aValueReadAgainMakesNoText() {
     paceCount(7);
     QCOMPARE(count.text(), QString("7"));
     QCOMPARE(made, 1);
-    paceCount(8);  // waits for the tick, and is not made again meanwhile
+    // Values read within the quarter are not made into texts; the last one is, at its end.
     paceCount(8);
-    QCOMPARE(made, 2);
+    paceCount(9);
+    paceCount(9);
+    QCOMPARE(made, 1);
     pacer.tick();
-    QCOMPARE(count.text(), QString("8"));
+    QCOMPARE(count.text(), QString("9"));
+    QCOMPARE(made, 2);
 
     // Given another text (the dash of OFFLINE, or a text paced as it stands), the label
     // forgets the value: the same value read next is shown again.
     widgets::showNow(&count, "-");
-    paceCount(8);
-    QCOMPARE(made, 3);
+    paceCount(9);
+    pacer.tick();
+    QCOMPARE(count.text(), QString("9"));
     widgets::showPaced(&count, "x");
+    paceCount(9);
     pacer.tick();
-    paceCount(8);
-    pacer.tick();
-    QCOMPARE(count.text(), QString("8"));
+    QCOMPARE(count.text(), QString("9"));
     QCOMPARE(made, 4);
 
     // A new label made where a closed window's was does not take its value for shown.
@@ -161,17 +165,20 @@ void tst_PacedText::anEmptyTextLeavesTheLabelAndItsValue() {
     QLabel command("0");
     int made = 0;
     const auto paceCommand = [&](qint64 value) {
-        widgets::showPacedValue(&command, value, [&] {
+        widgets::showPacedValue(&command, value, [&made, value] {
             ++made;
             return value == 0 ? QString("Read") : value == 1 ? QString("Write") : QString();
         });
     };
     paceCommand(1);
-    paceCommand(9);
     QCOMPARE(command.text(), QString("Write"));
-    QVERIFY(!pacer.waiting(&command));
-    paceCommand(1);
-    QCOMPARE(made, 2);
+    paceCommand(9);
+    pacer.tick();
+    QCOMPARE(command.text(), QString("Write"));
+    paceCommand(0);
+    pacer.tick();
+    QCOMPARE(command.text(), QString("Read"));
+    QCOMPARE(made, 3);
 }
 
 QTEST_MAIN(tst_PacedText)

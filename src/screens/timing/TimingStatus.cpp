@@ -30,10 +30,6 @@ constexpr std::array<PanelDesign, 4> panelDesigns{{{"RPM:", "Resolver RPM:"},
                                                    {"Offset:", "Resolver Offset"},
                                                    {"Scale:", "PLS Scale Factor"}}};
 
-QString boardText(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
 // A value the link read, or none for its failure value (-9999).
 std::optional<int> readValue(const std::string& text) {
     const long long value = link::leadingInteger(text);
@@ -84,8 +80,20 @@ void TimingStatus::setPanel(int panel, const QString& text) {
     widgets::showNow(m_panels[panel - 1], text);
 }
 
-void TimingStatus::showLivePanel(int panel, const QString& text) {
-    widgets::showPaced(m_panels[panel - 1], text);
+// The text is made only when the value differs from the one last shown in the panel.
+void TimingStatus::showLivePanel(int panel, const char* caption, long long value) {
+    widgets::showPacedValue(m_panels[panel - 1], value,
+                            [caption, value] { return caption + QString::number(value); });
+}
+
+// The board's text is paced by its value when it is a plain number, as it stands otherwise.
+void TimingStatus::showLivePanel(int panel, const char* caption, const std::string& boardText) {
+    const long long value = link::leadingInteger(boardText);
+    if (std::to_string(value) == boardText) {
+        showLivePanel(panel, caption, value);
+        return;
+    }
+    widgets::showPaced(m_panels[panel - 1], caption + QString::fromStdString(boardText));
 }
 
 void TimingStatus::setOffsetControlsEnabled(bool enabled) {
@@ -131,7 +139,7 @@ TimingStatus::Item TimingStatus::readAndShow(Item item) {
         case Speed: {
             const std::string text = link.PLSRpm();
             const auto speed = static_cast<std::int16_t>(link::leadingInteger(text));
-            showLivePanel(1, "RPM: " + QString::number(speed));
+            showLivePanel(1, "RPM: ", speed);
             m_live.rpm = readValue(text);
             const bool stopped = speed == 0;
             if (stopped != m_stoppedBefore) setOffsetControlsEnabled(stopped);
@@ -140,11 +148,11 @@ TimingStatus::Item TimingStatus::readAndShow(Item item) {
         }
         case SpeedForPosition:
             if (link::leadingInteger(link.PLSRpm()) <= fastestPositionRpm) return Position;
-            showLivePanel(2, "Position: 888");
+            showLivePanel(2, "Position: ", 888);
             return m_positionWanted ? PointerPosition : Offset;
         case Position: {
             const std::string text = link.PLSPos();
-            showLivePanel(2, "Position: " + boardText(text));
+            showLivePanel(2, "Position: ", text);
             m_live.position = readValue(text);
             return Offset;
         }
@@ -152,11 +160,11 @@ TimingStatus::Item TimingStatus::readAndShow(Item item) {
             m_live.position = readValue(link.PLSPos());
             return Offset;
         case Offset:
-            showLivePanel(3, "Offset: " + boardText(link.PLSOffset()));
+            showLivePanel(3, "Offset: ", link.PLSOffset());
             return ScaleFactor;
         case ScaleFactor: {
             const std::string text = link.PLSScaleFactor();
-            showLivePanel(4, "Scale: " + boardText(text));
+            showLivePanel(4, "Scale: ", text);
             m_live.scaleFactor = readValue(text);
             return PassEnd;
         }

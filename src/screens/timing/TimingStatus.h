@@ -63,8 +63,9 @@ signals:
 private:
     Item readAndShow(Item item);
     void setPanel(int panel, const QString& text);
-    // A value read on every pass.
-    void showLivePanel(int panel, const QString& text);
+    // A value read on every pass, after its caption ("RPM: ").
+    void showLivePanel(int panel, const char* caption, long long value);
+    void showLivePanel(int panel, const char* caption, const std::string& boardText);
     void setOffsetControlsEnabled(bool enabled);
     void setOffsetCommand();
 
