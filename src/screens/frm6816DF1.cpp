@@ -289,7 +289,8 @@ bool frm6816DF1::showItem(int item, const PassRead& read) {
 bool frm6816DF1::showLinkLayerStatus(long long status) {
     const int box = LinkLayerItem - 1;
     if (status == 0) {
-        showBox(box, core::df1LinkLayerSuccess);
+        widgets::showPacedValue(lblDisplay[box], 0,
+                                [] { return QString(core::df1LinkLayerSuccess); });
         return true;
     }
     const PassRead sts = readForPass(stsAddress);

@@ -85,8 +85,11 @@ bool EntryBox::inRange(long long value) const {
 void EntryBox::showValue(long long value) {
     if (m_editing) return;
     m_value = value;
-    const QString shown = textFor(value);
-    if (text() != shown) setText(shown);
+    // A live entry mostly reads as before: the text made for this value is still in the box.
+    if (m_textMadeFor == value && !m_madeText.isNull() && text() == m_madeText) return;
+    m_textMadeFor = value;
+    m_madeText = textFor(value);
+    if (text() != m_madeText) setText(m_madeText);
 }
 
 void EntryBox::showOffset(long long magnitude, long long sign) {

@@ -123,6 +123,9 @@ private:
     Commit m_arrowCommit;
     Check m_check;
     long long m_value = 0;
+    // The text showValue last made, and the value it was made for.
+    QString m_madeText;
+    long long m_textMadeFor = 0;
     bool m_editing = false;
     bool m_escapePending = false;
     bool m_locked = false;

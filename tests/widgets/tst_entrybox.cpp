@@ -100,6 +100,7 @@ private slots:
     void editInProgressIsCommittedOnRequestAsLeavingWould();
     void typingAfterACommandCommittedTheEditIsANewEdit();
     void clickInsideAnEntryUnderEditKeepsTheValueToGoBackTo();
+    void aValueReadAgainComesBackOverAnyOtherText();
 };
 
 void tst_EntryBox::focusSelectsAllAndMarksTheEdit() {
@@ -374,6 +375,21 @@ void tst_EntryBox::clickInsideAnEntryUnderEditKeepsTheValueToGoBackTo() {
     QVERIFY(host.sink->hasFocus());
     QCOMPARE(host.entry(0)->text(), QString("75"));
     QVERIFY(host.commits.empty());
+}
+
+// A live entry reads the same value pass after pass; whatever else the box showed meanwhile
+// gives way to it.
+void tst_EntryBox::aValueReadAgainComesBackOverAnyOtherText() {
+    EntryHost host({plain(0, 255)});
+    host.entry(0)->showValue(75);
+    host.entry(0)->showMarker("-");
+    QCOMPARE(host.entry(0)->value(), 0);
+    host.entry(0)->showValue(75);
+    QCOMPARE(host.entry(0)->text(), QString("75"));
+    QCOMPARE(host.entry(0)->value(), 75);
+    host.entry(0)->setText("7");
+    host.entry(0)->showValue(75);
+    QCOMPARE(host.entry(0)->text(), QString("75"));
 }
 
 QTEST_MAIN(tst_EntryBox)
