@@ -249,7 +249,7 @@ bool frm6816DF1::readPassItem(int item) {
 // False when the pass must stop.
 bool frm6816DF1::showItem(int item, const PassRead& read) {
     const long long value = read.value();
-    const auto pace = [&](int box, widgets::TextPacer::MakeText makeText) {
+    const auto pace = [&](int box, auto makeText) {
         widgets::showPacedValue(lblDisplay[box], value, std::move(makeText));
     };
     switch (item) {

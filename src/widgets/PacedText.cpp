@@ -63,9 +63,7 @@ void TextPacer::showPaced(QLabel* label, const QString& text, Alongside alongsid
     pace(label, {label, text, {}, std::move(alongside)});
 }
 
-void TextPacer::showPacedValue(QLabel* label, qint64 value, MakeText makeText,
-                               Alongside alongside) {
-    if (holdsValue(label, value)) return;
+void TextPacer::paceValue(QLabel* label, qint64 value, MakeText makeText, Alongside alongside) {
     pace(label, {label, {}, std::move(makeText), std::move(alongside)});
     remember(label, value);
 }

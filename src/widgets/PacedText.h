@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 namespace varnox::widgets {
 
@@ -37,7 +38,13 @@ public:
     // label was given another text since). An empty text leaves the label as it is.
     // `makeText` is kept until the text shows, so it holds what it needs by value.
     using MakeText = std::function<QString()>;
-    void showPacedValue(QLabel* label, qint64 value, MakeText makeText, Alongside alongside = {});
+    template <typename Make, typename... Along>
+    void showPacedValue(QLabel* label, qint64 value, Make&& makeText, Along&&... alongside) {
+        // Checked first, so that a value read as before builds nothing.
+        if (holdsValue(label, value)) return;
+        paceValue(label, value, MakeText(std::forward<Make>(makeText)),
+                  Alongside(std::forward<Along>(alongside)...));
+    }
 
     // The end of a quarter of a second: the texts that waited are shown; with none, the next
     // one is shown at once.
@@ -64,6 +71,7 @@ private:
     static bool show(const Waiting& waiting);
     void pace(QLabel* label, Waiting next);
     bool holdsValue(const QLabel* label, qint64 value) const;
+    void paceValue(QLabel* label, qint64 value, MakeText makeText, Alongside alongside);
     void remember(QLabel* label, qint64 value);
 
     QTimer m_timer;
@@ -77,9 +85,10 @@ inline void showPaced(QLabel* label, const QString& text, TextPacer::Alongside a
     TextPacer::instance().showPaced(label, text, std::move(alongside));
 }
 
-inline void showPacedValue(QLabel* label, qint64 value, TextPacer::MakeText makeText,
-                           TextPacer::Alongside alongside = {}) {
-    TextPacer::instance().showPacedValue(label, value, std::move(makeText), std::move(alongside));
+template <typename Make, typename... Along>
+void showPacedValue(QLabel* label, qint64 value, Make&& makeText, Along&&... alongside) {
+    TextPacer::instance().showPacedValue(label, value, std::forward<Make>(makeText),
+                                         std::forward<Along>(alongside)...);
 }
 
 inline void showNow(QLabel* label, const QString& text, TextPacer::Alongside alongside = {}) {
